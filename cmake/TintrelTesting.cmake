@@ -1,0 +1,34 @@
+# GoogleTest for the suites: Debian's libgtest-dev natively, built from
+# /usr/src/googletest with the cross compiler in the Windows build.
+#
+# tintrel_add_test(NAME SOURCES files... [LIBS libs...]) adds one suite, run
+# by CTest from build/bin (through Wine in the cross build).
+
+function(tintrel_setup_gtest)
+  if(TARGET GTest::gtest_main)
+    return()
+  endif()
+  if(CMAKE_CROSSCOMPILING)
+    set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+  else()
+    find_package(GTest REQUIRED)
+  endif()
+endfunction()
+
+function(tintrel_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  tintrel_setup_gtest()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+  target_compile_definitions(${name} PRIVATE
+    TINTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TINTREL_BIN_DIR="${TINTREL_BIN_DIR}")
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${TINTREL_BIN_DIR})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()

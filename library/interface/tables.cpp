@@ -1,0 +1,169 @@
+// tables.cpp: the two function tables and the exported functions that copy
+// them out (GetTintrelProc, GetRegExpProc).
+//
+// Every entry is a thin guard: a null object argument gives the row's fixed
+// answer without calling anything; otherwise the arguments go unchanged to
+// the operation of the subsystem that owns it.
+#include <cstring>
+
+#include "library/base/base.h"
+#include "library/engine/engine.h"
+#include "library/regexp/regexp.h"
+#include "tintrel.h"
+
+namespace {
+
+// ---- expression table -----------------------------------------------------
+
+RegExp* TINTREL_CALL EntryNewRegExp() { return NewRegExp(); }
+RegExp* TINTREL_CALL EntryNewRegExpFromPattern(const char* pattern) {
+  return NewRegExpFromPattern(pattern);
+}
+int TINTREL_CALL EntryFreeRegExp(RegExp* re) { return re ? FreeRegExp(re) : 0; }
+int TINTREL_CALL EntrySetRegExpNoMove(RegExp* re, int flag) {
+  return re ? SetRegExpNoMove(re, flag) : 0;
+}
+int TINTREL_CALL EntrySetRegExpBackReference(RegExp* re, const char* text, MatchResult* match) {
+  return re ? SetRegExpBackReference(re, text, match) : 0;
+}
+int TINTREL_CALL EntrySetRegExpPattern(RegExp* re, const char* pattern) {
+  return re ? SetRegExpPattern(re, pattern) : 0;
+}
+int TINTREL_CALL EntryMatchRegExp(RegExp* re, const char* text, MatchResult* match) {
+  return re ? MatchRegExp(re, text, match) : 0;
+}
+int TINTREL_CALL EntryParseRegExp(RegExp* re, const char* start, const char* lineBegin,
+                                  const char* lineEnd, MatchResult* match, int noMove) {
+  return re ? ParseRegExp(re, start, lineBegin, lineEnd, match, noMove) : 0;
+}
+
+const RegExpTable kRegExpTable = {
+    sizeof(RegExpTable),
+    EntryNewRegExp,
+    EntryNewRegExpFromPattern,
+    EntryFreeRegExp,
+    EntrySetRegExpNoMove,
+    EntrySetRegExpBackReference,
+    EntrySetRegExpPattern,
+    EntryMatchRegExp,
+    EntryParseRegExp,
+};
+
+// ---- library table --------------------------------------------------------
+
+ColorBase* TINTREL_CALL EntryLoadColorBase(const char* path, int defaultColor) {
+  return LoadColorBase(path, defaultColor);
+}
+ColorBase* TINTREL_CALL EntryLoadColorBaseFromMemory(const char* data, int length,
+                                                     int defaultColor) {
+  return LoadColorBaseFromMemory(data, length, defaultColor);
+}
+int TINTREL_CALL EntryFreeColorBase(ColorBase* base) { return base ? FreeColorBase(base) : 0; }
+FileType* TINTREL_CALL EntryFindFileType(ColorBase* base, const char* fileName, int n) {
+  return base ? FindFileType(base, fileName, n) : nullptr;
+}
+FileType* TINTREL_CALL EntryGetFirstFileType(ColorBase* base) {
+  return base ? GetFirstFileType(base) : nullptr;
+}
+Scheme* TINTREL_CALL EntryGetScheme(ColorBase* base, int index) {
+  return base ? GetScheme(base, index) : nullptr;
+}
+Scheme* TINTREL_CALL EntryFindScheme(ColorBase* base, const char* name) {
+  return base ? FindScheme(base, name) : nullptr;
+}
+// Slots 8 and 9 test the base and otherwise do not use it.
+int TINTREL_CALL EntryGetSchemeInfo(ColorBase* base, Scheme* scheme, SchemeInfo* info) {
+  return base ? GetSchemeInfo(scheme, info) : 0;
+}
+int TINTREL_CALL EntryGetFileTypeInfo(ColorBase* base, FileType* fileType, FileTypeInfo* info) {
+  return base ? GetFileTypeInfo(fileType, info) : 0;
+}
+int TINTREL_CALL EntryGetSchemeCount(ColorBase* base) { return base ? GetSchemeCount(base) : 0; }
+int TINTREL_CALL EntryGetFileTypeCount(ColorBase* base) {
+  return base ? GetFileTypeCount(base) : 0;
+}
+ParseContext* TINTREL_CALL EntryCreateParseContext() { return CreateParseContext(); }
+int TINTREL_CALL EntryFreeParseContext(ParseContext* context) {
+  return context ? FreeParseContext(context) : 0;
+}
+void* TINTREL_CALL EntryGetContextEvent(ParseContext* context) {
+  return context ? GetContextEvent(context) : nullptr;
+}
+int TINTREL_CALL EntryClearBlockTree(ParseContext* context) {
+  return context ? ClearBlockTree(context) : 0;
+}
+int TINTREL_CALL EntrySetLineSource(ParseContext* context, GetLineProc lines,
+                                    SwitchSchemeProc onSwitch) {
+  return context ? SetLineSource(context, lines, onSwitch) : 0;
+}
+void TINTREL_CALL EntryStopParse(ParseContext* context) {
+  if (context) StopParse(context);
+}
+int TINTREL_CALL EntrySetContextFileType(ParseContext* context, FileType* fileType,
+                                         FileType* switchFileType, Scheme* scheme) {
+  return context ? SetContextFileType(context, fileType, switchFileType, scheme) : 0;
+}
+RegionList* TINTREL_CALL EntryCreateRegionList(ParseContext* context, int lineCount) {
+  return context ? CreateRegionList(context, lineCount) : nullptr;
+}
+int TINTREL_CALL EntryFinishRegions(ParseContext* context) {
+  return context ? FinishRegions(context) : 0;
+}
+int TINTREL_CALL EntryParseRange(ParseContext* context, int from, int windowFirst,
+                                 int windowCount, int parseCount) {
+  return context ? ParseRange(context, from, windowFirst, windowCount, parseCount) : 0;
+}
+int TINTREL_CALL EntryParseLines(ParseContext* context, int firstLine, int count) {
+  return context ? ParseLines(context, firstLine, count) : 0;
+}
+
+const TintrelTable kTintrelTable = {
+    sizeof(TintrelTable),
+    EntryLoadColorBase,
+    EntryLoadColorBaseFromMemory,
+    EntryFreeColorBase,
+    EntryFindFileType,
+    EntryGetFirstFileType,
+    EntryGetScheme,
+    EntryFindScheme,
+    EntryGetSchemeInfo,
+    EntryGetFileTypeInfo,
+    EntryGetSchemeCount,
+    EntryGetFileTypeCount,
+    EntryCreateParseContext,
+    EntryFreeParseContext,
+    EntryGetContextEvent,
+    EntryClearBlockTree,
+    EntrySetLineSource,
+    EntryStopParse,
+    EntrySetContextFileType,
+    EntryCreateRegionList,
+    EntryFinishRegions,
+    EntryParseRange,
+    EntryParseLines,
+};
+
+// The handshake: copy the first n bytes the caller asks for (never past our
+// own table) and leave the caller's size word as it was.
+int CopyTable(void* buffer, const void* table, int tableSize) {
+  if (!buffer) return 0;
+  int expected;
+  std::memcpy(&expected, buffer, sizeof expected);
+  if (expected > 0) {
+    size_t n = static_cast<size_t>(expected < tableSize ? expected : tableSize);
+    std::memcpy(buffer, table, n);
+  }
+  // A caller stating fewer than 4 bytes still has its whole size word set back.
+  std::memcpy(buffer, &expected, sizeof expected);
+  return 1;
+}
+
+}  // namespace
+
+extern "C" TINTREL_EXPORT int TINTREL_CALL GetTintrelProc(void* table) {
+  return CopyTable(table, &kTintrelTable, static_cast<int>(sizeof kTintrelTable));
+}
+
+extern "C" TINTREL_EXPORT int TINTREL_CALL GetRegExpProc(void* table) {
+  return CopyTable(table, &kRegExpTable, static_cast<int>(sizeof kRegExpTable));
+}

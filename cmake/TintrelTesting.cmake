@@ -2,21 +2,30 @@
 # /usr/src/googletest with the cross compiler in the Windows build.
 #
 # tintrel_add_test(NAME SOURCES files... [LIBS libs...]) adds one suite, run
-# by CTest from build/bin (through Wine in the cross build).
+# by CTest from build/bin (through Wine in the cross build, see wine-run.sh).
 
+set(TINTREL_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for the cross build")
+
+# Makes GTest::gtest and GTest::gtest_main visible to the whole tree.
 function(tintrel_setup_gtest)
   if(TARGET GTest::gtest_main)
     return()
   endif()
   if(CMAKE_CROSSCOMPILING)
-    set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-    add_library(GTest::gtest ALIAS gtest)
-    add_library(GTest::gtest_main ALIAS gtest_main)
+    add_subdirectory(${TINTREL_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    # Not our code: its warnings must not fail the build.
+    foreach(t gtest gtest_main)
+      target_compile_options(${t} PRIVATE -w)
+      set_target_properties(${t} PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+    endforeach()
+    if(NOT TARGET GTest::gtest_main)  # older GoogleTest releases make no aliases
+      add_library(GTest::gtest ALIAS gtest)
+      add_library(GTest::gtest_main ALIAS gtest_main)
+    endif()
   else()
-    find_package(GTest REQUIRED)
+    find_package(GTest REQUIRED GLOBAL)
   endif()
 endfunction()
 
@@ -30,5 +39,10 @@ function(tintrel_add_test name)
     TINTREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TINTREL_BIN_DIR="${TINTREL_BIN_DIR}")
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${TINTREL_BIN_DIR})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  if(CMAKE_CROSSCOMPILING AND WIN32)
+    # For suites that start Wine programs of their own (a child tool, reg).
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "WINEPREFIX=${TINTREL_WINEPREFIX};WINEDEBUG=-all")
+  endif()
 endfunction()

@@ -138,18 +138,26 @@ TINTREL_EXPORT int TINTREL_CALL GetRegExpProc(void* table);
 }
 #endif
 
-#if defined(__cplusplus) && defined(_WIN32) && !defined(_WIN64)
-static_assert(sizeof(MatchResult) == 68, "MatchResult is 68 bytes");
-static_assert(sizeof(SchemeInfo) == 132, "SchemeInfo is 132 bytes");
-static_assert(sizeof(FileTypeInfo) == 20, "FileTypeInfo is 20 bytes");
-static_assert(sizeof(ColorRegion) == 20, "ColorRegion is 20 bytes");
-static_assert(sizeof(RegionList) == 20, "a region list record is 20 bytes");
-static_assert(sizeof(RegExpTable) == 36, "the expression table is 36 bytes");
-static_assert(sizeof(TintrelTable) == 92, "the library table is 92 bytes");
-#elif !defined(__cplusplus) && defined(_WIN32) && !defined(_WIN64)
-_Static_assert(sizeof(MatchResult) == 68, "MatchResult is 68 bytes");
-_Static_assert(sizeof(TintrelTable) == 92, "the library table is 92 bytes");
-_Static_assert(sizeof(RegExpTable) == 36, "the expression table is 36 bytes");
+/* The sizes the interface specifies hold on every target with 32-bit
+   addresses; elsewhere the records keep their field order with the
+   platform's natural alignment. */
+#if defined(__cplusplus) && __cplusplus >= 201103L
+#define TINTREL_STATIC_ASSERT(condition, message) static_assert(condition, message)
+#elif !defined(__cplusplus) && defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define TINTREL_STATIC_ASSERT(condition, message) _Static_assert(condition, message)
+#endif
+#ifdef TINTREL_STATIC_ASSERT
+TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(MatchResult) == 68, "MatchResult is 68 bytes");
+TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(SchemeInfo) == 132, "SchemeInfo is 132 bytes");
+TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(FileTypeInfo) == 20, "FileTypeInfo is 20 bytes");
+TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(ColorRegion) == 20, "ColorRegion is 20 bytes");
+TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(RegionList) == 20,
+                      "a region list record is 20 bytes");
+TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(RegExpTable) == 36,
+                      "the expression table is 36 bytes");
+TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(TintrelTable) == 92,
+                      "the library table is 92 bytes");
+#undef TINTREL_STATIC_ASSERT
 #endif
 
 #endif /* TINTREL_H */

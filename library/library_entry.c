@@ -1,4 +1,4 @@
-/* The shared library's own translation unit. Everything it exports lives in
-   tintrel_core (library/interface and plugin/), pulled in whole at link time;
-   this file only gives the target a source of its own. */
+/* The shared library's own translation unit. Everything the library exports
+   lives in the tintrel_interface and tintrel_plugin archives, linked in whole
+   (see library/CMakeLists.txt); this file only gives the target a source. */
 int tintrel_library_entry_unused;

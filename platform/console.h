@@ -1,0 +1,106 @@
+// console.h: the console screen buffer and keyboard a full-screen viewer uses.
+// Entry points: OpenConsole / CloseConsole, GetConsoleSize, the three cell
+// operations FillConsoleAttribute, FillConsoleCharacter, WriteConsoleText,
+// FlushConsole, ReadConsoleKey; and the portable pieces of the terminal form
+// (AppendAnsiColor, AppendCellGlyph, DecodeTerminalKey).
+//
+// In the Windows build this is the console itself (GetStdHandle,
+// GetConsoleScreenBufferInfo, FillConsoleOutputAttribute,
+// FillConsoleOutputCharacterA, WriteConsoleOutputCharacterA,
+// ReadConsoleInputA); the cursor is never moved and nothing is restored.
+// Elsewhere the terminal stands in for the screen buffer: its size is the
+// terminal's, the cell operations change a buffer of W x H cells that
+// FlushConsole paints with ANSI/VT sequences, and keys are read in raw mode
+// and decoded into the console's virtual-key codes. The terminal's mode and
+// cursor come back when the console is closed or the process ends by a
+// signal; the last drawing stays on the screen.
+//
+// Cells are addressed by column and row from 0. Each cell holds one byte and
+// one attribute (a ColorByte: low 4 bits foreground, high 4 bits background;
+// 1 blue, 2 green, 4 red, 8 bright). A run of n cells from a cell goes on at
+// column 0 of the next row and stops at the end of the buffer, as the Windows
+// console does.
+#ifndef TINTREL_PLATFORM_CONSOLE_H
+#define TINTREL_PLATFORM_CONSOLE_H
+
+#include <string>
+
+namespace tintrel::platform {
+
+// Virtual-key codes, numbered as the Windows console numbers them.
+enum VirtualKey : int {
+  kVkBack = 0x08,
+  kVkTab = 0x09,
+  kVkReturn = 0x0d,
+  kVkEscape = 0x1b,
+  kVkSpace = 0x20,
+  kVkPageUp = 0x21,
+  kVkPageDown = 0x22,
+  kVkEnd = 0x23,
+  kVkHome = 0x24,
+  kVkLeft = 0x25,
+  kVkUp = 0x26,
+  kVkRight = 0x27,
+  kVkDown = 0x28,
+  kVkInsert = 0x2d,
+  kVkDelete = 0x2e,
+  kVkF1 = 0x70,      // F1 to F12 are 0x70 to 0x7b
+  kVkOther = 0xff,   // a key this layer has no code for
+};
+
+struct Console;  // an open console; opaque
+
+// Opens the console of this process: standard output for drawing, standard
+// input for keys. Null when either is not a console (a file or a pipe), or
+// the screen buffer's size cannot be read; *error (when not null) then says
+// why in one line. Close with CloseConsole.
+Console* OpenConsole(std::string* error);
+
+// Ends the session: on a terminal, paints what is still pending, then gives
+// back the terminal's mode, colours and cursor. Null is allowed.
+void CloseConsole(Console* console);
+
+// The screen buffer's width and height in cells, read when it was opened.
+void GetConsoleSize(const Console* console, short* width, short* height);
+
+// Sets the attribute of count cells from (column, row) on.
+void FillConsoleAttribute(Console* console, unsigned char attribute, int count, int column,
+                          int row);
+// Writes count copies of character from (column, row) on.
+void FillConsoleCharacter(Console* console, char character, int count, int column, int row);
+// Writes count bytes of text from (column, row) on, each byte one cell, with
+// no meaning given to control characters or tabs.
+void WriteConsoleText(Console* console, const char* text, int count, int column, int row);
+
+// Makes the cells written so far visible (the Windows console shows them at
+// once; a terminal is painted here).
+void FlushConsole(Console* console);
+
+// Waits for the next key press and returns its virtual-key code; key
+// releases and other input events are passed over. -1 when no more input
+// can come (the input was closed or failed).
+int ReadConsoleKey(Console* console);
+
+// ---- The terminal form, portable so that every build can test it ----
+
+// Appends the SGR sequence that selects attribute's foreground and
+// background among the 16 standard colours: console bit 1 (blue) is ANSI
+// bit 4 and console bit 4 (red) ANSI bit 1; bit 8 picks the bright half.
+void AppendAnsiColor(std::string* out, unsigned char attribute);
+
+// Appends the glyph of one byte as UTF-8: printable ASCII as itself, every
+// other byte as the console shows it in code page 866 (so byte 9, a tab,
+// is the one-cell glyph U+25CB). Always exactly one cell wide.
+void AppendCellGlyph(std::string* out, unsigned char byte);
+
+// Decodes the first key of the terminal input bytes[0, length) into a
+// virtual-key code (letters give their upper-case code, digits theirs,
+// unknown keys kVkOther). Returns the number of bytes the key took, or 0
+// when the bytes are only the start of a longer sequence and more may come.
+// With complete set no more bytes will come, so the start of a sequence is
+// taken as it stands (a lone ESC is the Escape key). 0 for length 0.
+int DecodeTerminalKey(const char* bytes, int length, bool complete, int* key);
+
+}  // namespace tintrel::platform
+
+#endif  // TINTREL_PLATFORM_CONSOLE_H

@@ -1,0 +1,92 @@
+// markup.h: the HRC document reader. Turns a byte buffer of elements,
+// attributes, character data and comments into a tree of MarkupNode records.
+// Entry points: ParseMarkup, GetAttribute, GetAttributeNumber; deleting a node
+// destroys what it owns.
+#pragma once
+
+#include <cstdint>
+
+// Kind of a markup node.
+enum class MarkupNodeKind : int32_t {
+  Root = 0,        // made by the caller; the top-level chain hangs off its next link
+  Element = 1,     // a start tag whose closing tag came; owns its content as children
+  OpenElement = 2, // a start tag whose closing tag never came; has no children
+  TextNode = 3,    // character data, or a comment and the character data after it
+};
+
+constexpr int kMaxMarkupAttributes = 16;  // later attributes of a tag are not stored
+
+// One attribute: both strings live in one block owned by the node (the name,
+// a NUL, the value, a NUL); value points into that block.
+struct MarkupAttribute {
+  char* name;  // owned block
+  char* value; // points into the name's block
+};
+
+// One node of the tree.
+//
+// Shape: the top-level nodes form a chain from the root's next link, in
+// document order (the first one's prev is the root). A closed Element holds
+// its content as a child chain: firstChild, then next links, the first child's
+// prev is null and every child's parent is the element. Nodes outside closed
+// elements have a null parent.
+//
+// Ownership: the root owns the top-level chain; every node owns its child
+// chain, name, text and attribute blocks. Deleting the root destroys the whole
+// tree; deleting another node destroys its children but not its following
+// siblings. Destruction is iterative, so any depth of nesting is safe.
+//
+// The two operations are virtual so that a root of a derived type decides what
+// nodes are made; ParseMarkup makes every node by calling CreateNode on the
+// root. Nodes are allocated with new and released with delete.
+struct MarkupNode {
+  // Allocates a zeroed node of the given kind and links it: with a parent, as
+  // the parent's first child (the parent becomes an Element and counts it);
+  // otherwise, with after, right behind after at its level, under its parent.
+  // Null when no memory is left.
+  virtual MarkupNode* CreateNode(MarkupNodeKind kind, MarkupNode* parent, MarkupNode* after);
+  // Called once an element's name and attributes or a text node's text are
+  // filled in. Returns 1.
+  virtual int NodeComplete();
+  virtual ~MarkupNode();
+
+  MarkupNode() = default;
+  MarkupNode(const MarkupNode&) = delete;
+  MarkupNode& operator=(const MarkupNode&) = delete;
+
+  MarkupNodeKind kind = MarkupNodeKind::Root;      // see MarkupNodeKind
+  MarkupNode* parent = nullptr;                    // owning closed element, or null
+  MarkupNode* next = nullptr;                      // following node at the same level
+  MarkupNode* prev = nullptr;                      // preceding node at the same level; null for a first child
+  MarkupNode* firstChild = nullptr;                // first child; only an Element has children
+  int32_t childCount = 0;                          // number of children
+  char* name = nullptr;                            // owned; null for Root, TextNode and a tag without a name
+  char* text = nullptr;                            // owned; the character data of a TextNode
+  int32_t textLength = 0;                          // length of text in bytes
+  MarkupAttribute attributes[kMaxMarkupAttributes] = {}; // in the order met in the tag
+  int32_t attributeCount = 0;                      // 0 to 16
+};
+
+// Builds the tree under root (a freshly made node; its kind becomes Root)
+// from length bytes at data, which need not end with a NUL and may hold NULs.
+// Never rejects input and never reads outside the buffer. Always returns 1;
+// a length below 1 leaves the root empty.
+int ParseMarkup(MarkupNode* root, const char* data, int length);
+
+// The value of the first attribute whose name equals name without regard to
+// ASCII case, or null (also for a null node or name).
+const char* GetAttribute(const MarkupNode* node, const char* name);
+
+// Looks the attribute up as GetAttribute does. Not found: false, *out left
+// as it was. Found: *out becomes the value read as a number and truncated
+// toward zero to 32 bits (0 when it is not a number), and true.
+bool GetAttributeNumber(const MarkupNode* node, const char* name, int32_t* out);
+
+// Truncates a number read from a document toward zero and keeps its low 32
+// bits as a signed integer; NaN and infinities give 0.
+int32_t TruncateToInt32(double value);
+
+// ASCII-case-insensitive comparison of two NUL-terminated strings (letters
+// A-Z folded to lower case, then unsigned bytes); null sorts before all.
+int CompareNoCase(const char* a, const char* b);
+inline bool EqualNoCase(const char* a, const char* b) { return CompareNoCase(a, b) == 0; }

@@ -1,0 +1,60 @@
+// editor_list.cpp: the EditorList, a circular doubly linked list of
+// EditorRecord with one sentinel (editorId -1) that Plugin().editorList
+// points to. Entry points: NewEditorRecord, LinkEditorRecord,
+// FindEditorRecord, FreeEditorRecord, FreeEditorList, EnsureRegionLines.
+#include <new>
+
+#include "library/engine/engine.h"
+#include "plugin/plugin_state.h"
+
+EditorRecord* NewEditorRecord(int editorId) {
+  EditorRecord* record = new (std::nothrow) EditorRecord{};
+  if (!record) return nullptr;
+  record->editorId = editorId;
+  record->next = record;
+  record->previous = record;
+  return record;
+}
+
+void LinkEditorRecord(EditorRecord* record) {
+  EditorRecord* sentinel = Plugin().editorList;
+  if (!sentinel) return;
+  record->next = sentinel;
+  record->previous = sentinel->previous;
+  sentinel->previous->next = record;
+  sentinel->previous = record;
+}
+
+EditorRecord* FindEditorRecord(int editorId) {
+  EditorRecord* sentinel = Plugin().editorList;
+  if (!sentinel) return nullptr;
+  for (EditorRecord* record = sentinel->next; record != sentinel; record = record->next)
+    if (record->editorId == editorId) return record;
+  return nullptr;
+}
+
+void FreeEditorRecord(EditorRecord* record) {
+  record->previous->next = record->next;
+  record->next->previous = record->previous;
+  if (record->context) FreeParseContext(record->context);
+  delete record;
+}
+
+void FreeEditorList() {
+  EditorRecord* sentinel = Plugin().editorList;
+  if (!sentinel) return;
+  while (sentinel->next != sentinel) FreeEditorRecord(sentinel->next);
+  delete sentinel;
+  Plugin().editorList = nullptr;
+}
+
+bool EnsureRegionLines(EditorRecord* record, int lines) {
+  if (lines < kRegionLines) lines = kRegionLines;
+  if (lines > kMaxRegionLines) lines = kMaxRegionLines;
+  if (record->regions && record->regionLines >= lines) return true;
+  RegionList* regions = CreateRegionList(record->context, lines);
+  if (!regions) return false;
+  record->regions = regions;
+  record->regionLines = lines;
+  return true;
+}

@@ -4,12 +4,11 @@
 //
 // LoadLibraryA / GetProcAddress / FreeLibrary in the Windows build,
 // dlopen / dlsym / dlclose elsewhere.
-#ifndef TINTREL_PLATFORM_DYNLIB_H
-#define TINTREL_PLATFORM_DYNLIB_H
+#pragma once
 
 #include <string>
 
-namespace tintrel::platform {
+namespace platform {
 
 struct DynamicLibrary;  // a loaded library; opaque
 
@@ -32,6 +31,4 @@ std::string ExecutableDirectory();
 // ("libtintrel.so", "Tintrel.dll").
 const char* LibraryFileName();
 
-}  // namespace tintrel::platform
-
-#endif  // TINTREL_PLATFORM_DYNLIB_H
+}  // namespace platform

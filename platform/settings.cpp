@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace tintrel::platform {
+namespace platform {
 
 SettingsResult ReadSettingsValue(std::string_view keyPath, std::string_view name,
                                  SettingsValue* value) {
@@ -83,4 +83,4 @@ SettingsResult WriteSettingsDword(std::string_view keyPath, std::string_view nam
   return WriteSettingsValue(keyPath, name, kSettingsDword, b, 4);
 }
 
-}  // namespace tintrel::platform
+}  // namespace platform

@@ -11,11 +11,14 @@
 // lock, so concurrent writers from several processes lose nothing and a crash
 // never leaves half a file. Values keep their exact bytes and type.
 //
+// In the Windows build the registry's ANSI query adds a terminating zero to a
+// string value stored without one (and converts 8-bit text through the ANSI
+// code page); everything else reads back byte for byte on both platforms.
+//
 // Key paths are relative to HKEY_CURRENT_USER, with "\" between components
 // ("Software\Far\Plugins\Shared"); keys and value names compare without regard
 // to ASCII case, as in the registry.
-#ifndef TINTREL_PLATFORM_SETTINGS_H
-#define TINTREL_PLATFORM_SETTINGS_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tintrel::platform {
+namespace platform {
 
 // Value types, numbered as the registry numbers them.
 enum SettingsType : std::uint32_t {
@@ -92,6 +95,4 @@ SettingsResult WriteSettingsDword(std::string_view keyPath, std::string_view nam
 // where the store is the registry itself). For messages and tests.
 std::string SettingsStoreLocation();
 
-}  // namespace tintrel::platform
-
-#endif  // TINTREL_PLATFORM_SETTINGS_H
+}  // namespace platform

@@ -7,7 +7,7 @@
 
 #include <climits>
 
-namespace tintrel::platform {
+namespace platform {
 
 struct DynamicLibrary {
   void* handle;  // from dlopen; released by CloseDynamicLibrary
@@ -22,7 +22,10 @@ DynamicLibrary* OpenDynamicLibrary(const char* path, std::string* error) {
   if (!handle) {
     if (error) {
       const char* why = dlerror();
-      *error = why ? why : "cannot load the library";
+      std::string text = why ? why : "cannot load the library";
+      // dlerror names the file first; the caller names it already.
+      if (text.starts_with(file + ": ")) text.erase(0, file.size() + 2);
+      *error = text;
     }
     return nullptr;
   }
@@ -51,4 +54,4 @@ std::string ExecutableDirectory() {
 
 const char* LibraryFileName() { return "libtintrel.so"; }
 
-}  // namespace tintrel::platform
+}  // namespace platform

@@ -32,7 +32,7 @@
 #include <cstring>
 #include <optional>
 
-namespace tintrel::platform {
+namespace platform {
 
 namespace {
 
@@ -521,4 +521,4 @@ SettingsResult SetSettingsValue(SettingsKey* key, std::string_view name, std::ui
 
 std::string SettingsStoreLocation() { return StorePath(); }
 
-}  // namespace tintrel::platform
+}  // namespace platform

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace tintrel::platform {
+namespace platform {
 
 struct DynamicLibrary {
   HMODULE module;  // from LoadLibraryA; released by CloseDynamicLibrary
@@ -62,4 +62,4 @@ std::string ExecutableDirectory() {
 
 const char* LibraryFileName() { return "Tintrel.dll"; }
 
-}  // namespace tintrel::platform
+}  // namespace platform

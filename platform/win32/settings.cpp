@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-namespace tintrel::platform {
+namespace platform {
 
 struct SettingsKey {
   HKEY handle;  // open with KEY_ALL_ACCESS; closed by CloseSettingsKey
@@ -58,4 +58,4 @@ SettingsResult SetSettingsValue(SettingsKey* key, std::string_view name, std::ui
 
 std::string SettingsStoreLocation() { return std::string(); }
 
-}  // namespace tintrel::platform
+}  // namespace platform

@@ -1,0 +1,93 @@
+// toolcommon.h: what tintweb and tintshow share: finding and binding the
+// library, reading the text file and splitting it into lines, the line
+// source the engine reads, and the library sequence that colours all lines.
+// Entry points: ReadSharedValue, SplitLines, GetLine, BindLibrary,
+// ReadTextFile, ColorAllLines, ReleaseTool.
+//
+// Every step reports a failure as false plus one line of text saying what
+// failed and for which file or path; the tool prints it and ends.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "tintrel.h"
+
+namespace platform {
+struct DynamicLibrary;
+}
+
+namespace toolcommon {
+
+// The key under HKEY_CURRENT_USER where the plug-in publishes the paths of
+// the library ("Coloring") and of the syntax base ("ColorBaseHrc").
+inline constexpr const char kSharedKey[] = "Software\\Far\\Plugins\\Shared";
+
+// A registry string read by ReadSharedValue is at most this many bytes.
+inline constexpr std::size_t kSharedValueLimit = 255;
+
+// One line of the text. Invariant: start points into the text buffer (also
+// for an empty line) and start + length does not pass its end.
+struct LineEntry {
+  int length;         // characters of the line, without its line break
+  const char* start;  // first character of the line
+};
+
+enum class SharedValue {
+  kPresent,  // *text holds the value
+  kAbsent,   // no such value (or no such key)
+  kBroken,   // the store could not be read, or the value is too long; *error says which
+};
+
+// Reads value name of the shared key as text: at most kSharedValueLimit
+// bytes, of any type, ending at the first zero byte if it holds one.
+SharedValue ReadSharedValue(const char* name, std::string* text, std::string* error);
+
+// The line table of size bytes of text. A line break is CR or LF, together
+// with the next byte when that is CR or LF too (so CR LF, LF CR, CR CR and
+// LF LF are one break each; CR LF CR LF is two). There is always at least
+// one line; text ending in a break ends in an empty line.
+std::vector<LineEntry> SplitLines(const char* text, std::size_t size);
+
+// The GetLineProc of both tools, serving the table last given to
+// SetLineTable: line n's start and length, or null past the table.
+void SetLineTable(const LineEntry* lines, int count);
+const char* TINTREL_CALL GetLine(int n, int* length);
+
+// Everything a tool holds from start-up to the end of its run. Fields are
+// filled step by step; ReleaseTool frees whatever has been made.
+struct ToolState {
+  std::string libraryPath;              // the library file that was loaded
+  platform::DynamicLibrary* library = nullptr;  // loaded library, or null
+  TintrelTable table{};                 // the library's table, once bound
+  std::string filePath;                 // the text file as the command line named it
+  std::vector<char> text;               // the whole file plus one zero byte after it
+  std::vector<LineEntry> lines;         // line table over text
+  std::string basePath;                 // the syntax base that was loaded
+  ColorBase* base = nullptr;            // loaded base, or null
+  FileType* fileType = nullptr;         // the file type chosen for filePath
+  FileTypeInfo info{};                  // its colours and scheme
+  ParseContext* context = nullptr;      // owns regions
+  RegionList* regions = nullptr;        // one record per line after the header
+};
+
+// Finds the library ("Coloring", else beside the executable, else ../lib/
+// of an installed prefix), loads it and fills the table (size word 92, or
+// the table's own size where pointers are wider).
+bool BindLibrary(ToolState* state, std::string* error);
+
+// Reads the whole file at path into state->text and splits it into lines.
+bool ReadTextFile(const char* path, ToolState* state, std::string* error);
+
+// Finds the syntax base ("ColorBaseHrc", else ColorSet.Hrc beside the
+// executable, else ../share/tintrel/), loads it, picks the file type for
+// state->filePath, and parses all lines into state->regions; with finish,
+// each line's spans are then made sorted and disjoint (FinishRegions).
+bool ColorAllLines(ToolState* state, bool finish, std::string* error);
+
+// Frees in this order: context (with its regions), base, line table, text,
+// library. Safe on a partly filled state.
+void ReleaseTool(ToolState* state);
+
+}  // namespace toolcommon

@@ -17,13 +17,17 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# The prefix is ready once its marker exists; the marker is written only after
+# wineboot has finished and its registry is on disk.
+ready=$WINEPREFIX/.tintrel-ready
+if [ ! -f "$ready" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   flock "$WINEPREFIX.lock" sh -c '
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    if [ ! -f "$1" ]; then
       wineboot -i >/dev/null 2>&1 </dev/null || true
       wineserver -w
-    fi'
+      touch "$1"
+    fi' sh "$ready"
 fi
 wineserver -p60 >/dev/null 2>&1 </dev/null || true
 exec wine "$@"

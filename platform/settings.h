@@ -71,6 +71,9 @@ SettingsResult QuerySettingsValue(SettingsKey* key, std::string_view name, std::
 SettingsResult SetSettingsValue(SettingsKey* key, std::string_view name, std::uint32_t type,
                                 const void* data, std::uint32_t size);
 
+// Removes value name of key. kMissing when there was no such value.
+SettingsResult DeleteSettingsValue(SettingsKey* key, std::string_view name);
+
 // Convenience forms that open and close the key themselves.
 SettingsResult ReadSettingsValue(std::string_view keyPath, std::string_view name,
                                  SettingsValue* value);

@@ -487,9 +487,12 @@ SettingsResult QuerySettingsValue(SettingsKey* key, std::string_view name, std::
   return SettingsResult::kOk;
 }
 
-SettingsResult SetSettingsValue(SettingsKey* key, std::string_view name, std::uint32_t type,
-                                const void* data, std::uint32_t size) {
-  if (!key) return SettingsResult::kFailed;
+namespace {
+
+// Runs change on the current contents of the file under the writers' lock
+// and replaces the file when change answers kOk.
+template <typename Change>
+SettingsResult RewriteStore(Change change) {
   std::string path = StorePath();
   if (path.empty()) return SettingsResult::kFailed;
   path = ResolvedStorePath(path);
@@ -504,19 +507,48 @@ SettingsResult SetSettingsValue(SettingsKey* key, std::string_view name, std::ui
       return SettingsResult::kFailed;
     }
   }
-  // Under the lock: read what the last writer left, change one value, replace.
+  // Under the lock: read what the last writer left, change it, replace it.
   SettingsResult result = SettingsResult::kFailed;
   if (std::optional<std::string> text = ReadStoreFile(path)) {
     Document doc = ParseDocument(*text);
-    Entry* entry = FindEntry(&doc, key->path, name, true);
-    entry->type = type;
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    entry->bytes.assign(bytes, bytes + (bytes ? size : 0));
-    if (ReplaceStoreFile(path, PrintDocument(doc))) result = SettingsResult::kOk;
+    result = change(&doc);
+    if (result == SettingsResult::kOk && !ReplaceStoreFile(path, PrintDocument(doc)))
+      result = SettingsResult::kFailed;
   }
   flock(lockFd, LOCK_UN);
   close(lockFd);
   return result;
+}
+
+}  // namespace
+
+SettingsResult SetSettingsValue(SettingsKey* key, std::string_view name, std::uint32_t type,
+                                const void* data, std::uint32_t size) {
+  if (!key) return SettingsResult::kFailed;
+  return RewriteStore([&](Document* doc) {
+    Entry* entry = FindEntry(doc, key->path, name, true);
+    entry->type = type;
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    entry->bytes.assign(bytes, bytes + (bytes ? size : 0));
+    return SettingsResult::kOk;
+  });
+}
+
+SettingsResult DeleteSettingsValue(SettingsKey* key, std::string_view name) {
+  if (!key) return SettingsResult::kMissing;
+  return RewriteStore([&](Document* doc) {
+    std::string header = SectionHeaderFor(key->path);
+    for (Section& s : doc->sections) {
+      if (!SameText(NormalKeyPath(s.header), header)) continue;
+      for (auto e = s.entries.begin(); e != s.entries.end(); ++e) {
+        if (e->isValue && SameText(e->name, name)) {
+          s.entries.erase(e);
+          return SettingsResult::kOk;
+        }
+      }
+    }
+    return SettingsResult::kMissing;
+  });
 }
 
 std::string SettingsStoreLocation() { return StorePath(); }

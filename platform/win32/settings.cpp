@@ -56,6 +56,14 @@ SettingsResult SetSettingsValue(SettingsKey* key, std::string_view name, std::ui
   return status == ERROR_SUCCESS ? SettingsResult::kOk : SettingsResult::kFailed;
 }
 
+SettingsResult DeleteSettingsValue(SettingsKey* key, std::string_view name) {
+  if (!key) return SettingsResult::kMissing;
+  std::string valueName(name);
+  LONG status = RegDeleteValueA(key->handle, valueName.c_str());
+  if (status == ERROR_FILE_NOT_FOUND) return SettingsResult::kMissing;
+  return status == ERROR_SUCCESS ? SettingsResult::kOk : SettingsResult::kFailed;
+}
+
 std::string SettingsStoreLocation() { return std::string(); }
 
 }  // namespace platform

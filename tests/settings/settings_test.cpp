@@ -182,6 +182,16 @@ TEST_F(SettingsTest, MissingValuesKeysAndFileReadAsAbsent) {
 #endif
   ASSERT_EQ(platform::WriteSettingsString(key_, "Other", "x"), SettingsResult::kOk);
   EXPECT_EQ(platform::ReadSettingsValue(key_, "Coloring", &value), SettingsResult::kMissing);
+
+  // A deleted value is gone; its neighbour stays.
+  ASSERT_EQ(platform::WriteSettingsString(key_, "Coloring", "/x"), SettingsResult::kOk);
+  platform::SettingsKey* key = platform::OpenSettingsKey(key_);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(platform::DeleteSettingsValue(key, "coloring"), SettingsResult::kOk);
+  EXPECT_EQ(platform::DeleteSettingsValue(key, "Coloring"), SettingsResult::kMissing);
+  platform::CloseSettingsKey(key);
+  EXPECT_EQ(platform::ReadSettingsValue(key_, "Coloring", &value), SettingsResult::kMissing);
+  EXPECT_EQ(platform::ReadSettingsValue(key_, "Other", &value), SettingsResult::kOk);
 }
 
 #ifndef _WIN32

@@ -1,11 +1,129 @@
 // regexp.h: the library's own pattern engine (compiler, matcher, number reader).
 // Entry points: NewRegExpFromPattern / SetRegExpPattern compile "/body/flags";
-// ParseRegExp and MatchRegExp search; ReadNumber reads numeric texts.
+// ParseRegExp and MatchRegExp search; ReadNumber reads numeric texts;
+// GetRegExpStartSet tells which bytes can begin an anchored match.
 #pragma once
+
+#include <cstdint>
 
 #include "tintrel.h"
 
-struct RegExp;  // defined below by the compiler's owner
+// ---- node kinds and element codes ------------------------------------------
+
+// Kind of a RegExpNode. Operator kinds lie strictly between 0x1000 and 0x2000
+// and take the node before them as their operand; the others are elements.
+enum RegExpKind : int32_t {
+  ReStar = 0x1001,            // X*
+  RePlus = 0x1002,            // X+
+  ReOptional = 0x1003,        // X?
+  ReLazyStar = 0x1004,        // X*?
+  ReLazyPlus = 0x1005,        // X+?
+  ReLazyOptional = 0x1006,    // X??
+  ReRepeatFrom = 0x1007,      // X{n,}
+  ReRepeatRange = 0x1008,     // X{n,m}, X{n}
+  ReLazyRepeatFrom = 0x1009,  // X{n,}?
+  ReLazyRepeatRange = 0x100a, // X{n,m}?, X{n}?
+  ReAlternative = 0x100b,     // X|Y: Y is the node after the operator
+  ReLookBehind = 0x1100,      // X?#N
+  ReNotLookBehind = 0x1200,   // X?~N
+  ReLookAhead = 0x1300,       // X?=
+  ReNotLookAhead = 0x1400,    // X?!
+  ReEmpty = 0x2001,           // matches the empty string
+  ReSingle = 0x2002,          // one character or element code
+  ReCharSet = 0x2003,         // [...]
+  ReNotCharSet = 0x2004,      // [^...]
+  ReGroup = 0x2005,           // (...)
+  ReForeignBackRef = 0x2100,  // \yN
+  ReBackRef = 0x2200,         // \N
+};
+
+// Element codes: the param of a ReSingle that is not a plain character.
+enum RegExpElement : int32_t {
+  ReAnyChar = 0x4000,      // .
+  ReLineStart = 0x4001,    // ^
+  ReLineEnd = 0x4002,      // $
+  ReDigit = 0x4003,        // \d
+  ReNotDigit = 0x4004,     // \D
+  ReWordChar = 0x4005,     // \w
+  ReNotWordChar = 0x4006,  // \W
+  ReSpace = 0x4007,        // \s
+  ReNotSpace = 0x4008,     // \S
+  ReUpper = 0x4009,        // \u
+  ReLower = 0x400a,        // \l
+  ReWordStart = 0x400b,    // \b
+  ReWordEnd = 0x400c,      // \B
+  ReNoWordBefore = 0x400d, // \c
+  ReMarkStart = 0x400e,    // \m
+  ReMarkEnd = 0x400f,      // \M
+};
+
+constexpr bool IsRegExpOperator(int32_t kind) { return kind > 0x1000 && kind < 0x2000; }
+
+// ---- character tables ------------------------------------------------------
+
+// 256-bit tables laid out for code page 866: code k is bit k%8 of byte k/8.
+extern const unsigned char UpperSet[32];
+extern const unsigned char LowerSet[32];
+extern const unsigned char WordSet[32];
+extern const unsigned char DigitSet[32];
+
+inline bool InCharTable(const unsigned char* table, unsigned char c) {
+  return (table[c >> 3] >> (c & 7)) & 1;
+}
+
+// Case folding of the "i" flag: codes of UpperSet move up by 0x20 (mod 256).
+extern const unsigned char ReFoldTable[256];
+
+// ---- records ---------------------------------------------------------------
+
+// One node of a compiled program. A list is a chain through next whose nodes
+// share one parent; a node owns what param points to (operand, child list or
+// bitmap) and, through next, the rest of its list.
+struct RegExpNode {
+  int32_t kind;       // RegExpKind
+  union {
+    int32_t code;              // ReSingle: character 0-255 or element code; back-references: N
+    unsigned char* bitmap;     // ReCharSet, ReNotCharSet: owned 32-byte bitmap
+    RegExpNode* child;         // ReGroup: first child; operators: the operand
+  } param;
+  int16_t low;        // group number; repeat minimum; look-behind length
+  int16_t high;       // repeat maximum, -1 for none
+  RegExpNode* parent; // the group or operator owning this node's list; null at top level
+  RegExpNode* next;   // next node of the same list; null at the end and for operands
+};
+
+// A compiled pattern and the state of the search running on it. The fields up
+// to subMatchCount are the object's documented layout; the ones after them are
+// the engine's own caches. Invariant: invalid is 0 only while program holds a
+// complete compiled pattern.
+struct RegExp {
+  RegExpNode* program;        // root ReGroup (number 0); null before the first compile
+  MatchResult* backRefResult; // entries for \yN, from SetRegExpBackReference; may be null
+  int32_t ignoreCase;         // flag "i" of the last compiled pattern
+  int32_t extended;           // flag "x" of the last compiled pattern
+  int32_t noMove;             // nonzero: a search tries only its start position
+  int32_t invalid;            // 1 while there is no usable program
+  uint32_t* tokens;           // compile scratch: one token per pattern character
+  const char* position;       // matcher: current position
+  const char* subjectEnd;     // matcher: end of the text
+  const char* lineStart;      // matcher: beginning of the text, offset 0
+  const char* backRefText;    // text for \yN, from SetRegExpBackReference; may be null
+  int32_t firstHint;          // character, ReLineStart, ReWordStart, or 0 for none
+  MatchResult* result;        // record filled by the current search
+  int32_t subMatchCount;      // entries the pattern defines: 1 + groups, at most 16
+
+  MatchResult scratch;        // stands in when a caller passes no result record
+  unsigned char startSet[32]; // bytes that can begin a match (valid when startSetKnown)
+  int32_t startSetKnown;      // 1: an attempt at P needs P < end and byte at P in startSet
+  int32_t quietFailures;      // 1: a failing attempt writes no entry (no groups, \m, \M)
+};
+
+// Compile bounds: deeper nesting, or a pattern whose repeats and nesting
+// together could recurse deeper than the matcher allows, does not compile.
+constexpr int kRegExpMaxNesting = 40;   // groups and operators inside each other
+constexpr int kRegExpMaxWeight = 1200;  // (repeats + 1) * (nesting + 1)
+
+// ---- operations ------------------------------------------------------------
 
 RegExp* NewRegExp();
 RegExp* NewRegExpFromPattern(const char* pattern);
@@ -17,6 +135,13 @@ int MatchRegExp(RegExp* re, const char* text, MatchResult* match);
 int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                 MatchResult* match, int noMove);
 
+// 1 and bitmap filled (bit b%8 of byte b/8 for byte b) when an anchored
+// attempt at P can only succeed with P before the end and the byte at P in
+// the set; 0 when nothing can be said (the pattern may match the empty
+// string, starts with a back-reference, the object is invalid, ...).
+int GetRegExpStartSet(const RegExp* re, unsigned char bitmap[32]);
+
 // 1 when the whole text is a number (decimal, 0x/h/$/#, o/leading 0, b), with
-// value set; 0 otherwise, value untouched.
+// value set; 0 otherwise, value untouched. Extreme texts ("1e999") give an
+// infinite value: convert with care.
 int ReadNumber(const char* text, double* value);

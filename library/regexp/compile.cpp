@@ -1,0 +1,498 @@
+// compile.cpp: the pattern compiler. Turns a text "/body/flags" into a tree
+// of RegExpNode records in two passes: the body is cut into tokens (one per
+// escape, operator, marker or character), then each token range is built into
+// a list, operators binding the one node before them.
+// Entry points: NewRegExp, NewRegExpFromPattern, SetRegExpPattern, FreeRegExp.
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "library/regexp/regexp_internal.h"
+
+namespace {
+
+// ---- tokens ----------------------------------------------------------------
+// A token is a character (0-255), an element code (0x4000-0x400f), an
+// operator (its node kind; look-behinds carry their length in bits 16 up), a
+// back-reference (its node kind, index in bits 16 up) or one of the markers.
+// Inside a count text only the low 8 bits of a token count.
+enum Marker : uint32_t {
+  TokOpenGroup = 0x8001,
+  TokCloseGroup = 0x8002,
+  TokOpenSet = 0x8003,
+  TokOpenNotSet = 0x8004,
+  TokCloseSet = 0x8005,
+  TokOpenCount = 0x8006,
+  TokCloseCount = 0x8007,
+  TokCloseLazyCount = 0x8008,
+  TokRangeDash = 0x8009,
+};
+
+constexpr uint32_t TokenKind(uint32_t t) { return t & 0xFFFF; }
+constexpr uint32_t TokenArg(uint32_t t) { return t >> 16; }
+constexpr uint32_t WithArg(uint32_t kind, uint32_t arg) { return kind | (arg << 16); }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Cuts body [begin, end) of text (length len) into re->tokens; returns the
+// number of tokens, or -1 on a syntax error. Reads never go past the text:
+// an escape at the end of the body takes the closing slash, and characters
+// beyond the text read as NUL.
+int Tokenize(RegExp* re, const char* text, int len, int begin, int end) {
+  auto at = [&](int i) -> char { return i < len ? text[i] : '\0'; };
+  uint32_t* out = re->tokens;
+  int count = 0;
+  bool inSet = false, inCount = false;
+  int depth = 0;
+  int i = begin;
+  while (i < end) {
+    const char c = text[i];
+    if (re->extended && c == ' ') {
+      ++i;
+      continue;
+    }
+    if (c == '\\') {
+      const char e = at(i + 1);
+      uint32_t t;
+      int used = 2;
+      switch (e) {
+        case 'd': t = ReDigit; break;
+        case 'D': t = ReNotDigit; break;
+        case 'w': t = ReWordChar; break;
+        case 'W': t = ReNotWordChar; break;
+        case 's': t = ReSpace; break;
+        case 'S': t = ReNotSpace; break;
+        case 'u': t = ReUpper; break;
+        case 'l': t = ReLower; break;
+        case 'b': t = ReWordStart; break;
+        case 'B': t = ReWordEnd; break;
+        case 'c': t = ReNoWordBefore; break;
+        case 'm': t = ReMarkStart; break;
+        case 'M': t = ReMarkEnd; break;
+        case 't': t = 9; break;
+        case 'n': t = 10; break;
+        case 'r': t = 13; break;
+        case 'x': {
+          // Two hexadecimal digits, taken unchecked; a value outside 0-255
+          // (from non-hex characters) keeps its low 8 bits.
+          int value = 0;
+          for (int k = 2; k <= 3; ++k) {
+            char h = at(i + k);
+            if (h >= 'a' && h <= 'z') h = static_cast<char>(h - 'a' + 'A');
+            int d = static_cast<unsigned char>(h) - '0';
+            if (d > 9) d -= 7;
+            value = value * 16 + d;
+          }
+          t = static_cast<uint32_t>(value) & 0xFF;
+          used = 4;
+          break;
+        }
+        case 'y':
+          if (IsDigit(at(i + 2))) {
+            t = WithArg(ReForeignBackRef, at(i + 2) - '0');
+            used = 3;
+          } else {
+            t = 'y';
+          }
+          break;
+        default:
+          if (IsDigit(e)) t = WithArg(ReBackRef, e - '0');
+          else t = static_cast<unsigned char>(e);
+      }
+      out[count++] = t;
+      i += used;
+      continue;
+    }
+    if (c == ']') {
+      if (inCount || !inSet) return -1;
+      inSet = false;
+      out[count++] = TokCloseSet;
+      ++i;
+      continue;
+    }
+    if (inSet) {
+      out[count++] = c == '-' ? static_cast<uint32_t>(TokRangeDash) : static_cast<unsigned char>(c);
+      ++i;
+      continue;
+    }
+    const char n1 = at(i + 1);
+    uint32_t t;
+    int used = 1;
+    if (c == '[' && n1 == '^') {
+      if (inCount) return -1;
+      inSet = true;
+      t = TokOpenNotSet;
+      used = 2;
+    } else if ((c == '*' || c == '+' || c == '?') && n1 == '?') {
+      t = c == '*' ? ReLazyStar : c == '+' ? ReLazyPlus : ReLazyOptional;
+      used = 2;
+    } else if (c == '?' && (n1 == '#' || n1 == '~') && IsDigit(at(i + 2))) {
+      t = WithArg(n1 == '#' ? ReLookBehind : ReNotLookBehind, at(i + 2) - '0');
+      used = 3;
+    } else if (c == '?' && (n1 == '=' || n1 == '!')) {
+      t = n1 == '=' ? ReLookAhead : ReNotLookAhead;
+      used = 2;
+    } else if (c == '(') {
+      if (inCount || depth >= kRegExpMaxNesting) return -1;
+      ++depth;
+      t = TokOpenGroup;
+    } else if (c == ')') {
+      if (depth == 0 || inCount) return -1;
+      --depth;
+      t = TokCloseGroup;
+    } else if (c == '[') {
+      if (inCount) return -1;
+      inSet = true;
+      t = TokOpenSet;
+    } else if (c == '{') {
+      if (inCount) return -1;
+      inCount = true;
+      t = TokOpenCount;
+    } else if (c == '}') {
+      if (!inCount) return -1;
+      inCount = false;
+      if (n1 == '?') {
+        t = TokCloseLazyCount;
+        used = 2;
+      } else {
+        t = TokCloseCount;
+      }
+    } else if (c == '^') {
+      t = ReLineStart;
+    } else if (c == '$') {
+      t = ReLineEnd;
+    } else if (c == '.') {
+      t = ReAnyChar;
+    } else if (c == '*') {
+      t = ReStar;
+    } else if (c == '+') {
+      t = RePlus;
+    } else if (c == '?') {
+      t = ReOptional;
+    } else if (c == '|') {
+      t = ReAlternative;
+    } else {
+      t = static_cast<unsigned char>(c);
+    }
+    out[count++] = t;
+    i += used;
+  }
+  if (inSet || inCount || depth > 0) return -1;
+  return count;
+}
+
+// ---- building --------------------------------------------------------------
+
+RegExpNode* NewNode(int32_t kind, RegExpNode* parent) {
+  RegExpNode* node = new (std::nothrow) RegExpNode{};
+  if (node) {
+    node->kind = kind;
+    node->parent = parent;
+  }
+  return node;
+}
+
+bool HasChildList(int32_t kind) { return kind == ReGroup || IsRegExpOperator(kind); }
+
+// Frees a list and everything its nodes own. Recursion follows the nesting of
+// the tree, which the compiler keeps within kRegExpMaxNesting.
+void FreeList(RegExpNode* node) {
+  while (node) {
+    RegExpNode* next = node->next;
+    if (HasChildList(node->kind)) FreeList(node->param.child);
+    else if (node->kind == ReCharSet || node->kind == ReNotCharSet) delete[] node->param.bitmap;
+    delete node;
+    node = next;
+  }
+}
+
+// A count text ("2", "0x10", "1e1") made of the low 8 bits of the tokens
+// [from, to); read with ReadNumber, truncated toward zero and kept as a
+// signed 8-bit value. A rejected, overlong or non-finite text counts 0.
+int16_t ReadCount(const uint32_t* tokens, int from, int to) {
+  char text[64];
+  if (to - from >= static_cast<int>(sizeof text)) return 0;
+  int n = 0;
+  for (int i = from; i < to; ++i) text[n++] = static_cast<char>(tokens[i] & 0xFF);
+  text[n] = '\0';
+  double value;
+  if (!ReadNumber(text, &value) || !std::isfinite(value)) return 0;
+  double low8 = std::fmod(std::trunc(value), 256.0);  // keeps the sign, like an 8-bit register
+  return static_cast<int8_t>(static_cast<int>(low8) & 0xFF);
+}
+
+void AddCode(unsigned char* bitmap, int code) {
+  bitmap[code >> 3] |= static_cast<unsigned char>(1 << (code & 7));
+}
+
+void AddTable(unsigned char* bitmap, const unsigned char* table, bool inverted) {
+  for (int i = 0; i < 32; ++i) bitmap[i] |= inverted ? static_cast<unsigned char>(~table[i]) : table[i];
+}
+
+// Fills a set bitmap from the tokens strictly between the brackets. A member
+// followed by a dash opens a range up to (not including) the token after the
+// dash, which is then read as an ordinary member; only ranges between two
+// characters add anything, so "[a-]" is empty and "[z-a]" is "a".
+void FillSet(unsigned char* bitmap, const uint32_t* tokens, int from, int to) {
+  for (int j = from; j < to; ++j) {
+    const uint32_t t = tokens[j];
+    if (t == TokRangeDash) continue;  // a dash that follows no member
+    if (j + 1 < to && tokens[j + 1] == TokRangeDash) {
+      const uint32_t high = j + 2 < to ? tokens[j + 2] : static_cast<uint32_t>(TokCloseSet);
+      if (t < 256 && high < 256)
+        for (uint32_t code = t; code < high; ++code) AddCode(bitmap, static_cast<int>(code));
+      ++j;  // the loop moves on to the high end
+      continue;
+    }
+    if (t < 256) {
+      AddCode(bitmap, static_cast<int>(t));
+      continue;
+    }
+    switch (t) {
+      case ReDigit: AddTable(bitmap, DigitSet, false); break;
+      case ReNotDigit: AddTable(bitmap, DigitSet, true); break;
+      case ReWordChar: AddTable(bitmap, WordSet, false); break;
+      case ReNotWordChar: AddTable(bitmap, WordSet, true); break;
+      case ReSpace: AddCode(bitmap, ' '); break;
+      case ReNotSpace:
+        std::memset(bitmap, 0xFF, 32);
+        bitmap[' ' >> 3] &= static_cast<unsigned char>(~(1 << (' ' & 7)));
+        break;
+      default: break;  // other elements and back-references mean nothing in a set
+    }
+  }
+}
+
+bool IsRepeatKind(int32_t kind) {
+  return kind != ReOptional && kind != ReAlternative && kind >= ReStar && kind <= ReLazyRepeatRange;
+}
+
+// Builds tokens [from, to) into a list owned through *slot, the nodes getting
+// parent as their parent. Operators bind on the fly: each takes the node
+// before it out of the list as its operand, which gives the same tree as
+// building the whole list first and binding from its head. *depth receives
+// the nesting of the deepest node (a leaf counts 1); *repeats grows by the
+// number of repeat operators (the nodes that run continuation tests).
+bool BuildList(RegExp* re, RegExpNode** slot, RegExpNode* parent, int from, int to, int* depth,
+               int* repeats) {
+  const uint32_t* tokens = re->tokens;
+  RegExpNode* last = nullptr;        // last node of the list so far
+  RegExpNode* beforeLast = nullptr;  // the node before it, or null
+  int lastDepth = 0;                 // nesting of last
+  *depth = 1;
+
+  auto append = [&](RegExpNode* node, int nodeDepth) {
+    if (last) last->next = node;
+    else *slot = node;
+    beforeLast = last;
+    last = node;
+    lastDepth = nodeDepth;
+    if (nodeDepth > *depth) *depth = nodeDepth;
+  };
+  // Makes op an operator over the last node; false when there is none.
+  auto bind = [&](RegExpNode* op) {
+    RegExpNode* operand = last;
+    op->param.child = operand;
+    operand->parent = op;
+    operand->next = nullptr;
+    if (beforeLast) beforeLast->next = op;
+    else *slot = op;
+    last = op;
+    ++lastDepth;
+    if (lastDepth > *depth) *depth = lastDepth;
+    if (IsRepeatKind(op->kind)) ++*repeats;
+  };
+
+  for (int i = from; i < to; ++i) {
+    const uint32_t t = tokens[i];
+    const uint32_t kind = TokenKind(t);
+    if (IsRegExpOperator(static_cast<int32_t>(kind)) || t == TokOpenCount) {
+      if (!last || lastDepth >= kRegExpMaxNesting) return false;
+      RegExpNode* op = NewNode(static_cast<int32_t>(kind), parent);
+      if (!op) return false;
+      if (kind == ReLookBehind || kind == ReNotLookBehind) op->low = static_cast<int16_t>(TokenArg(t));
+      if (t == TokOpenCount) {
+        int close = i + 1;
+        while (close < to && tokens[close] != TokCloseCount && tokens[close] != TokCloseLazyCount) ++close;
+        if (close >= to) {
+          delete op;
+          return false;
+        }
+        int comma = -1;
+        for (int j = i + 1; j < close; ++j)
+          if (tokens[j] == ',') comma = j;
+        const bool lazy = tokens[close] == TokCloseLazyCount;
+        op->low = ReadCount(tokens, i + 1, comma < 0 ? close : comma);
+        if (comma < 0) {
+          op->kind = lazy ? ReLazyRepeatRange : ReRepeatRange;
+          op->high = op->low;
+        } else if (comma == close - 1) {
+          op->kind = lazy ? ReLazyRepeatFrom : ReRepeatFrom;
+          op->high = -1;
+        } else {
+          op->kind = lazy ? ReLazyRepeatRange : ReRepeatRange;
+          op->high = ReadCount(tokens, comma + 1, close);
+        }
+        i = close;
+      }
+      bind(op);
+      continue;
+    }
+    if (t == TokOpenSet || t == TokOpenNotSet) {
+      int close = i + 1;
+      while (close < to && tokens[close] != TokCloseSet) ++close;
+      if (close >= to) return false;
+      RegExpNode* node = NewNode(t == TokOpenSet ? ReCharSet : ReNotCharSet, parent);
+      if (!node) return false;
+      append(node, 1);
+      node->param.bitmap = new (std::nothrow) unsigned char[32]();
+      if (!node->param.bitmap) return false;
+      FillSet(node->param.bitmap, tokens, i + 1, close);
+      i = close;
+      continue;
+    }
+    if (t == TokOpenGroup) {
+      int close = i + 1, nested = 0;
+      for (; close < to; ++close) {
+        if (tokens[close] == TokOpenGroup) ++nested;
+        else if (tokens[close] == TokCloseGroup && nested-- == 0) break;
+      }
+      if (close >= to) return false;
+      RegExpNode* group = NewNode(ReGroup, parent);
+      if (!group) return false;
+      group->low = static_cast<int16_t>(re->subMatchCount);
+      if (re->subMatchCount < 16) ++re->subMatchCount;
+      append(group, 1);
+      int inner = 0;
+      if (close == i + 1) {
+        group->param.child = NewNode(ReEmpty, group);
+        if (!group->param.child) return false;
+        inner = 1;
+      } else if (!BuildList(re, &group->param.child, group, i + 1, close, &inner, repeats)) {
+        return false;
+      }
+      lastDepth = inner + 1;
+      if (lastDepth > *depth) *depth = lastDepth;
+      i = close;
+      continue;
+    }
+    RegExpNode* node;
+    if (kind == ReForeignBackRef || kind == ReBackRef) {
+      node = NewNode(static_cast<int32_t>(kind), parent);
+      if (node) node->param.code = static_cast<int32_t>(TokenArg(t));
+    } else {
+      // A character or an element code. Stray markers cannot reach here: the
+      // tokenizer rejects a close outside its construct.
+      node = NewNode(ReSingle, parent);
+      if (node) node->param.code = static_cast<int32_t>(t);
+    }
+    if (!node) return false;
+    append(node, 1);
+  }
+  if (!last) {
+    *slot = NewNode(ReEmpty, parent);
+    if (!*slot) return false;
+  }
+  return true;
+}
+
+// The first element reached from the root through groups (first child) and
+// plus operators (operand), when it is a character, ^ or \b.
+int32_t ComputeFirstHint(const RegExpNode* node) {
+  while (node && (node->kind == ReGroup || node->kind == RePlus || node->kind == ReLazyPlus))
+    node = node->param.child;
+  if (node && node->kind == ReSingle) {
+    int32_t code = node->param.code;
+    if (code < 256 || code == ReLineStart || code == ReWordStart) return code;
+  }
+  return 0;
+}
+
+void FreeProgram(RegExp* re) {
+  if (re->program) {
+    FreeList(re->program);
+    re->program = nullptr;
+  }
+}
+
+// Compiles pattern into re. On failure whatever was built stays owned by re
+// (and is freed by the next compile or FreeRegExp); the caller keeps re
+// invalid.
+bool Compile(RegExp* re, const char* pattern) {
+  FreeProgram(re);
+  re->startSetKnown = 0;
+  re->quietFailures = 0;
+  re->firstHint = 0;
+  if (!pattern) return false;
+  const size_t measured = std::strlen(pattern);
+  if (measured > 0x7FFFFFF0u / sizeof(uint32_t)) return false;
+  const int len = static_cast<int>(measured);
+  re->program = NewNode(ReEmpty, nullptr);
+  if (!re->program) return false;
+  delete[] re->tokens;
+  re->tokens = new (std::nothrow) uint32_t[len ? len : 1];
+  if (!re->tokens) return false;
+  re->ignoreCase = 0;
+  re->extended = 0;
+
+  if (len == 0 || pattern[0] != '/') return false;
+  int close = len - 1;
+  while (close >= 1 && pattern[close] != '/') --close;
+  if (close < 1) return false;
+  for (int i = close + 1; i < len; ++i) {
+    if (pattern[i] == 'i') re->ignoreCase = 1;
+    if (pattern[i] == 'x') re->extended = 1;
+  }
+  const int count = Tokenize(re, pattern, len, 1, close);
+  if (count < 0) return false;
+
+  RegExpNode* root = re->program;
+  root->kind = ReGroup;
+  root->low = 0;
+  re->subMatchCount = 1;
+  int depth = 0, repeats = 0;
+  if (count == 0) {
+    root->param.child = NewNode(ReEmpty, nullptr);
+    if (!root->param.child) return false;
+    depth = 1;
+  } else if (!BuildList(re, &root->param.child, nullptr, 0, count, &depth, &repeats)) {
+    return false;
+  }
+  // The matcher recurses at most about (repeats + 1) * 2 * (depth + 1) calls
+  // deep: each active continuation test belongs to a later repeat than the
+  // one before it, and between two of them the walk nests at most depth deep.
+  if (depth > kRegExpMaxNesting || (repeats + 1) * (depth + 1) > kRegExpMaxWeight) return false;
+  re->firstHint = ComputeFirstHint(root);
+  AnalyseRegExpStart(re);
+  return true;
+}
+
+}  // namespace
+
+RegExp* NewRegExp() {
+  RegExp* re = new (std::nothrow) RegExp{};
+  if (re) re->invalid = 1;
+  return re;
+}
+
+RegExp* NewRegExpFromPattern(const char* pattern) {
+  RegExp* re = NewRegExp();
+  if (re && pattern) SetRegExpPattern(re, pattern);
+  return re;
+}
+
+int SetRegExpPattern(RegExp* re, const char* pattern) {
+  if (!re) return 0;
+  re->invalid = 1;
+  re->subMatchCount = 0;
+  const bool ok = Compile(re, pattern);
+  re->invalid = ok ? 0 : 1;
+  return ok ? 1 : 0;
+}
+
+int FreeRegExp(RegExp* re) {
+  if (!re) return 0;
+  FreeProgram(re);
+  delete[] re->tokens;
+  delete re;
+  return 1;
+}

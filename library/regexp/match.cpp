@@ -1,0 +1,466 @@
+// match.cpp: the backtracking matcher. A search tries its start position and,
+// unless no-move is set, every later one up to the end of the text; each try
+// walks the node tree recursively. Repeats settle their extent with the
+// continuation test ("does the rest of the pattern match from here"), greedy
+// ones stepping back one character at a time.
+// Entry points: MatchRegExp, ParseRegExp, SetRegExpNoMove, SetRegExpBackReference.
+//
+// Recursion follows the pattern, never the text: lists, repetitions and the
+// stepping back of repeats are loops, and the compiler bounds how deeply
+// continuation tests and nesting can stack up. Nothing here allocates.
+#include <cstring>
+
+#include "library/regexp/regexp_internal.h"
+
+namespace {
+
+using Byte = unsigned char;
+
+inline Byte At(const char* p) { return static_cast<Byte>(*p); }
+inline short Offset(const RegExp* re, const char* p) { return static_cast<short>(p - re->lineStart); }
+inline bool IsWord(Byte c) { return InCharTable(WordSet, c); }
+
+bool MatchNode(RegExp* re, const RegExpNode* node);
+bool MatchList(RegExp* re, const RegExpNode* node);
+
+// An operand is a single node (its next is null); only an alternative needs
+// the list walk, for the way it skips the alternatives after it.
+inline bool MatchOperand(RegExp* re, const RegExpNode* x) {
+  return x->kind == ReAlternative ? MatchList(re, x) : MatchNode(re, x);
+}
+
+// Whether the one character c satisfies a consuming element code.
+inline bool TestChar(const RegExp* re, int32_t code, Byte c) {
+  switch (code) {
+    case ReAnyChar: return true;
+    case ReDigit: return c >= '0' && c <= '9';
+    case ReNotDigit: return !(c >= '0' && c <= '9');
+    case ReWordChar: return IsWord(c);
+    case ReNotWordChar: return !IsWord(c);
+    case ReSpace: return c == ' ' || c == '\t';
+    case ReNotSpace: return c != ' ' && c != '\t';
+    case ReUpper: return InCharTable(UpperSet, c);
+    case ReLower: return InCharTable(LowerSet, c);
+    default:
+      if (re->ignoreCase) return ReFoldTable[c] == ReFoldTable[code & 0xFF];
+      return c == code;
+  }
+}
+
+// Element test with advance set: consuming codes need P before the end.
+inline bool TestElement(RegExp* re, int32_t code) {
+  const char* p = re->position;
+  switch (code) {
+    case ReLineStart: return p == re->lineStart;
+    case ReLineEnd: return p == re->subjectEnd;
+    case ReWordStart:
+      return p == re->subjectEnd ||
+             (IsWord(At(p)) && (p == re->lineStart || !IsWord(At(p - 1))));
+    case ReWordEnd:
+      return p == re->subjectEnd ||
+             (!IsWord(At(p)) && p > re->lineStart && IsWord(At(p - 1)));
+    case ReNoWordBefore:
+      return p == re->subjectEnd || p == re->lineStart || !IsWord(At(p - 1));
+    case ReMarkStart: re->result->starts[0] = Offset(re, p); return true;
+    case ReMarkEnd: re->result->ends[0] = Offset(re, p); return true;
+    default:
+      if (p < re->subjectEnd && TestChar(re, code, At(p))) {
+        re->position = p + 1;
+        return true;
+      }
+      return false;
+  }
+}
+
+// A node that always consumes exactly one character, tested without recursion.
+inline bool IsOneChar(const RegExpNode* x) {
+  if (x->kind == ReCharSet || x->kind == ReNotCharSet) return true;
+  if (x->kind != ReSingle) return false;
+  int32_t code = x->param.code;
+  return code < 256 || code == ReAnyChar || (code >= ReDigit && code <= ReLower);
+}
+
+inline bool OneCharMatches(const RegExp* re, const RegExpNode* x, Byte c) {
+  if (x->kind == ReCharSet) return InCharTable(x->param.bitmap, c);
+  if (x->kind == ReNotCharSet) return !InCharTable(x->param.bitmap, c);
+  return TestChar(re, x->param.code, c);
+}
+
+// Greedy repetition of x as often as it matches, or at most max times (max
+// below 0: no limit, and then a repetition that consumes nothing ends the
+// loop, since the next one would do the same). Returns the repetitions made.
+int RepeatGreedy(RegExp* re, const RegExpNode* x, int max) {
+  int k = 0;
+  if (IsOneChar(x)) {
+    const char* p = re->position;
+    const char* end = re->subjectEnd;
+    while ((max < 0 || k < max) && p < end && OneCharMatches(re, x, At(p))) ++p, ++k;
+    re->position = p;
+    return k;
+  }
+  while (max < 0 || k < max) {
+    const char* before = re->position;
+    if (!MatchOperand(re, x)) break;
+    ++k;
+    if (max < 0 && re->position == before) break;
+  }
+  return k;
+}
+
+// Continuation test from node c: matches the nodes after c, then the nodes
+// after each enclosing group or operator, outward to the top level. Further
+// repetitions of an enclosing repeat are not tried. Moves P.
+bool Continue(RegExp* re, const RegExpNode* c) {
+  for (;;) {
+    // Inside an alternative the rest begins after the last alternative.
+    while (c->kind == ReAlternative && c->next) c = c->next;
+    if (!MatchList(re, c->next)) return false;
+    c = c->parent;
+    if (!c) return true;
+  }
+}
+
+// Matches a sequence starting with node. An alternative whose operand matched
+// skips the alternatives after it, the last one included.
+bool MatchList(RegExp* re, const RegExpNode* node) {
+  for (; node; node = node->next) {
+    if (node->kind == ReAlternative) {
+      if (MatchOperand(re, node->param.child)) {
+        while (node && node->kind == ReAlternative) node = node->next;
+        if (!node) return true;  // the run ended its list
+      }
+      continue;
+    }
+    if (!MatchNode(re, node)) return false;
+  }
+  return true;
+}
+
+// Star and plus after their repetitions: test the rest at P, stepping back
+// one character at a time, never below s. True once the rest matches there
+// (P at that point); false when the stepping back ran out.
+bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s) {
+  for (;;) {
+    const char* q = re->position;
+    if (Continue(re, node)) {
+      re->position = q;
+      return true;
+    }
+    re->position = q;
+    if (q <= s) return false;
+    re->position = q - 1;
+  }
+}
+
+bool MatchNode(RegExp* re, const RegExpNode* node) {
+  const char* s = re->position;
+  const RegExpNode* x = node->param.child;
+  switch (node->kind) {
+    case ReSingle: return TestElement(re, node->param.code);
+
+    case ReCharSet:
+    case ReNotCharSet:
+      if (s < re->subjectEnd && OneCharMatches(re, node, At(s))) {
+        re->position = s + 1;
+        return true;
+      }
+      return false;
+
+    case ReGroup: {
+      if (!MatchList(re, x)) {
+        re->position = s;
+        return false;
+      }
+      MatchResult* m = re->result;
+      const int g = node->low;
+      if (g == 0) {
+        // \m and \M win over the bounds of the whole match.
+        if (m->starts[0] == -1) m->starts[0] = Offset(re, s);
+        if (m->ends[0] == -1) m->ends[0] = Offset(re, re->position);
+      } else if (g < 16) {  // groups past the fifteenth record nothing
+        m->starts[g] = Offset(re, s);
+        m->ends[g] = Offset(re, re->position);
+      }
+      return true;
+    }
+
+    case ReEmpty: return true;
+
+    case ReStar:
+      RepeatGreedy(re, x, -1);
+      if (!SettleGreedy(re, node, s)) re->position = s;
+      return true;
+
+    case RePlus:
+      if (!MatchOperand(re, x)) return false;
+      if (re->position != s) RepeatGreedy(re, x, -1);
+      if (!SettleGreedy(re, node, s)) re->position = s;
+      return true;
+
+    case ReOptional:
+      MatchOperand(re, x);
+      return true;
+
+    case ReLazyPlus:
+      if (!MatchOperand(re, x)) return false;
+      [[fallthrough]];
+    case ReLazyStar:
+      for (;;) {
+        const char* q = re->position;
+        if (Continue(re, node)) {
+          re->position = q;
+          return true;
+        }
+        re->position = q;
+        // X failing ends the node here; so does X matching nothing, which
+        // would only repeat this round.
+        if (!MatchOperand(re, x) || re->position == q) {
+          re->position = q;
+          return true;
+        }
+      }
+
+    case ReLazyOptional: {
+      if (Continue(re, node)) {
+        re->position = s;
+        return true;
+      }
+      re->position = s;
+      return MatchOperand(re, x);
+    }
+
+    case ReRepeatFrom: {
+      const int n = node->low;
+      int k = 0;
+      for (;;) {
+        const char* before = re->position;
+        if (!MatchOperand(re, x)) break;
+        ++k;
+        if (re->position == before) {  // empty: the remaining minimum would match the same
+          if (k < n) k = n;
+          break;
+        }
+        if (IsOneChar(x)) {
+          k += RepeatGreedy(re, x, -1);
+          break;
+        }
+      }
+      if (k < n) {
+        re->position = s;
+        return false;
+      }
+      for (;;) {
+        --k;
+        const char* q = re->position;
+        if (Continue(re, node)) {
+          re->position = q;
+          return true;
+        }
+        if (q <= s) {
+          re->position = s;
+          return true;
+        }
+        re->position = q - 1;
+        if (k < n) {
+          re->position = s;
+          return false;
+        }
+      }
+    }
+
+    case ReRepeatRange: {
+      const int n = node->low, m = node->high;
+      int k = 0;
+      if (n > 0) {
+        while (k < n && MatchOperand(re, x)) ++k;
+      }
+      if (k < n) {
+        re->position = s;
+        return false;
+      }
+      if (k < m) k += RepeatGreedy(re, x, m - k);
+      for (;;) {
+        const char* q = re->position;
+        if (Continue(re, node)) {
+          re->position = q;
+          return true;
+        }
+        --k;
+        // Never step back before s: with operands that match the empty
+        // string the count can outrun the characters consumed.
+        if (q <= s || k < n) {
+          re->position = s;
+          return false;
+        }
+        re->position = q - 1;
+      }
+    }
+
+    case ReLazyRepeatFrom: {
+      const int n = node->low;
+      int k = 0;
+      for (;;) {
+        const char* before = re->position;
+        if (!MatchOperand(re, x)) break;
+        ++k;
+        const bool empty = re->position == before;
+        if (empty && k < n) k = n;  // the remaining minimum would match the same
+        if (k < n) continue;
+        const char* q = re->position;
+        if (Continue(re, node)) {
+          re->position = q;
+          break;
+        }
+        re->position = q;
+        if (empty) break;  // another empty round would test the same again
+      }
+      if (k >= n) return true;
+      re->position = s;
+      return false;
+    }
+
+    case ReLazyRepeatRange: {
+      const int n = node->low, m = node->high;
+      int k = 0;
+      if (n > 0) {
+        while (k < n && MatchOperand(re, x)) ++k;
+      }
+      if (k < n) {
+        re->position = s;
+        return false;
+      }
+      for (;;) {
+        const char* q = re->position;
+        if (Continue(re, node)) {
+          re->position = q;
+          return true;
+        }
+        ++k;
+        re->position = q;
+        if (!MatchOperand(re, x) || k > m) {
+          re->position = s;
+          return false;
+        }
+      }
+    }
+
+    case ReLookAhead: {
+      const bool ok = MatchOperand(re, x);
+      re->position = s;
+      return ok;
+    }
+    case ReNotLookAhead: {
+      const bool ok = MatchOperand(re, x);
+      re->position = s;
+      return !ok;
+    }
+    case ReLookBehind:
+    case ReNotLookBehind: {
+      const bool positive = node->kind == ReLookBehind;
+      if (s - re->lineStart < node->low) return !positive;
+      re->position = s - node->low;
+      const bool ok = MatchOperand(re, x);
+      re->position = s;
+      return ok == positive;
+    }
+
+    case ReBackRef: {
+      const MatchResult* m = re->result;
+      const int i = node->param.code;
+      const int from = m->starts[i], to = m->ends[i];
+      if (from < 0 || to < 0) return false;
+      if (from >= to) return true;
+      const int len = to - from;
+      if (to > re->subjectEnd - re->lineStart || re->subjectEnd - s < len) return false;
+      if (std::memcmp(re->lineStart + from, s, static_cast<size_t>(len)) != 0) return false;
+      re->position = s + len;
+      return true;
+    }
+    case ReForeignBackRef: {
+      const MatchResult* m = re->backRefResult;
+      if (!re->backRefText || !m) return false;
+      const int i = node->param.code;
+      const int from = m->starts[i], to = m->ends[i];
+      if (from >= to) return true;
+      // Only one side set, or an offset before the text: nothing to compare.
+      if (from < 0) return false;
+      const int len = to - from;
+      if (re->subjectEnd - s < len) return false;
+      if (std::memcmp(re->backRefText + from, s, static_cast<size_t>(len)) != 0) return false;
+      re->position = s + len;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The pre-check of an anchored search: the start must fit the first element.
+inline bool PreCheck(const RegExp* re, const char* p) {
+  const int32_t hint = re->firstHint;
+  if (hint == ReLineStart) return p == re->lineStart;
+  if (p >= re->subjectEnd || p < re->lineStart) return false;
+  const Byte c = At(p);
+  if (hint == ReWordStart) return IsWord(c) && (p == re->lineStart || !IsWord(At(p - 1)));
+  if (re->ignoreCase) return ReFoldTable[c] == ReFoldTable[hint];
+  return c == hint;
+}
+
+int Search(RegExp* re, const char* start) {
+  if (re->invalid) return 0;
+  re->position = start;
+  if (re->noMove && re->firstHint && !PreCheck(re, start)) return 0;
+  MatchResult* m = re->result;
+  std::memset(m->starts, 0xFF, sizeof m->starts);
+  std::memset(m->ends, 0xFF, sizeof m->ends);
+  m->count = re->subMatchCount;
+  const char* end = re->subjectEnd;
+  if (start > end) return 1;
+  // Positions that cannot begin a match are skipped without an attempt, when
+  // no attempt there could have written an entry either.
+  const bool skip = !re->noMove && re->startSetKnown && re->quietFailures;
+  for (;;) {
+    if (skip) {
+      while (start < end && !InCharTable(re->startSet, At(start))) ++start;
+      if (start == end) return 0;
+    }
+    re->position = start;
+    if (MatchNode(re, re->program)) return 1;
+    if (re->noMove) return 0;
+    if (++start > end) return 0;
+  }
+}
+
+}  // namespace
+
+int SetRegExpNoMove(RegExp* re, int flag) {
+  if (!re) return 0;
+  re->noMove = flag;
+  return 1;
+}
+
+int SetRegExpBackReference(RegExp* re, const char* text, MatchResult* match) {
+  if (!re) return 0;
+  re->backRefText = text;
+  re->backRefResult = match;
+  return 1;
+}
+
+int MatchRegExp(RegExp* re, const char* text, MatchResult* match) {
+  if (!re || !text) return 0;
+  re->lineStart = text;
+  re->subjectEnd = text + std::strlen(text);
+  re->result = match ? match : &re->scratch;
+  return Search(re, text);
+}
+
+int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+                MatchResult* match, int noMove) {
+  if (!re) return 0;
+  if (noMove != -1) re->noMove = noMove;
+  // A text that runs backwards, or a start before it, has nothing to match.
+  if (!start || !lineBegin || !lineEnd || lineEnd < lineBegin || start < lineBegin) return 0;
+  re->subjectEnd = lineEnd;
+  re->lineStart = lineBegin;
+  re->result = match ? match : &re->scratch;
+  return Search(re, start);
+}

@@ -1,0 +1,9 @@
+// regexp_internal.h: what the compiler, the matcher and the start-set
+// analysis share inside the pattern engine. Not for the rest of the library.
+#pragma once
+
+#include "library/regexp/regexp.h"
+
+// Fills re->startSet, re->startSetKnown and re->quietFailures for a freshly
+// compiled program (startset.cpp).
+void AnalyseRegExpStart(RegExp* re);

@@ -1,0 +1,149 @@
+// startset.cpp: which bytes can begin an anchored match. Walks the program
+// along the path of an ordinary match attempt and collects the bytes the
+// first consuming element could take. The answer is conservative: a byte
+// left out of the set can never begin a successful attempt.
+// Entry points: AnalyseRegExpStart (after each compile), GetRegExpStartSet.
+#include <cstring>
+
+#include "library/regexp/regexp_internal.h"
+
+namespace {
+
+struct StartWalk {
+  const RegExp* re;
+  unsigned char set[32]; // bytes collected so far
+  bool unknown;          // nothing can be said about the first byte
+};
+
+void Add(StartWalk& w, int c) { w.set[c >> 3] |= static_cast<unsigned char>(1 << (c & 7)); }
+
+void AddTable(StartWalk& w, const unsigned char* table, bool inverted) {
+  for (int i = 0; i < 32; ++i) w.set[i] |= inverted ? static_cast<unsigned char>(~table[i]) : table[i];
+}
+
+bool WalkList(StartWalk& w, const RegExpNode* node);
+
+// A repeat operand (or alternative operand) contributes its first bytes; one
+// that can match without consuming makes the answer unknown.
+void WalkOperand(StartWalk& w, const RegExpNode* x) {
+  if (WalkList(w, x)) w.unknown = true;
+}
+
+// Adds what node can consume first; returns true when the attempt may go on
+// to the node after it at the same position (node consumed nothing there).
+bool WalkNode(StartWalk& w, const RegExpNode* node) {
+  const RegExpNode* x = node->param.child;
+  switch (node->kind) {
+    case ReEmpty: return true;
+    case ReSingle: {
+      const int32_t code = node->param.code;
+      if (code < 256) {
+        if (w.re->ignoreCase) {
+          for (int c = 0; c < 256; ++c)
+            if (ReFoldTable[c] == ReFoldTable[code]) Add(w, c);
+        } else {
+          Add(w, code);
+        }
+        return false;
+      }
+      switch (code) {
+        case ReAnyChar: std::memset(w.set, 0xFF, sizeof w.set); return false;
+        case ReDigit: AddTable(w, DigitSet, false); return false;
+        case ReNotDigit: AddTable(w, DigitSet, true); return false;
+        case ReWordChar: AddTable(w, WordSet, false); return false;
+        case ReNotWordChar: AddTable(w, WordSet, true); return false;
+        case ReSpace: Add(w, ' '); Add(w, '\t'); return false;
+        case ReNotSpace:
+          for (int c = 0; c < 256; ++c)
+            if (c != ' ' && c != '\t') Add(w, c);
+          return false;
+        case ReUpper: AddTable(w, UpperSet, false); return false;
+        case ReLower: AddTable(w, LowerSet, false); return false;
+        default: return true;  // ^ $ \b \B \c test without consuming
+      }
+    }
+    case ReCharSet: AddTable(w, node->param.bitmap, false); return false;
+    case ReNotCharSet: AddTable(w, node->param.bitmap, true); return false;
+    case ReGroup: return WalkList(w, x);
+    // May take no repetition: the operand or what follows begins the match.
+    case ReStar:
+    case ReOptional:
+    case ReLazyStar:
+    case ReLazyOptional:
+    case ReAlternative:
+      WalkOperand(w, x);
+      return true;
+    // Must match the operand once at the start.
+    case RePlus:
+    case ReLazyPlus:
+      WalkOperand(w, x);
+      return false;
+    case ReRepeatFrom:
+    case ReRepeatRange:
+    case ReLazyRepeatFrom:
+    case ReLazyRepeatRange:
+      WalkOperand(w, x);
+      return node->low < 1;
+    // Look-arounds leave the position where it was.
+    case ReLookAhead:
+    case ReNotLookAhead:
+    case ReLookBehind:
+    case ReNotLookBehind:
+      return true;
+    default:  // back-references: the referenced text is not known here
+      w.unknown = true;
+      return true;
+  }
+}
+
+// Returns true when the whole list may match without consuming.
+bool WalkList(StartWalk& w, const RegExpNode* node) {
+  bool skippable = false;  // the last alternative of a run, which a matching alternative skips
+  for (; node && !w.unknown; node = node->next) {
+    bool passes = WalkNode(w, node);
+    if (node->kind == ReAlternative) {
+      skippable = true;
+      continue;
+    }
+    if (skippable) passes = true;
+    skippable = false;
+    if (!passes) return false;
+  }
+  return true;
+}
+
+// Whether the list holds a group (other than the root), \m or \M: the
+// elements that write result entries even in an attempt that fails.
+bool HasRecorders(const RegExpNode* node) {
+  for (; node; node = node->next) {
+    switch (node->kind) {
+      case ReGroup:
+        if (node->low != 0) return true;
+        if (HasRecorders(node->param.child)) return true;
+        break;
+      case ReSingle:
+        if (node->param.code == ReMarkStart || node->param.code == ReMarkEnd) return true;
+        break;
+      default:
+        if (IsRegExpOperator(node->kind) && HasRecorders(node->param.child)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void AnalyseRegExpStart(RegExp* re) {
+  StartWalk w{};
+  w.re = re;
+  const bool empty = re->program ? WalkNode(w, re->program) : true;
+  re->startSetKnown = !empty && !w.unknown ? 1 : 0;
+  std::memcpy(re->startSet, w.set, sizeof w.set);
+  re->quietFailures = re->program && !HasRecorders(re->program) ? 1 : 0;
+}
+
+int GetRegExpStartSet(const RegExp* re, unsigned char bitmap[32]) {
+  if (!re || re->invalid || !re->startSetKnown || !bitmap) return 0;
+  std::memcpy(bitmap, re->startSet, 32);
+  return 1;
+}

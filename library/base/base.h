@@ -92,6 +92,16 @@ struct ColorBase {
   const char* basePath;  // borrowed, load time only: path of the document; null from memory
 };
 
+// Load workers, for callers inside the library that keep a base even when
+// it could not be read (the editor plug-in). NewColorBase gives an empty,
+// unloaded base (null only without memory); the Read functions fill a fresh
+// base and return its loaded flag. The path is used only during the call.
+ColorBase* NewColorBase();
+bool ReadColorBaseFile(ColorBase* base, const char* path, int defaultColor);
+bool ReadColorBaseMemory(ColorBase* base, const char* data, int length, int defaultColor);
+
+// Library table slots 1 to 11 (the table checks the base for null first; these
+// check their other arguments).
 ColorBase* LoadColorBase(const char* path, int defaultColor);
 ColorBase* LoadColorBaseFromMemory(const char* data, int length, int defaultColor);
 int FreeColorBase(ColorBase* base);

@@ -1,0 +1,270 @@
+// loader.cpp: reading an HRC document into a ColorBase. Entry points:
+// NewColorBase, ReadColorBaseFile, ReadColorBaseMemory, BuildColorBase,
+// ReadBaseElements (root level: Define, Include, Scheme, Files).
+//
+// The document is parsed into a markup tree, the root element's children are
+// read in document order into the base's lists (each list ends with the empty
+// record the next element would fill), names are resolved once everything is
+// read, and the tree and the defines are thrown away.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "library/base/loader.h"
+#include "library/regexp/regexp.h"
+#include "platform/file.h"
+
+// ---- small helpers ------------------------------------------------------------
+
+char* CopyString(const char* text) {
+  if (!text) return nullptr;
+  size_t length = std::strlen(text);
+  char* copy = static_cast<char*>(std::malloc(length + 1));
+  if (copy) std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+bool IsElement(const MarkupNode* node, const char* name) {
+  return node && node->name &&
+         (node->kind == MarkupNodeKind::Element || node->kind == MarkupNodeKind::OpenElement) &&
+         EqualNoCase(node->name, name);
+}
+
+bool FlagIs(const MarkupNode* node, const char* attribute, const char* word) {
+  const char* value = GetAttribute(node, attribute);
+  return value && EqualNoCase(value, word);
+}
+
+// ---- colour values -------------------------------------------------------------
+
+int32_t ResolveColorValue(const ColorBase* base, const char* value) {
+  if (!value) return 0;
+  for (const Define* define = base ? base->defines : nullptr; define; define = define->next) {
+    if (define->name && EqualNoCase(define->name, value)) return define->value;
+  }
+  double number = 0;
+  return ReadNumber(value, &number) ? TruncateToInt32(number) : 0;
+}
+
+bool GetColorAttribute(const ColorBase* base, const MarkupNode* element, const char* name,
+                       int32_t* out) {
+  const char* value = GetAttribute(element, name);
+  if (!value) return false;
+  *out = ResolveColorValue(base, value);
+  return true;
+}
+
+// Same background as the file type's colour: keep the foreground only. No
+// background given: take the colour's. Otherwise the value stands.
+int32_t NormaliseLineColor(int32_t value, int32_t color) {
+  uint32_t v = static_cast<uint32_t>(value), c = static_cast<uint32_t>(color);
+  if ((v & ~0xFu) == (c & ~0xFu)) return static_cast<int32_t>(v & 0xFu);
+  if ((v & ~0xFu) == 0) return static_cast<int32_t>((c & 0xF0u) | v);
+  return value;
+}
+
+// ---- root level ----------------------------------------------------------------
+
+namespace {
+
+void ReadDefine(LoadState* state, const MarkupNode* element) {
+  const char* name = GetAttribute(element, "Name");
+  if (!name) return;  // nothing is stored for a Define without a name
+  Define* next = static_cast<Define*>(std::calloc(1, sizeof(Define)));
+  char* copy = CopyString(name);
+  if (!next || !copy) {
+    std::free(next);
+    std::free(copy);
+    state->outOfMemory = true;
+    return;
+  }
+  // The entry carries its name (value 0) while its own Value is resolved, so
+  // a Value naming the Define itself gives 0.
+  Define* define = state->defineToFill;
+  define->name = copy;
+  define->value = 0;
+  int32_t value = -1;
+  GetColorAttribute(state->base, element, "Value", &value);
+  define->value = value;
+  define->next = next;
+  state->defineToFill = next;
+  state->base->defineCount++;
+}
+
+// The directory part of the main document's path (through its last "\" or
+// "/") followed by name.
+std::string JoinIncludePath(const char* basePath, const char* name) {
+  const char* slash = nullptr;
+  for (const char* p = basePath; *p; ++p) {
+    if (*p == '/' || *p == '\\') slash = p;
+  }
+  std::string path;
+  if (slash) path.assign(basePath, static_cast<size_t>(slash - basePath) + 1);
+  path += name;
+  return path;
+}
+
+void ReadInclude(LoadState* state, const MarkupNode* element) {
+  const char* name = GetAttribute(element, "Name");
+  const char* basePath = state->base->basePath;
+  if (!name || !basePath) return;
+  // Files already being read (a cycle) and nesting past the bound are ignored.
+  if (static_cast<int>(state->includeChain.size()) > kMaxIncludeDepth) return;
+  std::string path = JoinIncludePath(basePath, name);
+  for (const std::string& open : state->includeChain) {
+    if (open == path) return;
+  }
+  char* bytes = nullptr;
+  size_t size = 0;
+  if (!platform::ReadWholeFile(path.c_str(), platform::FileSharing::ReadWrite, &bytes, &size))
+    return;
+  if (size > 0 && bytes) {
+    MarkupNode root;
+    ParseMarkup(&root, bytes, static_cast<int>(size));
+    state->includeChain.push_back(path);
+    ReadBaseElements(state, root.next);
+    state->includeChain.pop_back();
+  }
+  platform::FreeFileBytes(bytes);
+}
+
+void ReadSchemeElement(LoadState* state, const MarkupNode* element) {
+  Scheme* scheme = state->schemeToFill;
+  if (!ReadScheme(state, element, scheme)) return;
+  Scheme* next = static_cast<Scheme*>(std::calloc(1, sizeof(Scheme)));
+  if (!next) {
+    state->outOfMemory = true;
+    return;
+  }
+  scheme->next = next;
+  state->schemeToFill = next;
+  state->base->schemeCount++;
+}
+
+void ReadFilesElement(LoadState* state, const MarkupNode* element) {
+  FileType* fileType = state->fileTypeToFill;
+  if (!ReadFileType(state, element, fileType)) return;
+  FileType* next = static_cast<FileType*>(std::calloc(1, sizeof(FileType)));
+  if (!next) {
+    state->outOfMemory = true;
+    return;
+  }
+  fileType->next = next;
+  state->fileTypeToFill = next;
+  state->base->fileTypeCount++;
+}
+
+}  // namespace
+
+void ReadBaseElements(LoadState* state, const MarkupNode* first) {
+  for (const MarkupNode* node = first; node && !state->outOfMemory; node = node->next) {
+    if (IsElement(node, "Define")) {
+      ReadDefine(state, node);
+    } else if (IsElement(node, "Include")) {
+      ReadInclude(state, node);
+    } else if (IsElement(node, "Scheme")) {
+      ReadSchemeElement(state, node);
+    } else if (IsElement(node, "Files")) {
+      ReadFilesElement(state, node);
+    }
+  }
+}
+
+// ---- whole documents -------------------------------------------------------------
+
+namespace {
+
+void ReleaseDefines(ColorBase* base) {
+  Define* define = base->defines;
+  while (define) {
+    Define* next = define->next;
+    std::free(define->name);
+    std::free(define);
+    define = next;
+  }
+  base->defines = nullptr;
+}
+
+// The empty lists a load starts from; false without memory.
+bool SetUpLists(ColorBase* base) {
+  base->defines = static_cast<Define*>(std::calloc(1, sizeof(Define)));
+  base->schemes = static_cast<Scheme*>(std::calloc(1, sizeof(Scheme)));
+  base->fileTypes = static_cast<FileType*>(std::calloc(1, sizeof(FileType)));
+  FileType* empty = static_cast<FileType*>(std::calloc(1, sizeof(FileType)));
+  if (!base->defines || !base->schemes || !base->fileTypes || !empty) {
+    std::free(empty);
+    return false;
+  }
+  base->fileTypes->color = base->defaultColor;  // the default entry
+  base->fileTypes->next = empty;
+  return true;
+}
+
+void ReleaseLists(ColorBase* base) {
+  ReleaseDefines(base);
+  while (Scheme* scheme = base->schemes) {
+    base->schemes = scheme->next;
+    DestroyScheme(scheme);
+  }
+  while (FileType* fileType = base->fileTypes) {
+    base->fileTypes = fileType->next;
+    DestroyFileType(fileType);
+  }
+  base->schemeCount = 0;
+  base->fileTypeCount = 0;
+}
+
+}  // namespace
+
+bool BuildColorBase(ColorBase* base, const char* data, int length) {
+  base->defines = nullptr;
+  base->defineCount = 0;
+  MarkupNode root;
+  ParseMarkup(&root, data, length);
+  const MarkupNode* element = root.next;
+  while (element && !IsElement(element, "Tintrel")) element = element->next;
+  if (!element) return false;
+  if (!SetUpLists(base)) {
+    ReleaseLists(base);
+    return false;
+  }
+  LoadState state{base, base->defines, base->schemes, base->fileTypes->next, {}, false};
+  try {
+    if (base->basePath) state.includeChain.emplace_back(base->basePath);
+    ReadBaseElements(&state, element->firstChild);
+  } catch (const std::bad_alloc&) {
+    state.outOfMemory = true;
+  }
+  ResolveSchemeNames(base);
+  ReleaseDefines(base);
+  base->defineCount = 0;
+  return true;
+}
+
+// ---- load workers ------------------------------------------------------------------
+
+ColorBase* NewColorBase() { return static_cast<ColorBase*>(std::calloc(1, sizeof(ColorBase))); }
+
+bool ReadColorBaseFile(ColorBase* base, const char* path, int defaultColor) {
+  if (!base) return false;
+  base->loaded = 0;
+  if (!path) return false;
+  base->basePath = path;
+  char* bytes = nullptr;
+  size_t size = 0;
+  if (platform::ReadWholeFile(path, platform::FileSharing::None, &bytes, &size) && size > 0) {
+    base->defaultColor = defaultColor;
+    base->loaded = BuildColorBase(base, bytes, static_cast<int>(size)) ? 1 : 0;
+  }
+  platform::FreeFileBytes(bytes);
+  base->basePath = nullptr;  // borrowed for this call only
+  return base->loaded != 0;
+}
+
+bool ReadColorBaseMemory(ColorBase* base, const char* data, int length, int defaultColor) {
+  if (!base) return false;
+  base->basePath = nullptr;
+  base->defaultColor = defaultColor;
+  base->loaded = BuildColorBase(base, data, length) ? 1 : 0;
+  return base->loaded != 0;
+}

@@ -1,0 +1,61 @@
+// loader.h: internal steps of the colour base loader, shared by its files
+// and by the tests. Entry points: BuildColorBase and the steps it runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "library/base/base.h"
+#include "library/hrc/markup.h"
+
+constexpr int kMaxIncludeDepth = 16;  // nested root-level includes below the main document
+
+// What one load call carries besides the base: the records to fill next and
+// the chain of files being read (the main document first), which stops
+// include cycles.
+struct LoadState {
+  ColorBase* base;                       // the base being filled
+  Define* defineToFill;                  // the trailing empty define
+  Scheme* schemeToFill;                  // the trailing empty scheme record
+  FileType* fileTypeToFill;              // the trailing empty file type
+  std::vector<std::string> includeChain; // paths of the files being read, outermost first
+  bool outOfMemory;                      // sticky: stop reading, keep what was read
+};
+
+// Reads the document in [data, data + length) into the (empty) base; false
+// when it has no root element, and the base then holds no records.
+bool BuildColorBase(ColorBase* base, const char* data, int length);
+
+// Reads the root-level elements of a chain into the base.
+void ReadBaseElements(LoadState* state, const MarkupNode* first);
+bool ReadScheme(LoadState* state, const MarkupNode* element, Scheme* scheme);
+bool ReadFileType(LoadState* state, const MarkupNode* element, FileType* fileType);
+// Gives file types, blocks, switches and includes their schemes and merges
+// the keyword table sets of included schemes.
+void ResolveSchemeNames(ColorBase* base);
+
+// A colour value: the earliest Define of that name (ASCII case folded), else
+// the text read as a number (0 when it is not one).
+int32_t ResolveColorValue(const ColorBase* base, const char* value);
+// The attribute resolved as a colour value into *out; false (and *out
+// untouched) when the element has no such attribute.
+bool GetColorAttribute(const ColorBase* base, const MarkupNode* element, const char* name,
+                       int32_t* out);
+// Row and Column colours against the file type's colour.
+int32_t NormaliseLineColor(int32_t value, int32_t color);
+
+// Stable sort of a keyword table by text: unsigned bytes, or with the ASCII
+// letters folded to lower case.
+void SortKeywords(KeywordEntry* table, int count, bool caseSensitive);
+int CompareKeywordText(const char* a, const char* b, bool caseSensitive);
+
+// True when the element's name equals name without regard to ASCII case.
+bool IsElement(const MarkupNode* node, const char* name);
+// True when the flag attribute equals word without regard to case.
+bool FlagIs(const MarkupNode* node, const char* attribute, const char* word);
+char* CopyString(const char* text);
+
+// Frees what a scheme record / file type record owns, and the record.
+void DestroyScheme(Scheme* scheme);
+void DestroyFileType(FileType* fileType);

@@ -1,0 +1,111 @@
+// queries.cpp: the operations behind library slots 1 to 11 and destroying a
+// base. Entry points: LoadColorBase, LoadColorBaseFromMemory, FreeColorBase,
+// FindFileType, GetFirstFileType, GetScheme, FindScheme, GetSchemeInfo,
+// GetFileTypeInfo, GetSchemeCount, GetFileTypeCount, IsColorBaseLoaded.
+#include <cstdlib>
+#include <cstring>
+
+#include "library/base/loader.h"
+#include "library/regexp/regexp.h"
+
+namespace {
+
+// Copies at most size - 1 bytes of text and a NUL; empty for null.
+void CopyField(char* field, size_t size, const char* text) {
+  size_t length = text ? std::strlen(text) : 0;
+  if (length > size - 1) length = size - 1;
+  if (length) std::memcpy(field, text, length);
+  field[length] = '\0';
+}
+
+}  // namespace
+
+ColorBase* LoadColorBase(const char* path, int defaultColor) {
+  ColorBase* base = NewColorBase();
+  if (!base) return nullptr;
+  if (!ReadColorBaseFile(base, path, defaultColor)) {
+    FreeColorBase(base);
+    return nullptr;
+  }
+  return base;
+}
+
+ColorBase* LoadColorBaseFromMemory(const char* data, int length, int defaultColor) {
+  ColorBase* base = NewColorBase();
+  if (!base) return nullptr;
+  if (!ReadColorBaseMemory(base, data, length, defaultColor)) {
+    FreeColorBase(base);
+    return nullptr;
+  }
+  return base;
+}
+
+int FreeColorBase(ColorBase* base) {
+  if (!base) return 0;
+  while (Scheme* scheme = base->schemes) {
+    base->schemes = scheme->next;
+    DestroyScheme(scheme);
+  }
+  while (FileType* fileType = base->fileTypes) {
+    base->fileTypes = fileType->next;
+    DestroyFileType(fileType);
+  }
+  while (Define* define = base->defines) {  // only when a load was cut short
+    base->defines = define->next;
+    std::free(define->name);
+    std::free(define);
+  }
+  std::free(base);
+  return 1;
+}
+
+FileType* FindFileType(ColorBase* base, const char* fileName, int n) {
+  if (!base || !fileName) return nullptr;
+  for (FileType* fileType = base->fileTypes; fileType; fileType = fileType->next) {
+    if (!fileType->pattern) continue;  // the default and trailing entries
+    MatchResult match;
+    if (!MatchRegExp(fileType->pattern, fileName, &match)) continue;
+    if (n == 0) return fileType;
+    --n;
+  }
+  return nullptr;
+}
+
+FileType* GetFirstFileType(ColorBase* base) { return base ? base->fileTypes : nullptr; }
+
+Scheme* GetScheme(ColorBase* base, int index) {
+  if (!base || index < 0) return nullptr;
+  Scheme* scheme = base->schemes;
+  for (; scheme && index > 0; --index) scheme = scheme->next;
+  return scheme;
+}
+
+Scheme* FindScheme(ColorBase* base, const char* name) {
+  if (!base || !name) return nullptr;
+  for (Scheme* scheme = base->schemes; scheme; scheme = scheme->next) {
+    if (scheme->name && EqualNoCase(scheme->name, name)) return scheme;
+  }
+  return nullptr;
+}
+
+int GetSchemeInfo(Scheme* scheme, SchemeInfo* info) {
+  if (!scheme || !info) return 0;
+  CopyField(info->description, sizeof info->description, scheme->description);
+  CopyField(info->name, sizeof info->name, scheme->name);
+  info->ruleCount = scheme->ruleCount;
+  return 1;
+}
+
+int GetFileTypeInfo(FileType* fileType, FileTypeInfo* info) {
+  if (!fileType || !info) return 0;
+  info->color = fileType->color;
+  info->rowColor = fileType->rowColor;
+  info->columnColor = fileType->columnColor;
+  info->useHt = fileType->useHt;
+  info->scheme = fileType->scheme;
+  return 1;
+}
+
+int GetSchemeCount(ColorBase* base) { return base ? base->schemeCount : 0; }
+int GetFileTypeCount(ColorBase* base) { return base ? base->fileTypeCount : 0; }
+bool IsColorBaseLoaded(const ColorBase* base) { return base && base->loaded; }

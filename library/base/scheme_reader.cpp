@@ -1,0 +1,200 @@
+// scheme_reader.cpp: reading one Scheme element (its rules and keyword
+// tables) and sorting keyword tables. Entry points: ReadScheme, SortKeywords,
+// CompareKeywordText, DestroyScheme.
+//
+// Keyword tables are allocated once at their final size (a counting pass over
+// the KeyWords groups comes first) and sorted once, so the engine can search
+// them by bisection.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "library/base/loader.h"
+#include "library/regexp/regexp.h"
+
+namespace {
+
+// A KeyWords group is case-sensitive unless MatchCase says otherwise.
+bool GroupMatchesCase(const MarkupNode* group) {
+  return !GetAttribute(group, "MatchCase") || FlagIs(group, "MatchCase", "True");
+}
+
+bool IsKeywordElement(const MarkupNode* node) {
+  return IsElement(node, "Word") || IsElement(node, "Symb");
+}
+
+RegExp* NewPattern(const char* text, int noMove) {
+  RegExp* re = NewRegExpFromPattern(text);
+  if (re) SetRegExpNoMove(re, noMove);
+  return re;
+}
+
+void ReadRuleColors(const ColorBase* base, const MarkupNode* element, Rule* rule) {
+  char name[] = "Color0";
+  for (int i = 0; i < kRuleColorCount; ++i) {
+    name[5] = static_cast<char>('0' + i);
+    int32_t color = 255;
+    GetColorAttribute(base, element, name, &color);
+    rule->colors[i] = static_cast<uint8_t>(color & 0xFF);  // the low byte only
+  }
+}
+
+// Fills the empty rule from a rule element; false (rule untouched) when the
+// element is not a rule or lacks a required attribute.
+bool ReadRule(const ColorBase* base, const MarkupNode* element, Scheme* scheme, Rule* rule) {
+  if (IsElement(element, "Include")) {
+    const char* target = GetAttribute(element, "Scheme");
+    if (!target) return false;
+    rule->kind = IncludeRule;
+    rule->schemeName = CopyString(target);
+    return true;
+  }
+  if (IsElement(element, "Switch")) {
+    const char* target = GetAttribute(element, "Scheme");
+    const char* match = GetAttribute(element, "Match");
+    if (!target || !match) return false;
+    rule->kind = SwitchRule;
+    rule->schemeName = CopyString(target);
+    rule->start = NewPattern(match, 0);
+    scheme->switchCount++;
+    return true;
+  }
+  if (IsElement(element, "RegExp")) {
+    const char* start = GetAttribute(element, "Start");
+    if (!start) return false;
+    const char* end = GetAttribute(element, "End");
+    rule->lowPriority = FlagIs(element, "Prior", "Low") ? 1 : 0;
+    rule->kind = RegExpRule;
+    rule->start = NewPattern(start, 1);
+    rule->end = end ? NewPattern(end, 0) : nullptr;
+    ReadRuleColors(base, element, rule);
+    return true;
+  }
+  if (IsElement(element, "Block")) {
+    const char* start = GetAttribute(element, "Start");
+    const char* end = GetAttribute(element, "End");
+    const char* target = GetAttribute(element, "Scheme");
+    if (!start || !end || !target) return false;
+    rule->lowPriority = FlagIs(element, "Prior", "Low") ? 1 : 0;
+    rule->kind = BlockRule;
+    rule->start = NewPattern(start, 1);
+    rule->end = NewPattern(end, 0);
+    ReadRuleColors(base, element, rule);
+    rule->schemeName = CopyString(target);
+    return true;
+  }
+  return false;
+}
+
+// Appends the Word and Symb children of one KeyWords group to set 0. The
+// capacities come from the counting pass; nothing is written past them.
+void ReadKeywords(const ColorBase* base, const MarkupNode* group, Scheme* scheme,
+                  const int32_t capacity[2]) {
+  bool matchCase = GroupMatchesCase(group);
+  int32_t groupColor = -1;
+  GetColorAttribute(base, group, "Color", &groupColor);
+  KeywordEntry* table = matchCase ? scheme->caseTables[0] : scheme->nocaseTables[0];
+  int32_t* count = matchCase ? &scheme->caseCounts[0] : &scheme->nocaseCounts[0];
+  int32_t room = capacity[matchCase ? 0 : 1];
+  for (const MarkupNode* word = group->firstChild; word; word = word->next) {
+    if (!IsKeywordElement(word)) continue;
+    const char* text = GetAttribute(word, "Name");
+    if (!text || !*text) continue;
+    size_t length = std::strlen(text);
+    if (length >= static_cast<size_t>(kKeywordTextSize)) continue;  // longer than a record holds
+    if (!table || *count >= room) continue;
+    KeywordEntry& entry = table[(*count)++];
+    std::memcpy(entry.text, text, length + 1);
+    entry.kind = IsElement(word, "Symb") ? 1 : 0;
+    entry.matchCase = matchCase ? 1 : 0;
+    entry.length = static_cast<int32_t>(length);
+    entry.color = groupColor;
+    GetColorAttribute(base, word, "Color", &entry.color);
+  }
+}
+
+}  // namespace
+
+int CompareKeywordText(const char* a, const char* b, bool caseSensitive) {
+  if (!caseSensitive) return CompareNoCase(a, b);
+  return std::strcmp(a, b);  // strcmp compares as unsigned char
+}
+
+void SortKeywords(KeywordEntry* table, int count, bool caseSensitive) {
+  if (!table || count < 2) return;
+  std::stable_sort(table, table + count, [caseSensitive](const KeywordEntry& x, const KeywordEntry& y) {
+    return CompareKeywordText(x.text, y.text, caseSensitive) < 0;
+  });
+}
+
+bool ReadScheme(LoadState* state, const MarkupNode* element, Scheme* scheme) {
+  const char* name = GetAttribute(element, "Name");
+  if (!name) return false;
+  const char* description = GetAttribute(element, "Descr");
+  scheme->name = CopyString(name);
+  if (!scheme->name) {
+    state->outOfMemory = true;
+    return false;
+  }
+  scheme->description = CopyString(description);
+
+  // Counting pass: room for every Word and Symb of each case mode.
+  int32_t capacity[2] = {0, 0};  // case-sensitive, case-insensitive
+  for (const MarkupNode* child = element->firstChild; child; child = child->next) {
+    if (!IsElement(child, "KeyWords")) continue;
+    int32_t& room = capacity[GroupMatchesCase(child) ? 0 : 1];
+    for (const MarkupNode* word = child->firstChild; word; word = word->next) {
+      if (IsKeywordElement(word)) ++room;
+    }
+  }
+  // Tables always exist (at least one record), so set 0 is never null.
+  scheme->caseTables[0] =
+      static_cast<KeywordEntry*>(std::calloc(std::max(capacity[0], 1), sizeof(KeywordEntry)));
+  scheme->nocaseTables[0] =
+      static_cast<KeywordEntry*>(std::calloc(std::max(capacity[1], 1), sizeof(KeywordEntry)));
+  if (!scheme->caseTables[0] || !scheme->nocaseTables[0]) {
+    state->outOfMemory = true;
+    capacity[0] = capacity[1] = 0;
+  }
+  scheme->caseCounts[0] = 0;
+  scheme->nocaseCounts[0] = 0;
+  scheme->keywordSetCount = 1;
+
+  Rule* rule = static_cast<Rule*>(std::calloc(1, sizeof(Rule)));
+  scheme->rules = rule;
+  scheme->ruleCount = 0;
+  for (const MarkupNode* child = element->firstChild; child && rule; child = child->next) {
+    if (IsElement(child, "KeyWords")) {
+      ReadKeywords(state->base, child, scheme, capacity);
+    } else if (ReadRule(state->base, child, scheme, rule)) {
+      Rule* next = static_cast<Rule*>(std::calloc(1, sizeof(Rule)));
+      rule->next = next;
+      rule = next;
+      scheme->ruleCount++;
+    }
+  }
+  if (!rule) state->outOfMemory = true;
+
+  SortKeywords(scheme->caseTables[0], scheme->caseCounts[0], true);
+  SortKeywords(scheme->nocaseTables[0], scheme->nocaseCounts[0], false);
+  return true;
+}
+
+void DestroyScheme(Scheme* scheme) {
+  if (!scheme) return;
+  std::free(scheme->description);
+  std::free(scheme->name);
+  Rule* rule = scheme->rules;
+  while (rule) {
+    Rule* next = rule->next;
+    if (rule->start) FreeRegExp(rule->start);
+    if (rule->end) FreeRegExp(rule->end);
+    std::free(rule->schemeName);
+    std::free(rule);
+    rule = next;
+  }
+  // Only set 0 belongs to the scheme; later sets point into other schemes.
+  std::free(scheme->caseTables[0]);
+  std::free(scheme->nocaseTables[0]);
+  std::free(scheme);
+}

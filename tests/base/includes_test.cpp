@@ -1,0 +1,170 @@
+// includes_test.cpp: loading from files, and root-level Include elements
+// (nested, cyclic, missing, empty, wrapped in a root element, from memory).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "tests/base/base_fixture.h"
+
+using base_test::BasePtr;
+using base_test::Load;
+using base_test::TempDir;
+
+namespace {
+
+BasePtr LoadFile(const std::string& path, int defaultColor = 7) {
+  return BasePtr(LoadColorBase(path.c_str(), defaultColor));
+}
+
+// Scheme names in list order, joined by spaces.
+std::string SchemeNames(const ColorBase* base) {
+  std::string names;
+  for (const Scheme* s = base->schemes; s && s->name; s = s->next) {
+    if (!names.empty()) names += " ";
+    names += s->name;
+  }
+  return names;
+}
+
+TEST(LoadFile, MissingEmptyAndRootlessFilesAreNotLoaded) {
+  TempDir dir;
+  EXPECT_EQ(LoadFile(dir.PathOf("missing.hrc")), nullptr);
+  EXPECT_EQ(LoadFile(dir.Write("empty.hrc", "")), nullptr);
+  EXPECT_EQ(LoadFile(dir.Write("other.hrc", "<Other/>")), nullptr);
+  EXPECT_EQ(LoadColorBase(nullptr, 7), nullptr);
+  EXPECT_EQ(LoadFile(dir.PathOf("")), nullptr);  // the directory itself
+  // The worker keeps the base and reports through the loaded flag.
+  ColorBase* base = NewColorBase();
+  ASSERT_NE(base, nullptr);
+  EXPECT_FALSE(ReadColorBaseFile(base, dir.PathOf("missing.hrc").c_str(), 7));
+  EXPECT_FALSE(IsColorBaseLoaded(base));
+  EXPECT_EQ(GetSchemeCount(base), 0);
+  EXPECT_EQ(GetScheme(base, 0), nullptr);
+  EXPECT_EQ(GetFirstFileType(base), nullptr);
+  EXPECT_EQ(FindFileType(base, "a.c", 0), nullptr);
+  EXPECT_EQ(FreeColorBase(base), 1);
+}
+
+TEST(LoadFile, ReadsTheDocumentAndItsIncludes) {
+  TempDir dir;
+  dir.Write("part.hrc",
+            "<Define Name='shade' Value='0x30'/>"
+            "<Scheme Name='fromPart'></Scheme>"
+            "<Files Exts='/\\.p$/' Scheme='main' Color='shade'/>");
+  std::string main = dir.Write("main.hrc",
+                               "<Tintrel><Scheme Name='before'></Scheme>"
+                               "<Include Name='part.hrc'/>"
+                               "<Scheme Name='main'><Include Scheme='fromPart'/></Scheme>"
+                               "<Files Exts='/x/' Scheme='main' Color='shade'/></Tintrel>");
+  auto base = LoadFile(main, 0x1F);
+  ASSERT_NE(base, nullptr);
+  EXPECT_TRUE(IsColorBaseLoaded(base.get()));
+  EXPECT_EQ(base->basePath, nullptr);  // borrowed for the call only
+  EXPECT_EQ(base->defaultColor, 0x1F);
+  // The included elements join at the place of the Include.
+  EXPECT_EQ(SchemeNames(base.get()), "before fromPart main");
+  EXPECT_EQ(base->fileTypeCount, 2);
+  const FileType* first = base->fileTypes->next;
+  EXPECT_EQ(first->color, 0x30);
+  EXPECT_EQ(first->scheme, FindScheme(base.get(), "main"));
+  EXPECT_EQ(first->next->color, 0x30);  // defines of included files stay visible
+  EXPECT_NE(base_test::RuleAt(FindScheme(base.get(), "main"), 0)->includedRules, nullptr);
+}
+
+TEST(LoadFile, NestedIncludesResolveAgainstTheMainDocument) {
+  TempDir dir;
+  // sub/one.hrc names "two.hrc": found next to the main document, not in sub/.
+  dir.Write("sub/one.hrc", "<Scheme Name='one'></Scheme><Include Name='two.hrc'/>");
+  dir.Write("sub/two.hrc", "<Scheme Name='wrong'></Scheme>");
+  dir.Write("two.hrc", "<Scheme Name='two'></Scheme>");
+  std::string main = dir.Write("main.hrc",
+                               "<Tintrel><Include Name='sub/one.hrc'/>"
+                               "<Scheme Name='last'></Scheme></Tintrel>");
+  auto base = LoadFile(main);
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(SchemeNames(base.get()), "one two last");
+}
+
+TEST(LoadFile, IncludeCyclesEnd) {
+  TempDir dir;
+  dir.Write("a.hrc", "<Scheme Name='a'></Scheme><Include Name='b.hrc'/><Include Name='a.hrc'/>");
+  dir.Write("b.hrc", "<Scheme Name='b'></Scheme><Include Name='a.hrc'/><Include Name='main.hrc'/>");
+  std::string main = dir.Write("main.hrc",
+                               "<Tintrel><Include Name='a.hrc'/><Include Name='main.hrc'/>"
+                               "<Scheme Name='m'></Scheme></Tintrel>");
+  auto base = LoadFile(main);
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(SchemeNames(base.get()), "a b m");
+}
+
+TEST(LoadFile, IncludeNestingIsBounded) {
+  // f0 includes f1, which includes f2, ... Sixteen levels below the main
+  // document are read, deeper ones ignored.
+  TempDir dir;
+  for (int i = 0; i < 20; ++i) {
+    dir.Write("f" + std::to_string(i) + ".hrc",
+              "<Scheme Name='s" + std::to_string(i) + "'></Scheme><Include Name='f" +
+                  std::to_string(i + 1) + ".hrc'/>");
+  }
+  std::string main = dir.Write("main.hrc", "<Tintrel><Include Name='f0.hrc'/></Tintrel>");
+  auto base = LoadFile(main);
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(base->schemeCount, kMaxIncludeDepth);
+  EXPECT_NE(FindScheme(base.get(), "s15"), nullptr);
+  EXPECT_EQ(FindScheme(base.get(), "s16"), nullptr);
+}
+
+TEST(LoadFile, UnusableIncludesAreIgnored) {
+  TempDir dir;
+  dir.Write("empty.hrc", "");
+  dir.Write("wrapped.hrc", "<Tintrel><Scheme Name='wrapped'></Scheme></Tintrel>");
+  dir.Write("text.hrc", "just text");
+  std::string main = dir.Write("main.hrc",
+                               "<Tintrel><Include Name='missing.hrc'/><Include Name='empty.hrc'/>"
+                               "<Include Name='wrapped.hrc'/><Include Name='text.hrc'/><Include/>"
+                               "<Scheme Name='kept'></Scheme></Tintrel>");
+  auto base = LoadFile(main);
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(SchemeNames(base.get()), "kept");
+}
+
+#ifndef _WIN32
+// Joined paths have no length limit (Windows caps its own paths far below
+// this, so the case is native only).
+TEST(LoadFile, LongJoinedPathsWork) {
+  TempDir dir;
+  std::string deep;
+  for (int i = 0; i < 6; ++i) deep += std::string(90, static_cast<char>('a' + i)) + "/";
+  dir.Write(deep + "part.hrc", "<Scheme Name='far'></Scheme>");
+  std::string main = dir.Write("main.hrc", "<Tintrel><Include Name='" + deep + "part.hrc'/></Tintrel>");
+  ASSERT_GT(dir.PathOf(deep + "part.hrc").size(), 511u);
+  auto base = LoadFile(main);
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(SchemeNames(base.get()), "far");
+}
+#endif
+
+TEST(LoadMemory, RootLevelIncludesAreIgnoredButSchemeIncludesWork) {
+  TempDir dir;
+  dir.Write("part.hrc", "<Scheme Name='part'></Scheme>");
+  auto base = Load("<Tintrel><Include Name='" + dir.PathOf("part.hrc") +
+                   "'/><Scheme Name='a'></Scheme>"
+                   "<Scheme Name='b'><Include Scheme='a'/></Scheme></Tintrel>");
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(SchemeNames(base.get()), "a b");
+  EXPECT_EQ(FindScheme(base.get(), "b")->rules->kind, IncludeRule);
+  EXPECT_EQ(FindScheme(base.get(), "b")->rules->includedRules, FindScheme(base.get(), "a")->rules);
+}
+
+TEST(LoadMemory, BufferNeedNotEndWithNul) {
+  std::string document = "<Tintrel><Scheme Name='s'></Scheme></Tintrel>";
+  std::unique_ptr<char[]> exact(new char[document.size()]);
+  std::memcpy(exact.get(), document.data(), document.size());
+  BasePtr base(LoadColorBaseFromMemory(exact.get(), static_cast<int>(document.size()), 7));
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(base->schemeCount, 1);
+}
+
+}  // namespace

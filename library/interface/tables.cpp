@@ -3,7 +3,8 @@
 //
 // Every entry is a thin guard: a null object argument gives the row's fixed
 // answer without calling anything; otherwise the arguments go unchanged to
-// the operation of the subsystem that owns it.
+// the operation of the subsystem that owns it. Nothing thrown below an entry
+// (an allocation that failed) crosses it: the entry answers 0 or null then.
 #include <cstring>
 
 #include "library/base/base.h"
@@ -13,28 +14,42 @@
 
 namespace {
 
+// Runs one entry's operation; whatever it throws becomes the no-result
+// answer (0 or null, the value-initialised result).
+template <typename Operation>
+auto Shield(Operation operation) noexcept -> decltype(operation()) {
+  try {
+    return operation();
+  } catch (...) {
+    return decltype(operation())();
+  }
+}
+
 // ---- expression table -----------------------------------------------------
 
-RegExp* TINTREL_CALL EntryNewRegExp() { return NewRegExp(); }
+RegExp* TINTREL_CALL EntryNewRegExp() { return Shield([&] { return NewRegExp(); }); }
 RegExp* TINTREL_CALL EntryNewRegExpFromPattern(const char* pattern) {
-  return NewRegExpFromPattern(pattern);
+  return Shield([&] { return NewRegExpFromPattern(pattern); });
 }
-int TINTREL_CALL EntryFreeRegExp(RegExp* re) { return re ? FreeRegExp(re) : 0; }
+int TINTREL_CALL EntryFreeRegExp(RegExp* re) {
+  return re ? Shield([&] { return FreeRegExp(re); }) : 0;
+}
 int TINTREL_CALL EntrySetRegExpNoMove(RegExp* re, int flag) {
-  return re ? SetRegExpNoMove(re, flag) : 0;
+  return re ? Shield([&] { return SetRegExpNoMove(re, flag); }) : 0;
 }
 int TINTREL_CALL EntrySetRegExpBackReference(RegExp* re, const char* text, MatchResult* match) {
-  return re ? SetRegExpBackReference(re, text, match) : 0;
+  return re ? Shield([&] { return SetRegExpBackReference(re, text, match); }) : 0;
 }
 int TINTREL_CALL EntrySetRegExpPattern(RegExp* re, const char* pattern) {
-  return re ? SetRegExpPattern(re, pattern) : 0;
+  return re ? Shield([&] { return SetRegExpPattern(re, pattern); }) : 0;
 }
 int TINTREL_CALL EntryMatchRegExp(RegExp* re, const char* text, MatchResult* match) {
-  return re ? MatchRegExp(re, text, match) : 0;
+  return re ? Shield([&] { return MatchRegExp(re, text, match); }) : 0;
 }
 int TINTREL_CALL EntryParseRegExp(RegExp* re, const char* start, const char* lineBegin,
                                   const char* lineEnd, MatchResult* match, int noMove) {
-  return re ? ParseRegExp(re, start, lineBegin, lineEnd, match, noMove) : 0;
+  return re ? Shield([&] { return ParseRegExp(re, start, lineBegin, lineEnd, match, noMove); })
+            : 0;
 }
 
 const RegExpTable kRegExpTable = {
@@ -52,69 +67,79 @@ const RegExpTable kRegExpTable = {
 // ---- library table --------------------------------------------------------
 
 ColorBase* TINTREL_CALL EntryLoadColorBase(const char* path, int defaultColor) {
-  return LoadColorBase(path, defaultColor);
+  return Shield([&] { return LoadColorBase(path, defaultColor); });
 }
 ColorBase* TINTREL_CALL EntryLoadColorBaseFromMemory(const char* data, int length,
                                                      int defaultColor) {
-  return LoadColorBaseFromMemory(data, length, defaultColor);
+  return Shield([&] { return LoadColorBaseFromMemory(data, length, defaultColor); });
 }
-int TINTREL_CALL EntryFreeColorBase(ColorBase* base) { return base ? FreeColorBase(base) : 0; }
+int TINTREL_CALL EntryFreeColorBase(ColorBase* base) {
+  return base ? Shield([&] { return FreeColorBase(base); }) : 0;
+}
 FileType* TINTREL_CALL EntryFindFileType(ColorBase* base, const char* fileName, int n) {
-  return base ? FindFileType(base, fileName, n) : nullptr;
+  return base ? Shield([&] { return FindFileType(base, fileName, n); }) : nullptr;
 }
 FileType* TINTREL_CALL EntryGetFirstFileType(ColorBase* base) {
-  return base ? GetFirstFileType(base) : nullptr;
+  return base ? Shield([&] { return GetFirstFileType(base); }) : nullptr;
 }
 Scheme* TINTREL_CALL EntryGetScheme(ColorBase* base, int index) {
-  return base ? GetScheme(base, index) : nullptr;
+  return base ? Shield([&] { return GetScheme(base, index); }) : nullptr;
 }
 Scheme* TINTREL_CALL EntryFindScheme(ColorBase* base, const char* name) {
-  return base ? FindScheme(base, name) : nullptr;
+  return base ? Shield([&] { return FindScheme(base, name); }) : nullptr;
 }
 // Slots 8 and 9 test the base and otherwise do not use it.
 int TINTREL_CALL EntryGetSchemeInfo(ColorBase* base, Scheme* scheme, SchemeInfo* info) {
-  return base ? GetSchemeInfo(scheme, info) : 0;
+  return base ? Shield([&] { return GetSchemeInfo(scheme, info); }) : 0;
 }
 int TINTREL_CALL EntryGetFileTypeInfo(ColorBase* base, FileType* fileType, FileTypeInfo* info) {
-  return base ? GetFileTypeInfo(fileType, info) : 0;
+  return base ? Shield([&] { return GetFileTypeInfo(fileType, info); }) : 0;
 }
-int TINTREL_CALL EntryGetSchemeCount(ColorBase* base) { return base ? GetSchemeCount(base) : 0; }
+int TINTREL_CALL EntryGetSchemeCount(ColorBase* base) {
+  return base ? Shield([&] { return GetSchemeCount(base); }) : 0;
+}
 int TINTREL_CALL EntryGetFileTypeCount(ColorBase* base) {
-  return base ? GetFileTypeCount(base) : 0;
+  return base ? Shield([&] { return GetFileTypeCount(base); }) : 0;
 }
-ParseContext* TINTREL_CALL EntryCreateParseContext() { return CreateParseContext(); }
+ParseContext* TINTREL_CALL EntryCreateParseContext() {
+  return Shield([&] { return CreateParseContext(); });
+}
 int TINTREL_CALL EntryFreeParseContext(ParseContext* context) {
-  return context ? FreeParseContext(context) : 0;
+  return context ? Shield([&] { return FreeParseContext(context); }) : 0;
 }
 void* TINTREL_CALL EntryGetContextEvent(ParseContext* context) {
-  return context ? GetContextEvent(context) : nullptr;
+  return context ? Shield([&] { return GetContextEvent(context); }) : nullptr;
 }
 int TINTREL_CALL EntryClearBlockTree(ParseContext* context) {
-  return context ? ClearBlockTree(context) : 0;
+  return context ? Shield([&] { return ClearBlockTree(context); }) : 0;
 }
 int TINTREL_CALL EntrySetLineSource(ParseContext* context, GetLineProc lines,
                                     SwitchSchemeProc onSwitch) {
-  return context ? SetLineSource(context, lines, onSwitch) : 0;
+  return context ? Shield([&] { return SetLineSource(context, lines, onSwitch); }) : 0;
 }
 void TINTREL_CALL EntryStopParse(ParseContext* context) {
-  if (context) StopParse(context);
+  if (context) Shield([&] { StopParse(context); });
 }
 int TINTREL_CALL EntrySetContextFileType(ParseContext* context, FileType* fileType,
                                          FileType* switchFileType, Scheme* scheme) {
-  return context ? SetContextFileType(context, fileType, switchFileType, scheme) : 0;
+  return context ? Shield([&] {
+           return SetContextFileType(context, fileType, switchFileType, scheme);
+         }) : 0;
 }
 RegionList* TINTREL_CALL EntryCreateRegionList(ParseContext* context, int lineCount) {
-  return context ? CreateRegionList(context, lineCount) : nullptr;
+  return context ? Shield([&] { return CreateRegionList(context, lineCount); }) : nullptr;
 }
 int TINTREL_CALL EntryFinishRegions(ParseContext* context) {
-  return context ? FinishRegions(context) : 0;
+  return context ? Shield([&] { return FinishRegions(context); }) : 0;
 }
 int TINTREL_CALL EntryParseRange(ParseContext* context, int from, int windowFirst,
                                  int windowCount, int parseCount) {
-  return context ? ParseRange(context, from, windowFirst, windowCount, parseCount) : 0;
+  return context ? Shield([&] {
+           return ParseRange(context, from, windowFirst, windowCount, parseCount);
+         }) : 0;
 }
 int TINTREL_CALL EntryParseLines(ParseContext* context, int firstLine, int count) {
-  return context ? ParseLines(context, firstLine, count) : 0;
+  return context ? Shield([&] { return ParseLines(context, firstLine, count); }) : 0;
 }
 
 const TintrelTable kTintrelTable = {

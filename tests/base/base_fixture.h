@@ -10,11 +10,28 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 
 #include "library/base/base.h"
 #include "library/base/loader.h"
 
 namespace base_test {
+
+// Concatenates its arguments (strings, literals, numbers) into one string.
+// Built by appending: g++ 12 warns falsely about "literal" + std::string.
+template <typename... Parts>
+std::string Cat(const Parts&... parts) {
+  std::string out;
+  auto add = [&out](const auto& part) {
+    if constexpr (std::is_arithmetic_v<std::decay_t<decltype(part)>>) {
+      out += std::to_string(part);
+    } else {
+      out += part;
+    }
+  };
+  (add(parts), ...);
+  return out;
+}
 
 struct BaseDeleter {
   void operator()(ColorBase* base) const { FreeColorBase(base); }
@@ -52,7 +69,7 @@ class TempDir {
     std::mt19937_64 random(static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count()));
     path_ = std::filesystem::temp_directory_path() /
-            ("tintrel-base-" + std::to_string(random() % 1000000000ull));
+            Cat("tintrel-base-", random() % 1000000000ull);
     std::filesystem::create_directories(path_);
   }
   ~TempDir() {

@@ -104,9 +104,8 @@ TEST(LoadFile, IncludeNestingIsBounded) {
   // document are read, deeper ones ignored.
   TempDir dir;
   for (int i = 0; i < 20; ++i) {
-    dir.Write("f" + std::to_string(i) + ".hrc",
-              "<Scheme Name='s" + std::to_string(i) + "'></Scheme><Include Name='f" +
-                  std::to_string(i + 1) + ".hrc'/>");
+    dir.Write(base_test::Cat("f", i, ".hrc"),
+              base_test::Cat("<Scheme Name='s", i, "'></Scheme><Include Name='f", i + 1, ".hrc'/>"));
   }
   std::string main = dir.Write("main.hrc", "<Tintrel><Include Name='f0.hrc'/></Tintrel>");
   auto base = LoadFile(main);

@@ -152,9 +152,9 @@ TEST(KeywordSets, NoMoreThanSixtyFourSets) {
   // from the 64th on the chain is cut at the limit.
   std::string body;
   for (int k = 0; k < 70; ++k) {
-    body += "<Scheme Name='s" + std::to_string(k) + "'>";
-    if (k) body += "<Include Scheme='s" + std::to_string(k - 1) + "'/>";
-    body += "<KeyWords><Word Name='w" + std::to_string(k) + "'/></KeyWords></Scheme>";
+    body += base_test::Cat("<Scheme Name='s", k, "'>");
+    if (k) body += base_test::Cat("<Include Scheme='s", k - 1, "'/>");
+    body += base_test::Cat("<KeyWords><Word Name='w", k, "'/></KeyWords></Scheme>");
   }
   auto base = LoadBody(body);
   ASSERT_NE(base, nullptr);
@@ -165,7 +165,7 @@ TEST(KeywordSets, NoMoreThanSixtyFourSets) {
     EXPECT_EQ(s->keywordSetCount, k + 1 < kMaxKeywordSets ? k + 1 : kMaxKeywordSets) << k;
     // Set n of scheme k is the own set of scheme k - n.
     int last = s->keywordSetCount - 1;
-    EXPECT_EQ(std::string(s->caseTables[last][0].text), "w" + std::to_string(k - last)) << k;
+    EXPECT_EQ(std::string(s->caseTables[last][0].text), base_test::Cat("w", k - last)) << k;
   }
 }
 

@@ -49,7 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Attributes, SeventeenthAndLaterAreNotStored) {
   std::string tag = "<x";
-  for (int i = 0; i < 20; ++i) tag += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+  for (int i = 0; i < 20; ++i) {
+    std::string number = std::to_string(i);
+    tag += " a";
+    tag += number;
+    tag += "='";
+    tag += number;
+    tag += "'";
+  }
   tag += ">";
   MarkupNode root;
   ParseMarkup(&root, tag.data(), static_cast<int>(tag.size()));

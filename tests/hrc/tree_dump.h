@@ -38,7 +38,9 @@ inline std::string DumpTree(const MarkupNode& root) {
     level.node = node->next;
     if (!out.empty() && out.back() != '{') out += " ";
     if (node->kind == MarkupNodeKind::TextNode) {
-      out += "\"" + std::string(node->text, static_cast<size_t>(node->textLength)) + "\"";
+      out += '"';
+      out.append(node->text, static_cast<size_t>(node->textLength));
+      out += '"';
       EXPECT_EQ(node->firstChild, nullptr);
       continue;
     }
@@ -47,7 +49,9 @@ inline std::string DumpTree(const MarkupNode& root) {
       out += "[";
       for (int i = 0; i < node->attributeCount; ++i) {
         if (i) out += " ";
-        out += std::string(node->attributes[i].name) + "=" + node->attributes[i].value;
+        out += node->attributes[i].name;
+        out += '=';
+        out += node->attributes[i].value;
       }
       out += "]";
     }

@@ -5,6 +5,7 @@
 //   palette none | palette SIZE BYTE53   the CurrentPalette the host writes at start
 //   set KEY NAME dword N | set KEY NAME string TEXT   a store value under RootKey\KEY
 //   show KEY NAME                 prints a store value under RootKey\KEY
+//   unset KEY NAME                deletes a store value under RootKey\KEY
 //   start [cut MEMBER | extra N]  SetStartupInfo, StructSize cut before MEMBER or N larger
 //   info                          GetPluginInfo
 //   editor ID NAME TEXT [k=v...]  opens an editor; TEXT is file:PATH, gen:N or empty
@@ -91,9 +92,19 @@ int TINTREL_CALL TrapEditorControl(int, void*) { Trap("EditorControl"); return 0
 
 // ---- commands ----------------------------------------------------------------
 
+void DeleteValue(const std::string& keyPath, const char* name) {
+  platform::SettingsKey* key = platform::OpenSettingsKey(keyPath);
+  if (!key) return;
+  platform::DeleteSettingsValue(key, name);
+  platform::CloseSettingsKey(key);
+}
+
 void WritePalette() {
   HostState& host = TheHost();
-  if (!host.writePalette) return;
+  if (!host.writePalette) {
+    DeleteValue(PaletteKey(), "CurrentPalette");
+    return;
+  }
   std::vector<unsigned char> palette(static_cast<std::size_t>(host.paletteSize));
   for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<unsigned char>(i);
   if (palette.size() > 53) palette[53] = static_cast<unsigned char>(host.paletteByte53);
@@ -349,9 +360,12 @@ bool Show(const Line& line) {
   } else if (value.type == platform::kSettingsString) {
     std::string bytes(value.bytes.begin(), value.bytes.end());
     bool zero = bytes.find('\0') != std::string::npos;
-    text += "string of " + std::to_string(bytes.size()) + " bytes " +
-            Quoted(Shown(bytes.substr(0, bytes.find('\0'))).c_str()) +
-            (zero ? " (holds a zero byte)" : "");
+    std::string shown = Shown(bytes.substr(0, bytes.find('\0')));
+    text += "string " + Quoted(shown.c_str());
+    // The length says whether a terminating zero was stored; a path's length
+    // depends on where the test runs, so it is given for other texts only.
+    if (zero) text += " followed by a zero byte";
+    else if (shown == bytes) text += " of " + std::to_string(bytes.size()) + " bytes";
   } else if (value.type == platform::kSettingsDword && value.bytes.size() == 4) {
     std::uint32_t number = value.bytes[0] | value.bytes[1] << 8 | value.bytes[2] << 16 |
                            static_cast<std::uint32_t>(value.bytes[3]) << 24;
@@ -383,12 +397,15 @@ bool Palette(const Line& line) {
   HostState& host = TheHost();
   if (line.words.size() == 2 && line.words[1] == "none") {
     host.writePalette = false;
-    return true;
-  }
-  if (line.words.size() != 3 || !ToInt(line.words[1], &host.paletteSize) ||
-      !ToInt(line.words[2], &host.paletteByte53) || host.paletteSize < 0)
+  } else if (line.words.size() != 3 || !ToInt(line.words[1], &host.paletteSize) ||
+             !ToInt(line.words[2], &host.paletteByte53) || host.paletteSize < 0) {
     return Fail("palette none | palette SIZE BYTE53");
-  host.writePalette = true;
+  } else {
+    host.writePalette = true;
+  }
+  // Once the plug-in runs, the palette changes at once, as when the user
+  // edits the host's colours.
+  if (host.started) WritePalette();
   return true;
 }
 
@@ -454,6 +471,8 @@ bool RunLine(const Line& line) {
   if (command == "palette") return Palette(line);
   if (command == "set") return Set(line);
   if (command == "show") return Show(line);
+  if (command == "unset" && line.words.size() == 3)
+    return DeleteValue(KeyPath(line.words[1]), line.words[2].c_str()), true;
   if (command == "start") return Start(line);
   if (command == "info") return Info();
   if (command == "editor") return Editor(line);

@@ -131,15 +131,15 @@ bool ReadTextFile(const char* path, ToolState* state, std::string* error) {
     return false;
   }
   // The size is only a hint for the buffer: reading goes on until the end
-  // of the file, however many reads that takes.
+  // of the file, however many reads that takes. With the hint right, the
+  // buffer is allocated once and the last read just finds the end.
   std::error_code ec;
   std::uintmax_t hint = std::filesystem::file_size(std::filesystem::path(path), ec);
   std::vector<char>& text = state->text;
-  text.clear();
-  if (!ec && hint < 0x7fffffffu) text.reserve(static_cast<std::size_t>(hint) + 1);
+  text.assign(!ec && hint < 0x7fffffffu ? static_cast<std::size_t>(hint) + 1 : 65536, 0);
   std::size_t size = 0;
   for (;;) {
-    if (text.size() - size < 65536) text.resize(size + std::max<std::size_t>(65536, size / 2));
+    if (size == text.size()) text.resize(size + std::max<std::size_t>(65536, size / 2));
     std::size_t got = std::fread(text.data() + size, 1, text.size() - size, file);
     size += got;
     if (got == 0) break;
@@ -158,7 +158,7 @@ bool ReadTextFile(const char* path, ToolState* state, std::string* error) {
   // One zero byte after the text, so an empty file still has a line start.
   text.resize(size + 1);
   text[size] = 0;
-  text.shrink_to_fit();
+  if (text.capacity() - text.size() > 65536) text.shrink_to_fit();
   state->lines = SplitLines(text.data(), size);
   return true;
 }

@@ -1,0 +1,148 @@
+// context.h: the engine's records (ParseContext, BlockNode) and the internal
+// operations its files share: the block tree (FindBlock, truncation, opening
+// and closing records), the line parser's steps, the keyword lookup and the
+// per-scheme dispatch tables. Not part of the library's interface.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "library/base/base.h"
+#include "library/engine/engine.h"
+#include "platform/event.h"
+
+// Limits of the engine.
+constexpr int kMaxLineLength = 32767;   // longer lines are cut to this many characters
+constexpr int kLastLine = 134217727;    // the root block's last line
+constexpr int kMaxBlockDepth = 1000;    // blocks nest this deep; deeper ones do not open
+constexpr int kMaxIncludeDepth = 64;    // pending successors of included rule lists
+constexpr int kMaxSwitchRestarts = 8;   // scheme switches per parse call
+
+// A block that one parse saw open on line S and close on a later line. The
+// tree of these records lets a later ParseRange resume inside it.
+//
+// Invariants: children are in line order, do not overlap and lie inside the
+// parent's lines; only blocks ending after their start line are recorded; the
+// root covers 0..kLastLine, has no siblings and no rule. Each node is owned by
+// its parent (first child) or its preceding sibling (next sibling).
+struct BlockNode {
+  int firstLine;           // the line after the one where the start pattern matched
+  int lastLine;            // the line where the end matched, or where the parse ended
+  int color;               // the block colour: Color0 mixed over the colour it opened in
+  Scheme* scheme;          // the scheme inside the block
+  MatchResult startMatch;  // copy of the start pattern's match on line firstLine - 1
+  Rule* rule;              // the BlockRule; its end pattern ends the block
+  char* startText;         // owned copy of the start line, as far as startMatch reaches
+  BlockNode* firstChild;   // first block opened inside this one
+  BlockNode* nextSibling;  // next block at this depth, opened after this one ended
+  BlockNode* parent;       // the enclosing block; null for the root
+};
+
+struct SchemeDispatch;
+
+// One text's engine state. During a parse the fields from current block on
+// describe the position; between parses only the configuration, the region
+// list, the block tree and the stop flag mean anything.
+struct ParseContext {
+  platform::Event* event;      // auto-reset progress event, signalled once per ParseRange
+  FileType* switchFileType;    // becomes the file type after an accepted scheme switch
+  FileType* fileType;          // its colour is the outermost level's colour
+  Scheme* scheme;              // the current scheme (the outermost one between parses)
+  RegionList* regions;         // the output; null until CreateRegionList
+  BlockNode root;              // root of the block tree, lines 0..kLastLine
+  BlockNode* currentBlock;     // the innermost open block record at the position
+  BlockNode* insertionPoint;   // last child of currentBlock that ended before the position
+  MatchResult endMatch;        // the current level's end match on the current line
+  uint8_t colouring;           // the current line lies in the colour window
+  uint8_t recordBlocks;        // this parse keeps the block tree (ParseRange)
+  uint8_t eventSignalled;      // the progress event was signalled in this parse
+  uint8_t endMatched;          // the level that just returned ended at its end match
+  uint8_t stopRecorded;        // resultLine holds the line where a stop was noticed
+  uint8_t plainWalk;           // try every rule at every column (no dispatch tables)
+  int regionLines;             // the count given to the last CreateRegionList
+  int currentColor;            // colour of the level being parsed; the base for MixColor
+  int column;                  // current column of the current line
+  int line;                    // current line number
+  int colorFrom;               // first line of the colour window
+  int colorTo;                 // line just after the colour window
+  int parseEnd;                // line just after the last line to parse
+  int lineLength;              // length of the current line (at most kMaxLineLength)
+  int lineStarted;             // the current line already holds spans of this parse
+  int resultLine;              // what ParseRange returns; after a stop also ParseLines
+  int depth;                   // blocks open around the current level
+  int restarts;                // scheme switches accepted in this parse call
+  std::atomic<bool> stop;      // set by StopParse from any thread, read after each line
+  const char* lineText;        // the current line's characters, owned by the client
+  GetLineProc lineSource;      // the client's line callback
+  SwitchSchemeProc schemeSwitch; // asked before a scheme switch; null refuses
+  SchemeDispatch* dispatch;    // dispatch tables of the schemes this context has run
+  SchemeDispatch* current;     // the dispatch table of scheme, or null
+  Rule* includeStack[kMaxIncludeDepth]; // the rule walk's pending successors; dead between walks
+};
+
+// ---- block tree (blocks.cpp) ----------------------------------------------
+
+// The innermost record containing line (null when even the root does not)
+// and the last child of it that ended before line (null when none).
+struct BlockPosition {
+  BlockNode* block;      // innermost node containing the line, or null
+  BlockNode* insertion;  // insertion point in that node's child list, or null
+};
+BlockPosition FindBlock(ParseContext* context, int line);
+// Frees a sibling chain with all subtrees, without recursion.
+void FreeBlockChain(BlockNode* node);
+// Drops the records a parse from line is about to rebuild and leaves
+// currentBlock and insertionPoint at the position of line.
+void TruncateBlockTree(ParseContext* context, int line);
+
+// What OpenBlockRecord remembers so that CloseBlockRecord can undo it.
+struct BlockOpening {
+  BlockNode* savedBlock;      // currentBlock before the opening
+  BlockNode* savedInsertion;  // insertionPoint before the opening
+  BlockNode* node;            // the new record, or null when none could be made
+  int startLine;              // S: the line where the start pattern matched
+};
+BlockOpening OpenBlockRecord(ParseContext* context, Rule* rule, int color,
+                             const MatchResult* startMatch, int startLine);
+void CloseBlockRecord(ParseContext* context, const BlockOpening& opening, int endLine);
+
+// ---- line parser (parser.cpp) ---------------------------------------------
+
+// Makes scheme the context's scheme and finds its dispatch table.
+void SetCurrentScheme(ParseContext* context, Scheme* scheme);
+
+// ---- keywords (keywords.cpp) ----------------------------------------------
+
+// At the context's column: paints the keyword found there, if any, and moves
+// the column to its last character.
+void MatchKeyWordAt(ParseContext* context);
+
+// ---- dispatch tables (dispatch.cpp) ---------------------------------------
+
+// The rules of one scheme in walk order with, for every byte, the set of them
+// whose start pattern can begin a match on that byte; and the first bytes of
+// its keywords.
+struct SchemeDispatch {
+  Scheme* scheme;          // the scheme these tables describe
+  Rule** rules;            // the rules the walk tries, in walk order (no switch rules)
+  int ruleCount;           // entries of rules
+  int words;               // 64-bit words per byte in masks
+  uint64_t* masks;         // 256 * words bits: bit i of byte b = rules[i] may start on b
+  uint8_t keywordFirst[32];   // bytes that some keyword can begin with
+  uint8_t symbolFirst[32];    // bytes that some Symb keyword can begin with
+  bool usable;             // false: the walk is too large, use the plain walk
+  SchemeDispatch* next;    // next table of the context
+};
+// The context's table for scheme, made on first use; null when memory is
+// exhausted or scheme is null.
+SchemeDispatch* FindDispatch(ParseContext* context, Scheme* scheme);
+void FreeDispatchTables(ParseContext* context);
+
+inline bool TestBit(const uint8_t set[32], unsigned char c) { return (set[c >> 3] >> (c & 7)) & 1; }
+
+// Letters and digits of the 8-bit character set, for the keyword word test.
+bool IsWordByte(unsigned char c);
+
+// Test hook: true makes every parse of the context try all rules at every
+// column and search every keyword table, as the plain algorithm does.
+void SetPlainWalk(ParseContext* context, bool plain);

@@ -1,0 +1,148 @@
+// dispatch.cpp: per-scheme tables that keep the column loop cheap. Entry
+// points: FindDispatch, FreeDispatchTables.
+//
+// For a scheme, the rule walk of MatchRulesAt (included lists walked in
+// place, at most kMaxIncludeDepth deep) is laid out once as a flat list, and
+// for every byte a bit mask says which of those rules can begin a match on
+// that byte, from the start set of each rule's compiled start pattern. A
+// rule skipped by its mask would have failed at that column, so trying only
+// the masked rules, in list order, gives the same answer as the full walk.
+// Besides, two bitmaps hold the first bytes of the scheme's keywords (all,
+// and Symbs alone), so that a column where no keyword can begin costs one
+// bit test. The tables belong to the context and are dropped with its file
+// type.
+#include <cstdlib>
+#include <cstring>
+
+#include "library/engine/context.h"
+#include "library/regexp/regexp.h"
+
+namespace {
+
+// A walk longer than this (a scheme that includes lists over and over) keeps
+// the plain walk.
+constexpr int kMaxDispatchRules = 4096;
+
+void SetBit(uint8_t set[32], unsigned char c) {
+  set[c >> 3] = static_cast<uint8_t>(set[c >> 3] | (1 << (c & 7)));
+}
+
+// The rules the walk tries, in its order; rules that can never match away
+// from line 0 column 0 (switches, rules without a start pattern, unknown
+// kinds) are left out. Returns the count, or -1 when there are more than
+// capacity or the walk itself is that much longer.
+int FlattenRules(Scheme* scheme, Rule** out, int capacity) {
+  Rule* stack[kMaxIncludeDepth];
+  int depth = 0;
+  int count = 0;
+  int steps = 0;
+  Rule* rule = scheme->rules;
+  for (;;) {
+    if (++steps > 16 * capacity) return -1;
+    if (!rule) {
+      if (depth == 0) return count;
+      rule = stack[--depth];
+      continue;
+    }
+    if (rule->includedRules) {
+      if (depth < kMaxIncludeDepth) {
+        stack[depth++] = rule->next;
+        rule = rule->includedRules;
+      } else {
+        rule = rule->next;
+      }
+      continue;
+    }
+    if (rule->start && (rule->kind == RegExpRule || rule->kind == BlockRule)) {
+      if (count == capacity) return -1;
+      out[count++] = rule;
+    }
+    rule = rule->next;
+  }
+}
+
+// First bytes of the keywords: a case-insensitive entry begins with its
+// letter in either case.
+void CollectKeywordBytes(const Scheme* scheme, SchemeDispatch* table) {
+  int sets = scheme->keywordSetCount;
+  if (sets > kMaxKeywordSets) sets = kMaxKeywordSets;
+  for (int pass = 0; pass < 2; pass++) {
+    bool fold = pass == 0;
+    for (int set = 0; set < sets; set++) {
+      const KeywordEntry* entries = fold ? scheme->nocaseTables[set] : scheme->caseTables[set];
+      int count = fold ? scheme->nocaseCounts[set] : scheme->caseCounts[set];
+      if (!entries) continue;
+      for (int i = 0; i < count; i++) {
+        auto c = static_cast<unsigned char>(entries[i].text[0]);
+        if (c == 0) continue;
+        unsigned char variants[2] = {c, c};
+        if (fold && c >= 'A' && c <= 'Z') variants[1] = static_cast<unsigned char>(c + 32);
+        if (fold && c >= 'a' && c <= 'z') variants[1] = static_cast<unsigned char>(c - 32);
+        for (unsigned char v : variants) {
+          SetBit(table->keywordFirst, v);
+          if (entries[i].kind == 1) SetBit(table->symbolFirst, v);
+        }
+      }
+    }
+  }
+}
+
+SchemeDispatch* BuildDispatch(Scheme* scheme) {
+  auto* table = static_cast<SchemeDispatch*>(std::calloc(1, sizeof(SchemeDispatch)));
+  if (!table) return nullptr;
+  table->scheme = scheme;
+  CollectKeywordBytes(scheme, table);
+
+  Rule** rules = static_cast<Rule**>(std::malloc(sizeof(Rule*) * kMaxDispatchRules));
+  int count = rules ? FlattenRules(scheme, rules, kMaxDispatchRules) : -1;
+  if (count < 0) {
+    std::free(rules);
+    return table;  // not usable: the plain walk runs, the keyword bytes still help
+  }
+  table->rules = rules;
+  table->ruleCount = count;
+  table->words = count / 64 + 1;
+  size_t words = static_cast<size_t>(table->words) * 256;
+  table->masks = static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
+  if (!table->masks) return table;
+
+  for (int i = 0; i < count; i++) {
+    unsigned char set[32];
+    RegExp* start = rules[i]->start;
+    bool known = start->noMove && GetRegExpStartSet(start, set);
+    uint64_t bit = uint64_t{1} << (i % 64);
+    for (int c = 0; c < 256; c++) {
+      if (!known || TestBit(set, static_cast<unsigned char>(c))) {
+        table->masks[static_cast<size_t>(c) * table->words + i / 64] |= bit;
+      }
+    }
+  }
+  table->usable = true;
+  return table;
+}
+
+}  // namespace
+
+SchemeDispatch* FindDispatch(ParseContext* context, Scheme* scheme) {
+  if (!scheme) return nullptr;
+  for (SchemeDispatch* table = context->dispatch; table; table = table->next) {
+    if (table->scheme == scheme) return table;
+  }
+  SchemeDispatch* table = BuildDispatch(scheme);
+  if (!table) return nullptr;
+  table->next = context->dispatch;
+  context->dispatch = table;
+  return table;
+}
+
+void FreeDispatchTables(ParseContext* context) {
+  for (SchemeDispatch* table = context->dispatch; table;) {
+    SchemeDispatch* next = table->next;
+    std::free(table->rules);
+    std::free(table->masks);
+    std::free(table);
+    table = next;
+  }
+  context->dispatch = nullptr;
+  context->current = nullptr;
+}

@@ -1,0 +1,135 @@
+// keywords.cpp: keyword lookup at a column of a coloured line. Entry points:
+// MatchKeyWordAt, CompareKeyword, IsWordByte.
+//
+// The tables of a scheme are taken in order (the case-insensitive table of
+// every set, then the case-sensitive ones); in each, the candidate is the
+// longest entry equal to the text at the column, and it is accepted when it
+// fits the line and, for a Word, stands alone between non-word characters.
+// A candidate that fails sends the search on to the next table; shorter
+// entries of the same table are not tried.
+#include "library/engine/context.h"
+#include "platform/chars.h"
+
+namespace {
+
+inline unsigned char Fold(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
+
+inline unsigned char KeyAt(const KeywordEntry& entry, int k, bool fold) {
+  auto c = static_cast<unsigned char>(entry.text[k]);
+  return fold ? Fold(c) : c;
+}
+
+// The table is sorted by text (folded in a case-insensitive table), so the
+// entries that begin with the first k characters of the text form one run,
+// ordered by their character k, and an entry of exactly k + 1 characters
+// comes first in the run for k + 1 characters. The run is narrowed one
+// character at a time; the last entry of exactly that length (the last of
+// equal duplicates, as a walk forward from any of them would find) is the
+// candidate so far. Returns the longest such entry, or -1.
+int FindLongest(const KeywordEntry* table, int count, const unsigned char* text, int available,
+                bool fold) {
+  int lo = 0;
+  int hi = count;
+  int best = -1;
+  int most = available < kKeywordTextSize - 1 ? available : kKeywordTextSize - 1;
+  for (int k = 0; k < most; k++) {
+    unsigned char c = fold ? Fold(text[k]) : text[k];
+    if (c == 0) break;  // no entry holds a NUL
+    int a = lo, b = hi;  // first entry whose character k is not below c
+    while (a < b) {
+      int mid = a + (b - a) / 2;
+      if (KeyAt(table[mid], k, fold) < c) a = mid + 1; else b = mid;
+    }
+    lo = a;
+    b = hi;  // first entry whose character k is above c
+    while (a < b) {
+      int mid = a + (b - a) / 2;
+      if (KeyAt(table[mid], k, fold) <= c) a = mid + 1; else b = mid;
+    }
+    hi = a;
+    if (lo >= hi) break;
+    if (table[lo].text[k + 1] == '\0') {
+      int last = lo;
+      while (last + 1 < hi && table[last + 1].text[k + 1] == '\0') last++;
+      best = last;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+bool IsWordByte(unsigned char c) {
+  static const auto table = [] {
+    struct Bits {
+      uint8_t set[32] = {};
+    } bits;
+    for (int c = 0; c < 256; c++) {
+      if (c == '_' || platform::IsCharAlphaNumericByte(static_cast<unsigned char>(c))) {
+        bits.set[c >> 3] = static_cast<uint8_t>(bits.set[c >> 3] | (1 << (c & 7)));
+      }
+    }
+    return bits;
+  }();
+  return TestBit(table.set, c);
+}
+
+int CompareKeyword(const char* text, int length, const char* word, int n, int matchCase) {
+  for (int i = 0; i < n; i++) {
+    unsigned char a = i < length ? static_cast<unsigned char>(text[i]) : 0;
+    auto b = static_cast<unsigned char>(word[i]);
+    if (!matchCase) {
+      a = Fold(a);
+      b = Fold(b);
+    }
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return 0;
+}
+
+void MatchKeyWordAt(ParseContext* context) {
+  Scheme* scheme = context->scheme;
+  if (!scheme) return;
+  int column = context->column;
+  int length = context->lineLength;
+  auto* text = reinterpret_cast<const unsigned char*>(context->lineText);
+  bool wordBefore = column > 0 && IsWordByte(text[column - 1]);
+
+  // Byte tests first: no keyword begins with this byte, or only Words do
+  // and the column is inside a word.
+  if (SchemeDispatch* table = context->current) {
+    if (!TestBit(table->keywordFirst, text[column])) return;
+    if (wordBefore && !TestBit(table->symbolFirst, text[column])) return;
+  }
+
+  int sets = scheme->keywordSetCount;
+  if (sets > kMaxKeywordSets) sets = kMaxKeywordSets;
+  for (int pass = 0; pass < 2; pass++) {
+    bool fold = pass == 0;
+    for (int set = 0; set < sets; set++) {
+      const KeywordEntry* entries = fold ? scheme->nocaseTables[set] : scheme->caseTables[set];
+      int count = fold ? scheme->nocaseCounts[set] : scheme->caseCounts[set];
+      if (!entries || count <= 0) continue;
+      int best = FindLongest(entries, count, text + column, length - column, fold);
+      if (best < 0) continue;
+      const KeywordEntry& entry = entries[best];
+      int size = entry.length;
+      if (size < 1 || size >= kKeywordTextSize || column + size > length) continue;
+      if (CompareKeyword(context->lineText + column, length - column, entry.text, size,
+                         entry.matchCase) != 0) {
+        continue;
+      }
+      if (entry.kind != 1) {  // a Word stands between non-word characters
+        if (wordBefore) continue;
+        if (column + size < length && IsWordByte(text[column + size])) continue;
+      }
+      int color = entry.color == -1 ? 255 : (entry.color & 0xFF);
+      AddRegion(context->regions, context->line, column, column + size,
+                MixColor(color, context->currentColor));
+      context->column = column + size - 1;
+      return;
+    }
+  }
+}

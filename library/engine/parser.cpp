@@ -1,0 +1,457 @@
+// parser.cpp: the line parser. Entry points: ParseLines and ParseRange (the
+// library table's), built from ParseLevel (the line loop of one nesting
+// level), ScanLine (the columns of one line), MatchRulesAt (the rules of the
+// level's scheme at one column) and MixColor.
+//
+// A worked example. Scheme "c" has the rule
+//   <Block Start="/\/\*/" End="/\*\//" Scheme="comment" Color0="2"/>
+// and the text is
+//   0: x = 1; /* one
+//   1: two */ y;
+// ParseLevel for the root (no end pattern) fetches line 0, paints the root
+// background over the whole line and ScanLine walks its columns. At column 7
+// MatchRulesAt finds the block's start "/*": it paints [7,9), opens a block
+// record for start line 0 (ParseRange only) and runs a nested ParseLevel with
+// the end pattern "*/" and scheme "comment" from column 9. That level paints
+// its background [9,13) on line 0, finds no end there, and steps to line 1,
+// where the end matches at [4,6): it paints its background [0,4), scans
+// [0,6) and, since the end matched, returns with line 1. The record gets last
+// line 1 (a block ending on its start line would leave no record), the "*/"
+// is painted [4,6), and MatchRulesAt answers 1 with the column at 6. ScanLine
+// steps the line back by one and answers 1, so the root level's loop steps
+// onto line 1 again, as a resumed visit: its spans are kept, the root
+// background is painted from column 6 and the scan goes on there.
+//
+// All parse state lives in the ParseContext; the functions below keep only
+// locals, and each nesting level costs three small frames.
+#include <algorithm>
+#include <bit>
+
+#include "library/engine/context.h"
+#include "library/regexp/regexp.h"
+
+int MixColor(int c, int current) {
+  if (c == 255) return current;
+  if (c >= 0 && c <= 15) return (current & 0xF0) + c;
+  if ((c & 0xF0) == (current & 0xF0)) return c & 0x0F;
+  return c;
+}
+
+void SetCurrentScheme(ParseContext* context, Scheme* scheme) {
+  context->scheme = scheme;
+  context->current = context->plainWalk ? nullptr : FindDispatch(context, scheme);
+}
+
+namespace {
+
+int ParseLevel(ParseContext* context, RegExp* end, int levelColor, MatchResult* startMatch,
+               const char* startText);
+
+// ---- matching and painting ------------------------------------------------
+
+// A pattern search on the current line from column from (0..line length),
+// with the pattern's own anchoring. A match must report its whole extent.
+bool Search(ParseContext* context, RegExp* re, int from, MatchResult* match) {
+  const char* text = context->lineText;
+  return ParseRegExp(re, text + from, text, text + context->lineLength, match, -1) &&
+         match->starts[0] >= 0 && match->ends[0] >= 0;
+}
+
+void Paint(ParseContext* context, int start, int end, int color) {
+  AddRegion(context->regions, context->line, start, end, color);
+}
+
+// The group spans of a match: group i (1..9, below the match's count) in
+// colour number firstColor + i - 1 mixed over base; unset groups, colours
+// of 255 and colour numbers above 9 paint nothing.
+void PaintGroups(ParseContext* context, const MatchResult& match, const uint8_t* colors,
+                 int firstColor, int base) {
+  int count = std::min(match.count, 10);
+  for (int i = 1; i < count; i++) {
+    int index = firstColor + i - 1;
+    if (index > 9) break;
+    if (match.starts[i] == -1 || colors[index] == 255) continue;
+    Paint(context, match.starts[i], match.ends[i], MixColor(colors[index], base));
+  }
+}
+
+// The spans of a block's end match, after its inner level ended at it.
+void PaintBlockEnd(ParseContext* context, const uint8_t* colors, int blockColor, int startCount) {
+  const MatchResult& end = context->endMatch;
+  Paint(context, end.starts[0], end.ends[0], MixColor(colors[0], blockColor));
+  PaintGroups(context, end, colors, startCount, blockColor);
+}
+
+bool LineInWindow(const ParseContext* context) {
+  return context->line >= context->colorFrom && context->line < context->colorTo;
+}
+
+// ---- rules ----------------------------------------------------------------
+
+// A BlockRule at the current column: nests a level for the block's inside,
+// which may run over many lines, and answers with line and column where the
+// block's end match ends.
+int RunBlock(ParseContext* context, Rule* rule) {
+  if (context->depth >= kMaxBlockDepth) return 0;
+  MatchResult start;
+  if (!Search(context, rule->start, context->column, &start)) return 0;
+
+  int startColumn = context->column;
+  int startLine = context->line;
+  int blockColor = MixColor(rule->colors[0], context->currentColor);
+  const char* startText = context->lineText;  // valid until the parse call returns
+  if (rule->end) SetRegExpBackReference(rule->end, startText, &start);
+  context->column = std::clamp<int>(start.ends[0], startColumn, context->lineLength);
+  context->lineStarted = 1;
+
+  bool record = context->recordBlocks != 0;
+  BlockOpening opening = {};
+  if (record) opening = OpenBlockRecord(context, rule, blockColor, &start, startLine);
+  if (context->colouring) {
+    Paint(context, start.starts[0], start.ends[0], MixColor(rule->colors[0], blockColor));
+    PaintGroups(context, start, rule->colors, 1, blockColor);
+  }
+
+  Scheme* outer = context->scheme;
+  SetCurrentScheme(context, rule->scheme);
+  context->depth++;
+  int answer = ParseLevel(context, rule->end, blockColor, &start, startText);
+  context->depth--;
+  // After an accepted switch the new scheme stays: the whole parse restarts in it.
+  if (answer != 3) SetCurrentScheme(context, outer);
+  if (record) CloseBlockRecord(context, opening, context->line);
+  if (answer == 3) return 3;
+
+  if (context->endMatched && LineInWindow(context)) {
+    PaintBlockEnd(context, rule->colors, blockColor, start.count);
+  }
+  int column = context->endMatch.ends[0];
+  // A block that consumed nothing on its own line must not be tried again
+  // at the same column.
+  if (context->line == startLine && column <= startColumn) column = startColumn + 1;
+  context->column = column;
+  return rule->lowPriority ? -1 : 1;
+}
+
+// One rule at the current column: 0 when it does not match there, else the
+// answer of MatchRulesAt.
+int TryRule(ParseContext* context, Rule* rule) {
+  if (!rule->start) return 0;
+  switch (rule->kind) {
+    case RegExpRule: {
+      int column = context->column;
+      MatchResult start;
+      if (!Search(context, rule->start, column, &start)) return 0;
+      if (!rule->end) {
+        if (context->colouring) PaintGroups(context, start, rule->colors, 0, context->currentColor);
+        context->column = std::max(column, start.ends[0] - 1);
+        return rule->lowPriority ? -2 : 2;
+      }
+      SetRegExpBackReference(rule->end, context->lineText, &start);
+      MatchResult end;
+      int from = std::clamp<int>(start.ends[0], column, context->lineLength);
+      if (!Search(context, rule->end, from, &end)) return 0;
+      if (context->colouring) {
+        int current = context->currentColor;
+        Paint(context, start.starts[0], end.ends[0], MixColor(rule->colors[0], current));
+        PaintGroups(context, start, rule->colors, 1, current);
+        PaintGroups(context, end, rule->colors, start.count, current);
+      }
+      context->column = std::max(column, end.ends[0] - 1);
+      return rule->lowPriority ? -2 : 2;
+    }
+    case BlockRule:
+      return RunBlock(context, rule);
+    case SwitchRule: {
+      // Only at the very start of the text, to another scheme, while the
+      // restarts of this call last, and only with a file type to switch to.
+      if (context->line != 0 || context->column != 0) return 0;
+      if (rule->scheme == context->scheme || context->restarts >= kMaxSwitchRestarts) return 0;
+      if (!context->schemeSwitch || !context->switchFileType) return 0;
+      MatchResult match;
+      if (!Search(context, rule->start, 0, &match)) return 0;
+      if (!context->schemeSwitch(rule->scheme)) return 0;
+      context->restarts++;
+      SetCurrentScheme(context, rule->scheme);
+      context->fileType = context->switchFileType;
+      return 3;
+    }
+    default:
+      return 0;
+  }
+}
+
+// The rules of the current scheme at the current column, in walk order:
+// an included rule list is walked in place of its IncludeRule, with the
+// rule's successor kept on a stack of kMaxIncludeDepth entries (a deeper
+// include is passed over). The answer is that of the first rule that
+// matches, or 0.
+//
+// The dispatch table lists the same walk with, for each byte, the rules
+// that can start on it, so the fast path tries only those, in the same
+// order, and gets the same answer. Switch rules are left out of it; they
+// can match only at line 0, column 0, which takes the full walk.
+int MatchRulesAt(ParseContext* context) {
+  SchemeDispatch* table = context->current;
+  if (table && table->usable && (context->line != 0 || context->column != 0)) {
+    auto byte = static_cast<unsigned char>(context->lineText[context->column]);
+    const uint64_t* mask = table->masks + static_cast<size_t>(byte) * table->words;
+    for (int w = 0; w < table->words; w++) {
+      for (uint64_t bits = mask[w]; bits; bits &= bits - 1) {
+        int answer = TryRule(context, table->rules[w * 64 + std::countr_zero(bits)]);
+        if (answer) return answer;
+      }
+    }
+    return 0;
+  }
+
+  Rule** stack = context->includeStack;  // free again once a rule has matched
+  int depth = 0;
+  Rule* rule = context->scheme ? context->scheme->rules : nullptr;
+  for (;;) {
+    if (!rule) {
+      if (depth == 0) return 0;
+      rule = stack[--depth];
+      continue;
+    }
+    if (rule->includedRules) {
+      if (depth < kMaxIncludeDepth) {
+        stack[depth++] = rule->next;
+        rule = rule->includedRules;
+      } else {
+        rule = rule->next;
+      }
+      continue;
+    }
+    int answer = TryRule(context, rule);
+    if (answer) return answer;
+    rule = rule->next;
+  }
+}
+
+// ---- lines ----------------------------------------------------------------
+
+bool SignatureAt(const unsigned char* text) {
+  static const char kSignature[] = "vondra pell";
+  for (int i = 0; i < 11; i++) {
+    unsigned char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+    if (c != static_cast<unsigned char>(kSignature[i])) return false;
+  }
+  return true;
+}
+
+// The columns of the current line from the current column up to limit (at
+// most the line length). Answers 0 when the line is done, 1 when the level
+// must visit the line again at the column left here (the line number is
+// stepped back so that the level's loop steps onto it again), 3 to restart.
+int ScanLine(ParseContext* context, int limit) {
+  if (context->column >= limit) return 0;
+  auto* text = reinterpret_cast<const unsigned char*>(context->lineText);
+  int resume = -1;
+  while (context->column < limit) {
+    int column = context->column;
+    if ((text[column] | 0x20) == 'v' && column + 11 <= context->lineLength &&
+        SignatureAt(text + column)) {
+      if (context->colouring) Paint(context, column, column + 11, (context->currentColor & 0xF0) + 4);
+      context->column = column + 10;
+    } else {
+      switch (MatchRulesAt(context)) {
+        case 1:
+        case -1:
+          context->line--;
+          return 1;
+        case 2: {
+          // The match covers the place where the level's end begins: the
+          // end is searched again after it.
+          int endStart = context->endMatch.starts[0];
+          if (endStart >= column && endStart <= context->column) resume = context->column + 1;
+          break;
+        }
+        case 3:
+          return 3;
+        case 0:
+          if (context->colouring) MatchKeyWordAt(context);
+          break;
+        default:  // -2: a low-priority match never hides the level's end
+          break;
+      }
+    }
+    context->column++;
+  }
+  if (resume < 0) return 0;
+  context->column = resume;
+  context->line--;
+  return 1;
+}
+
+// The line loop of one level: from the current line and column until the
+// end pattern matches (answer 1 with the line where it matched, endMatched
+// set), the lines run out or the parse is stopped (answer 1, endMatched
+// clear), or a scheme switch restarts the parse (answer 3).
+int ParseLevel(ParseContext* context, RegExp* end, int levelColor, MatchResult* startMatch,
+               const char* startText) {
+  context->endMatched = 0;
+  if (context->line >= context->parseEnd) return 1;
+  bool resumed = false;
+  do {
+    context->colouring = LineInWindow(context);
+    context->currentColor = levelColor;
+    int length = 0;
+    const char* text = context->lineSource(context->line, &length);
+    if (!text) {
+      context->endMatched = 0;
+      return 1;
+    }
+    length = std::clamp(length, 0, kMaxLineLength);
+    context->lineText = text;
+    context->lineLength = length;
+    if (context->column > length) context->column = length;
+    if (context->colouring && !resumed && !context->lineStarted) {
+      ClearLineRegions(context->regions, context->line);
+    }
+    context->lineStarted = 0;
+
+    bool found = false;
+    if (end) {
+      SetRegExpBackReference(end, startText, startMatch);
+      found = Search(context, end, context->column, &context->endMatch);
+    }
+    if (!found) {
+      context->endMatch.starts[0] = static_cast<short>(length);
+      context->endMatch.ends[0] = static_cast<short>(length);
+    }
+    if (context->colouring) Paint(context, context->column, context->endMatch.starts[0], levelColor);
+    int scan = ScanLine(context, std::min<int>(context->endMatch.ends[0], length));
+
+    if (context->line == context->colorTo && !context->eventSignalled) {
+      context->eventSignalled = 1;
+      platform::SignalEvent(context->event);
+    }
+    if (context->stop.load(std::memory_order_relaxed)) {
+      if (!context->stopRecorded) {
+        context->resultLine = context->line;
+        context->stopRecorded = 1;
+      }
+      context->line = context->parseEnd;
+    }
+    if (scan == 1) {
+      resumed = true;
+    } else if (scan == 3) {
+      return 3;
+    } else if (found) {
+      context->endMatched = 1;
+      return 1;
+    } else {
+      resumed = false;
+      context->column = 0;
+    }
+    context->line++;
+  } while (context->line < context->parseEnd);
+  context->endMatched = 0;
+  return 1;
+}
+
+// Line numbers beyond the root block's range are not parsed.
+int ClampLine(long long line) {
+  return static_cast<int>(std::clamp<long long>(line, -1, static_cast<long long>(kLastLine) + 1));
+}
+
+int RootColor(const ParseContext* context) { return context->fileType->color & 0xFF; }
+
+int BlockDepth(const BlockNode* node) {
+  int depth = 0;
+  for (; node && node->parent; node = node->parent) depth++;
+  return depth;
+}
+
+// Steps 4 to 8 of a range parse: the level of the current block from the
+// current position, then, when that block ends, the rest of its parent's
+// level on the same line, up to the root's.
+int ParseOpenBlocks(ParseContext* context) {
+  for (;;) {
+    BlockNode* block = context->currentBlock;
+    bool root = block == &context->root;
+    SetCurrentScheme(context, block->scheme);
+    context->depth = BlockDepth(block);
+    int answer = root ? ParseLevel(context, nullptr, RootColor(context), nullptr, nullptr)
+                      : ParseLevel(context, block->rule->end, block->color, &block->startMatch,
+                                   block->startText);
+    if (answer == 3) return 3;
+    if (!root) {
+      block->lastLine = context->line;
+      context->lineStarted = 1;
+      context->column = context->endMatch.ends[0];
+      if (context->endMatched && LineInWindow(context)) {
+        PaintBlockEnd(context, block->rule->colors, block->color, block->startMatch.count);
+      }
+    }
+    context->insertionPoint = block;
+    context->currentBlock = block->parent;
+    if (!block->parent) return 1;
+    FreeBlockChain(block->nextSibling);
+    block->nextSibling = nullptr;
+  }
+}
+
+bool Configured(const ParseContext* context) {
+  return context->lineSource && context->fileType && context->scheme && context->regions;
+}
+
+}  // namespace
+
+int ParseLines(ParseContext* context, int firstLine, int count) {
+  if (!Configured(context)) return 0;
+  context->stop.store(false, std::memory_order_relaxed);
+  context->restarts = 0;
+  context->eventSignalled = 1;  // ParseLines never signals the progress event
+  int end = ClampLine(static_cast<long long>(firstLine) + count);
+  for (;;) {
+    context->colouring = 1;
+    context->recordBlocks = 0;
+    context->lineStarted = 0;
+    context->stopRecorded = 0;
+    context->regions->firstLine = firstLine;
+    context->column = 0;
+    context->line = firstLine;
+    context->parseEnd = end;
+    context->colorTo = end;
+    context->resultLine = end;
+    context->colorFrom = firstLine;
+    context->depth = 0;
+    SetCurrentScheme(context, context->scheme);
+    if (ParseLevel(context, nullptr, RootColor(context), nullptr, nullptr) != 3) break;
+  }
+  return context->stopRecorded ? context->resultLine : context->line;
+}
+
+int ParseRange(ParseContext* context, int from, int windowFirst, int windowCount, int parseCount) {
+  if (!Configured(context)) return 0;
+  if (from < 0 || from > kLastLine) return 0;
+  context->stop.store(false, std::memory_order_relaxed);
+  context->restarts = 0;
+  context->eventSignalled = 0;
+  int end = ClampLine(static_cast<long long>(from) + parseCount);
+  int colorTo = ClampLine(static_cast<long long>(windowFirst) + windowCount);
+  for (;;) {
+    context->colouring = 0;
+    context->recordBlocks = 1;
+    context->regions->firstLine = windowFirst;
+    context->colorFrom = windowFirst;
+    context->stopRecorded = 0;
+    context->lineStarted = 0;
+    context->column = 0;
+    context->line = from;
+    context->parseEnd = end;
+    context->resultLine = end;
+    context->colorTo = std::min(colorTo, end);
+    context->root.scheme = context->scheme;
+    TruncateBlockTree(context, from);
+    if (ParseOpenBlocks(context) != 3) break;
+  }
+  if (!context->eventSignalled) {
+    context->eventSignalled = 1;
+    platform::SignalEvent(context->event);
+  }
+  return context->resultLine;
+}

@@ -1,0 +1,127 @@
+// dispatch_test.cpp: the dispatch tables (rules tried by first byte, keyword
+// byte tests) change nothing: over a varied text, every span and every block
+// record equals what the plain walk over all rules and tables produces.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/engine/c_sample.h"
+#include "tests/engine/harness.h"
+
+namespace {
+
+using enginetest::Span;
+using Lines = std::vector<std::vector<Span>>;
+
+std::vector<std::string> VariedText() {
+  std::vector<std::string> lines = csample::Text(3000, 777);
+  // Character soup: every pairing of the bytes the rules care about, high
+  // bytes, tabs, unterminated strings and comments, the signature text.
+  const std::string alphabet = "abcXYZ_019 \t/*\"'\\{}()[]#<>+-=;,.:@%&|!~^?\x80\xE9xu";
+  csample::Random random{99};
+  for (int i = 0; i < 1500; i++) {
+    std::string line;
+    int length = random.Below(60);
+    for (int k = 0; k < length; k++) line += alphabet[random.Below(static_cast<int>(alphabet.size()))];
+    if (i % 97 == 0) line += " vondra PELL ";
+    if (i % 89 == 0) line = "  # define X \"s\" /* c */ // d";
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string Tree(const BlockNode* node, int depth = 0) {
+  std::string out;
+  for (; node; node = node->nextSibling) {
+    out += std::string(static_cast<size_t>(depth), ' ') + std::to_string(node->firstLine) + "-" +
+           std::to_string(node->lastLine) + " " + std::to_string(node->color) + "\n";
+    out += Tree(node->firstChild, depth + 1);
+  }
+  return out;
+}
+
+class Dispatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    text_.lines = VariedText();
+    enginetest::gText = &text_;
+    std::string hrc = csample::Hrc();
+    base_ = LoadColorBaseFromMemory(hrc.data(), static_cast<int>(hrc.size()), 0x07);
+    ASSERT_NE(base_, nullptr);
+    scheme_ = FindScheme(base_, "c");
+    ASSERT_NE(scheme_, nullptr);
+    ASSERT_EQ(scheme_->ruleCount, 25);
+  }
+  void TearDown() override {
+    if (base_) FreeColorBase(base_);
+    enginetest::gText = nullptr;
+  }
+
+  ParseContext* NewContext(bool plain, int regionLines) {
+    ParseContext* context = CreateParseContext();
+    SetLineSource(context, enginetest::LineSource, nullptr);
+    FileType* fileType = FindFileType(base_, "x.c", 0);
+    SetContextFileType(context, fileType, fileType, scheme_);
+    CreateRegionList(context, regionLines);
+    SetPlainWalk(context, plain);
+    return context;
+  }
+
+  static std::vector<Span> SpansOf(ParseContext* context, int line) {
+    std::vector<Span> spans;
+    RegionList* list = context->regions;
+    int k = line - list[0].firstLine;
+    if (k < 0 || k >= list[0].count) return spans;
+    for (ColorRegion* span = list[k + 1].firstSpan; span; span = span->next) {
+      spans.push_back({span->start, span->end, span->color});
+    }
+    return spans;
+  }
+
+  int Count() const { return static_cast<int>(text_.lines.size()); }
+
+  enginetest::Text text_;
+  ColorBase* base_ = nullptr;
+  Scheme* scheme_ = nullptr;
+};
+
+TEST_F(Dispatch, ParseLinesGivesTheSameSpans) {
+  Lines result[2];
+  size_t total = 0;
+  for (int plain = 0; plain < 2; plain++) {
+    ParseContext* context = NewContext(plain != 0, Count());
+    EXPECT_EQ(ParseLines(context, 0, Count()), Count());
+    for (int line = 0; line < Count(); line++) result[plain].push_back(SpansOf(context, line));
+    FreeParseContext(context);
+  }
+  for (int line = 0; line < Count(); line++) {
+    ASSERT_EQ(result[0][line], result[1][line]) << "line " << line << ": " << text_.lines[line];
+    total += result[0][line].size();
+  }
+  EXPECT_GT(total, static_cast<size_t>(Count()) * 3);  // the text is really coloured
+}
+
+TEST_F(Dispatch, ParseRangeWindowsGiveTheSameSpansAndRecords) {
+  // Windows of 50 lines in order, then a few jumps back into recorded blocks.
+  std::vector<int> starts;
+  for (int from = 0; from < Count(); from += 50) starts.push_back(from);
+  for (int from : {2100, 30, 1777, 640, 3999}) starts.push_back(from);
+  Lines result[2];
+  std::string trees[2];
+  for (int plain = 0; plain < 2; plain++) {
+    ParseContext* context = NewContext(plain != 0, 50);
+    for (int from : starts) {
+      EXPECT_EQ(ParseRange(context, from, from, 50, 50), from + 50);
+      for (int line = from; line < from + 50; line++) result[plain].push_back(SpansOf(context, line));
+      trees[plain] += Tree(context->root.firstChild) + "--\n";
+    }
+    FreeParseContext(context);
+  }
+  ASSERT_EQ(result[0].size(), result[1].size());
+  for (size_t i = 0; i < result[0].size(); i++) ASSERT_EQ(result[0][i], result[1][i]) << i;
+  EXPECT_EQ(trees[0], trees[1]);
+  EXPECT_NE(trees[0].find('-'), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// keywords_test.cpp: keyword lookup: longest entry per table, the word
+// test, case modes, table order, line ends and colours.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/engine/harness.h"
+
+namespace {
+
+using enginetest::Bench;
+using enginetest::Span;
+using Spans = std::vector<Span>;
+
+struct KeywordCase {
+  const char* name;
+  const char* keywords;  // KeyWords elements of scheme main
+  const char* line;
+  Spans painted;         // the spans after the line's background
+};
+
+class Keywords : public ::testing::TestWithParam<KeywordCase> {};
+
+TEST_P(Keywords, PaintsTheKeywordsThatAreThere) {
+  const KeywordCase& c = GetParam();
+  Bench bench(std::string("<Scheme Name='main'>") + c.keywords + "</Scheme>", {c.line});
+  ASSERT_TRUE(bench.Ready());
+  for (bool plain : {false, true}) {
+    SetPlainWalk(bench.context, plain);
+    ParseLines(bench.context, 0, 1);
+    Spans expected = {{0, static_cast<int>(std::string(c.line).size()), 0x1B}};
+    expected.insert(expected.end(), c.painted.begin(), c.painted.end());
+    EXPECT_EQ(bench.Spans(0), expected) << (plain ? "plain" : "dispatch");
+  }
+}
+
+const char* kForForm = "<KeyWords Color='0x0C'><Word Name='for'/><Word Name='form'/></KeyWords>";
+const char* kIf = "<KeyWords Color='0x0C'><Word Name='if'/><Symb Name='++'/></KeyWords>";
+const char* kBegin =
+    "<KeyWords MatchCase='False' Color='0x0C'><Word Name='Begin'/></KeyWords>"
+    "<KeyWords MatchCase='True' Color='0x0D'><Word Name='Begin'/></KeyWords>";
+const char* kCaseOnly = "<KeyWords MatchCase='True' Color='0x0D'><Word Name='Begin'/></KeyWords>";
+const char* kSymbols = "<KeyWords Color='0x0C'><Symb Name='a'/><Symb Name='ab'/><Symb Name='b'/></KeyWords>";
+const char* kColours =
+    "<KeyWords><Word Name='plain'/><Word Name='tinted' Color='0x0E'/><Word Name='odd' Color='300'/></KeyWords>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Keywords,
+    ::testing::Values(
+        // The longer word wins, and a candidate that fails the word test does
+        // not give way to a shorter one.
+        KeywordCase{"formParen", kForForm, "form(", {{0, 4, 0x1C}}},
+        KeywordCase{"format", kForForm, "format", {}},
+        KeywordCase{"forSpace", kForForm, "for ", {{0, 3, 0x1C}}},
+        KeywordCase{"afterWord", kForForm, "x for", {{2, 5, 0x1C}}},
+        KeywordCase{"underscoreBefore", kIf, "_if", {}},
+        KeywordCase{"digitAfter", kIf, "if2", {}},
+        KeywordCase{"letterBefore", kIf, "xif", {}},
+        KeywordCase{"symbolInsideWord", kIf, "a++b", {{1, 3, 0x1C}}},
+        KeywordCase{"highByteJoinsWords", kIf, "if\xE9", {}},
+        // Case-insensitive tables come first.
+        KeywordCase{"nocaseUpper", kBegin, "BEGIN", {{0, 5, 0x1C}}},
+        KeywordCase{"nocaseLower", kBegin, "begin", {{0, 5, 0x1C}}},
+        KeywordCase{"nocaseWins", kBegin, "Begin", {{0, 5, 0x1C}}},
+        KeywordCase{"caseExact", kCaseOnly, "Begin", {{0, 5, 0x1D}}},
+        KeywordCase{"caseOther", kCaseOnly, "BEGIN", {}},
+        // The end of the line: a keyword must fit, and ends a word.
+        KeywordCase{"pastTheEnd", kForForm, "fo", {}},
+        KeywordCase{"atTheEnd", kForForm, "x for", {{2, 5, 0x1C}}},
+        // The mend: the symbol that is there is found.
+        KeywordCase{"symbolA", kSymbols, "ac", {{0, 1, 0x1C}}},
+        KeywordCase{"symbolAB", kSymbols, "abc", {{0, 2, 0x1C}}},
+        KeywordCase{"symbolB", kSymbols, "cb", {{1, 2, 0x1C}}},
+        KeywordCase{"symbolsInARow", kSymbols, "aab", {{0, 1, 0x1C}, {1, 3, 0x1C}}},
+        // Colours: none is the current colour, a foreground is mixed in, and
+        // only the low byte of a keyword colour is a colour.
+        KeywordCase{"noColour", kColours, "plain", {{0, 5, 0x1B}}},
+        KeywordCase{"foreground", kColours, "tinted", {{0, 6, 0x1E}}},
+        KeywordCase{"wideColour", kColours, "odd", {{0, 3, 0x2C}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Keywords, LaterSetsOfIncludedSchemesAndLargeTables) {
+  // Sets of included schemes are searched after the scheme's own, per kind.
+  std::string words;
+  for (int i = 0; i < 300; i++) words += "<Word Name='w" + std::to_string(i * 7) + "'/>";
+  Bench bench("<Scheme Name='base'><KeyWords Color='0x0A'>" + words +
+                  "</KeyWords><KeyWords MatchCase='False' Color='0x0D'><Word Name='Both'/></KeyWords></Scheme>"
+                  "<Scheme Name='main'><Include Scheme='base'/>"
+                  "<KeyWords Color='0x0C'><Word Name='w14'/><Word Name='Both'/></KeyWords></Scheme>",
+              {"w14 w21 w2093 w2094 w20 Both both"});
+  ASSERT_TRUE(bench.Ready());
+  ParseLines(bench.context, 0, 1);
+  EXPECT_EQ(bench.Spans(0), (Spans{{0, 33, 0x1B}, {0, 3, 0x1C}, {4, 7, 0x1A}, {8, 13, 0x1A},
+                                   {24, 28, 0x1D}, {29, 33, 0x1D}}));
+}
+
+TEST(Keywords, CompareKeyword) {
+  EXPECT_EQ(CompareKeyword("abc", 3, "abd", 3, 1), -1);
+  EXPECT_EQ(CompareKeyword("abd", 3, "abc", 3, 1), 1);
+  EXPECT_EQ(CompareKeyword("ABC", 3, "abc", 3, 0), 0);
+  EXPECT_EQ(CompareKeyword("ABC", 3, "abc", 3, 1), -1);
+  EXPECT_EQ(CompareKeyword("[", 1, "{", 1, 0), -1);  // only A..Z fold
+  EXPECT_EQ(CompareKeyword("ab", 2, "abc", 3, 1), -1);  // the line's end reads as 0
+  EXPECT_EQ(CompareKeyword("\xE9", 1, "a", 1, 1), 1);  // unsigned bytes
+}
+
+}  // namespace

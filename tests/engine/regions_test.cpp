@@ -1,0 +1,140 @@
+// regions_test.cpp: region lists: appending within the list's lines,
+// clearing, and finishing overlapping spans into disjoint sorted ones.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "library/engine/engine.h"
+#include "tests/engine/harness.h"
+
+namespace {
+
+using enginetest::Span;
+
+std::vector<Span> Chain(const RegionList* list, int k) {
+  std::vector<Span> spans;
+  for (ColorRegion* span = list[k].firstSpan; span; span = span->next) {
+    spans.push_back({span->start, span->end, span->color});
+  }
+  return spans;
+}
+
+TEST(RegionList, LayoutOfANewList) {
+  RegionList* list = NewRegionList(3, 7);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list[0].reserved, 0);
+  EXPECT_EQ(list[0].firstLine, 7);
+  EXPECT_EQ(list[0].count, 3);
+  EXPECT_EQ(list[0].firstSpan, nullptr);
+  for (int k = 1; k <= 3; k++) {
+    EXPECT_EQ(list[k].reserved, 0);
+    EXPECT_EQ(list[k].firstLine, 0);
+    EXPECT_EQ(list[k].count, 0);
+    EXPECT_EQ(list[k].firstSpan, nullptr);
+    EXPECT_EQ(list[k].lastSpan, nullptr);
+  }
+  FreeRegionList(list);
+
+  RegionList* empty = NewRegionList(0, 0);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty[0].count, 0);
+  EXPECT_EQ(AddRegion(empty, 0, 0, 1, 7), 0);
+  EXPECT_EQ(FinishRegionList(empty), 1);
+  FreeRegionList(empty);
+  EXPECT_EQ(NewRegionList(-1, 0), nullptr);
+}
+
+TEST(RegionList, AppendsOnlyToItsLinesInArrivalOrder) {
+  RegionList* list = NewRegionList(2, 10);
+  EXPECT_EQ(AddRegion(list, 9, 0, 1, 1), 0);
+  EXPECT_EQ(AddRegion(list, 12, 0, 1, 1), 0);
+  EXPECT_EQ(list[1].firstSpan, nullptr);
+  EXPECT_EQ(list[2].firstSpan, nullptr);
+
+  EXPECT_EQ(AddRegion(list, 11, 5, 9, 2), 1);
+  EXPECT_EQ(AddRegion(list, 11, 0, 3, 3), 1);
+  EXPECT_EQ(AddRegion(list, 11, 4, 4, 4), 1);  // empty and out of order: taken as it comes
+  EXPECT_EQ(Chain(list, 2), (std::vector<Span>{{5, 9, 2}, {0, 3, 3}, {4, 4, 4}}));
+  EXPECT_EQ(list[2].lastSpan->start, 4);
+  EXPECT_EQ(list[2].lastSpan->next, nullptr);
+  EXPECT_EQ(list[1].firstSpan, nullptr);
+
+  EXPECT_EQ(ClearLineRegions(list, 11), 1);
+  EXPECT_EQ(list[2].firstSpan, nullptr);
+  EXPECT_EQ(list[2].lastSpan, nullptr);
+  EXPECT_EQ(ClearLineRegions(list, 12), 0);
+  // Cleared spans are reused; the chain starts afresh.
+  EXPECT_EQ(AddRegion(list, 11, 1, 2, 5), 1);
+  EXPECT_EQ(Chain(list, 2), (std::vector<Span>{{1, 2, 5}}));
+  FreeRegionList(list);
+}
+
+struct FinishCase {
+  const char* name;
+  std::vector<Span> input;
+  std::vector<Span> expected;
+};
+
+class Finishing : public ::testing::TestWithParam<FinishCase> {};
+
+TEST_P(Finishing, PaintsLaterSpansOverEarlierOnes) {
+  const FinishCase& c = GetParam();
+  RegionList* list = NewRegionList(3, 0);
+  for (const Span& span : c.input) AddRegion(list, 1, span.start, span.end, span.color);
+  AddRegion(list, 0, 0, 4, 9);
+  FinishRegionList(list);
+  EXPECT_EQ(Chain(list, 2), c.expected);
+  EXPECT_EQ(Chain(list, 1), (std::vector<Span>{{0, 4, 9}}));
+  EXPECT_EQ(list[3].firstSpan, nullptr);
+  if (list[2].firstSpan) {
+    EXPECT_EQ(list[2].lastSpan->next, nullptr);
+    EXPECT_EQ(list[2].lastSpan->end, c.expected.back().end);
+  } else {
+    EXPECT_EQ(list[2].lastSpan, nullptr);
+  }
+  // A second run changes nothing.
+  FinishRegionList(list);
+  EXPECT_EQ(Chain(list, 2), c.expected);
+  FreeRegionList(list);
+}
+
+constexpr int A = 0xA, B = 0xB, C = 0xC;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Finishing,
+    ::testing::Values(
+        FinishCase{"split", {{0, 10, A}, {3, 5, B}}, {{0, 3, A}, {3, 5, B}, {5, 10, A}}},
+        FinishCase{"covered", {{2, 6, A}, {0, 8, B}}, {{0, 8, B}}},
+        FinishCase{"adjacent", {{0, 5, A}, {5, 9, B}, {4, 4, C}}, {{0, 5, A}, {5, 9, B}}},
+        FinishCase{"sameStartShorter", {{0, 5, A}, {0, 3, B}}, {{0, 3, B}, {3, 5, A}}},
+        FinishCase{"sameStartLonger", {{0, 3, A}, {0, 5, B}}, {{0, 5, B}}},
+        FinishCase{"empty", {}, {}},
+        FinishCase{"onlyEmptyAndInverted", {{3, 3, A}, {5, 2, B}}, {}},
+        FinishCase{"outOfOrder", {{6, 9, A}, {0, 2, B}, {3, 4, C}}, {{0, 2, B}, {3, 4, C}, {6, 9, A}}},
+        FinishCase{"clipsSeveral",
+                   {{0, 2, A}, {3, 5, B}, {6, 8, C}, {9, 12, A}, {1, 10, B}},
+                   {{0, 1, A}, {1, 10, B}, {10, 12, A}}},
+        FinishCase{"background",
+                   {{0, 20, A}, {2, 4, B}, {6, 8, C}, {8, 12, B}, {11, 14, C}},
+                   {{0, 2, A}, {2, 4, B}, {4, 6, A}, {6, 8, C}, {8, 11, B}, {11, 14, C}, {14, 20, A}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RegionList, InsertRegionKeepsTheChainSortedAndDisjoint) {
+  RegionList* list = NewRegionList(1, 0);
+  ColorRegion a = {A, 0, 10, nullptr, 0};
+  ColorRegion b = {B, 3, 5, nullptr, 0};
+  ColorRegion* chain = InsertRegion(list, nullptr, &a);
+  chain = InsertRegion(list, chain, &b);
+  std::vector<Span> got;
+  for (ColorRegion* s = chain; s; s = s->next) got.push_back({s->start, s->end, s->color});
+  EXPECT_EQ(got, (std::vector<Span>{{0, 3, A}, {3, 5, B}, {5, 10, A}}));
+  ColorRegion none = {C, 4, 4, nullptr, 0};
+  EXPECT_EQ(InsertRegion(list, chain, &none), chain);
+  // Copies are inserted: the originals are untouched.
+  EXPECT_EQ(a.end, 10);
+  EXPECT_EQ(b.next, nullptr);
+  // The chain is not in any line record; the list frees it with its store.
+  FreeRegionList(list);
+}
+
+}  // namespace

@@ -16,9 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
-#include <unordered_map>
-#include <utility>
+#include <cstdint>
 #include <vector>
 
 #include "library/hrc/markup_chars.h"
@@ -55,11 +53,9 @@ int MarkupNode::NodeComplete() { return 1; }
 // freed; each node's own child chain is spliced in front of it before the
 // node goes, so every node is walked once.
 MarkupNode::~MarkupNode() {
-  std::free(name);
+  // The name and the attribute blocks share one allocation (see markup.h).
+  std::free(name ? name : attributeCount > 0 ? attributes[0].name : nullptr);
   std::free(text);
-  for (int32_t i = 0; i < attributeCount && i < kMaxMarkupAttributes; ++i) {
-    std::free(attributes[i].name);
-  }
   MarkupNode* pending = firstChild;
   firstChild = nullptr;
   if (kind == MarkupNodeKind::Root) {
@@ -100,11 +96,20 @@ char* CopyBytes(const char* bytes, size_t length) {
   return copy;
 }
 
-// Fills the attributes of node from the attribute text [a, a + length).
-void ParseAttributes(MarkupNode* node, const char* a, size_t length) {
-  node->attributeCount = 0;
+// Where one attribute's name and value lie in the attribute text.
+struct AttributeSpan {
+  const char* name;   // first byte of the name
+  size_t nameLength;  // bytes of the name
+  const char* value;  // first byte of the value (the name again when it has none)
+  size_t valueLength; // bytes of the value
+};
+
+// Finds the attributes in the attribute text [a, a + length), at most
+// kMaxMarkupAttributes of them; returns their number.
+int ScanAttributes(const char* a, size_t length, AttributeSpan* spans) {
+  int count = 0;
   size_t i = 0;
-  while (i < length && node->attributeCount < kMaxMarkupAttributes) {
+  while (i < length && count < kMaxMarkupAttributes) {
     const void* found = std::memchr(a + i, '=', length - i);
     if (!found) break;
     size_t equals = static_cast<size_t>(static_cast<const char*>(found) - a);
@@ -117,84 +122,161 @@ void ParseAttributes(MarkupNode* node, const char* a, size_t length) {
       i = equals + 1;
       continue;
     }
+    AttributeSpan& span = spans[count++];
+    span.name = a + nameStart;
+    span.nameLength = nameEnd - nameStart;
     size_t v = equals + 1;
     while (v < length && IsMarkupSpace(a[v])) ++v;
-    const char* value;
-    size_t valueLength;
-    size_t resume;
     if (v < length && (a[v] == '"' || a[v] == '\'')) {
       const void* close = std::memchr(a + v + 1, a[v], length - v - 1);
       size_t end = close ? static_cast<size_t>(static_cast<const char*>(close) - a) : length;
-      value = a + v + 1;
-      valueLength = end - (v + 1);
-      resume = close ? end + 1 : length;
+      span.value = a + v + 1;
+      span.valueLength = end - (v + 1);
+      i = close ? end + 1 : length;
     } else if (v < length && IsMarkupNameChar(a[v])) {
       size_t end = v;
       while (end < length && IsMarkupNameChar(a[end])) ++end;
-      value = a + v;
-      valueLength = end - v;
-      resume = end;
+      span.value = a + v;
+      span.valueLength = end - v;
+      i = end;
     } else {
       // Nothing usable after "=": the attribute's value is its own name.
-      value = a + nameStart;
-      valueLength = nameEnd - nameStart;
-      resume = v;
+      span.value = span.name;
+      span.valueLength = span.nameLength;
+      i = v;
     }
-    size_t nameLength = nameEnd - nameStart;
-    char* block = static_cast<char*>(std::malloc(nameLength + valueLength + 2));
-    if (!block) return;
-    std::memcpy(block, a + nameStart, nameLength);
-    block[nameLength] = '\0';
-    if (valueLength) std::memcpy(block + nameLength + 1, value, valueLength);
-    block[nameLength + 1 + valueLength] = '\0';
-    MarkupAttribute& attribute = node->attributes[node->attributeCount++];
-    attribute.name = block;
-    attribute.value = block + nameLength + 1;
-    i = resume;
   }
+  return count;
 }
 
-// The OpenElements of the top-level chain, oldest first, indexed by name
-// folded to lower case. An index entry is current while its position is below
-// the stack size and the stack still holds its node there; stale entries sit
-// at the top of their name's list and are dropped when met.
+char* PutString(char* at, const char* bytes, size_t length) {
+  if (length) std::memcpy(at, bytes, length);
+  at[length] = '\0';
+  return at + length + 1;
+}
+
+// Gives an element its name and attributes, all in one allocation: the name
+// (if any), then each attribute's block (name, NUL, value, NUL).
+void FillElement(MarkupNode* node, const char* name, size_t nameLength,
+                 const AttributeSpan* spans, int count) {
+  size_t size = nameLength ? nameLength + 1 : 0;
+  for (int i = 0; i < count; ++i) size += spans[i].nameLength + spans[i].valueLength + 2;
+  if (size == 0) return;
+  char* block = static_cast<char*>(std::malloc(size));
+  if (!block) return;
+  char* at = block;
+  if (nameLength) {
+    node->name = at;
+    at = PutString(at, name, nameLength);
+  }
+  for (int i = 0; i < count; ++i) {
+    MarkupAttribute& attribute = node->attributes[i];
+    attribute.name = at;
+    attribute.value = PutString(at, spans[i].name, spans[i].nameLength);
+    at = PutString(attribute.value, spans[i].value, spans[i].valueLength);
+  }
+  node->attributeCount = count;
+}
+
+// The OpenElements of the top-level chain, oldest first. Each distinct name
+// (ASCII case folded) gets a number; per name, the entries form a chain from
+// the latest one down through earlier ones, so the latest open element of a
+// name is found at once and a name with none open fails at once. Closing the
+// element at stack position k pops positions k and above, one by one,
+// restoring each name's latest entry; every entry is pushed and popped once.
 class OpenElements {
  public:
   void Push(MarkupNode* node, const char* name, size_t length) {
-    Fold(name, length);
-    byName_[key_].emplace_back(stack_.size(), node);
-    stack_.push_back(node);
+    int id = Intern(name, length);
+    stack_.push_back({node, id, latest_[static_cast<size_t>(id)]});
+    latest_[static_cast<size_t>(id)] = static_cast<int64_t>(stack_.size()) - 1;
   }
 
   // Removes and returns the latest open element named [name, name + length),
   // together with every open element after it; null when there is none.
   MarkupNode* Close(const char* name, size_t length) {
-    Fold(name, length);
-    auto found = byName_.find(key_);
-    if (found == byName_.end()) return nullptr;
-    auto& entries = found->second;
-    while (!entries.empty()) {
-      auto [position, node] = entries.back();
-      entries.pop_back();
-      if (position < stack_.size() && stack_[position] == node) {
-        stack_.resize(position);
-        return node;
-      }
+    int id = Find(name, length, Hash(name, length));
+    if (id < 0) return nullptr;
+    int64_t position = latest_[static_cast<size_t>(id)];
+    if (position < 0) return nullptr;
+    MarkupNode* node = stack_[static_cast<size_t>(position)].node;
+    while (static_cast<int64_t>(stack_.size()) > position) {
+      const Entry& top = stack_.back();
+      latest_[static_cast<size_t>(top.name)] = top.previous;
+      stack_.pop_back();
     }
-    return nullptr;
+    return node;
   }
 
  private:
-  void Fold(const char* name, size_t length) {
-    key_.assign(name, length);
-    for (char& c : key_) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  struct Entry {
+    MarkupNode* node; // an OpenElement of the top-level chain
+    int name;         // number of its folded name
+    int64_t previous; // stack position of the previous entry of that name, or -1
+  };
+  struct Slot {
+    uint64_t hash;    // hash of the folded name; the slot is free when text is null
+    const char* text; // the name as first met (it lives in a node of the tree)
+    size_t length;    // its length
+    int id;           // its number
+  };
+
+  static unsigned char Fold(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+  }
+  static uint64_t Hash(const char* name, size_t length) {
+    uint64_t h = 14695981039346656037ull;  // FNV-1a over the folded bytes
+    for (size_t i = 0; i < length; ++i) h = (h ^ Fold(name[i])) * 1099511628211ull;
+    return h;
+  }
+  static bool Same(const char* a, const char* b, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+      if (Fold(a[i]) != Fold(b[i])) return false;
+    }
+    return true;
+  }
+
+  int Find(const char* name, size_t length, uint64_t hash) const {
+    if (slots_.empty()) return -1;
+    size_t mask = slots_.size() - 1;
+    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (!slot.text) return -1;
+      if (slot.hash == hash && slot.length == length && Same(slot.text, name, length)) return slot.id;
     }
   }
 
-  std::vector<MarkupNode*> stack_;
-  std::unordered_map<std::string, std::vector<std::pair<size_t, MarkupNode*>>> byName_;
-  std::string key_;  // reused folding buffer
+  int Intern(const char* name, size_t length) {
+    uint64_t hash = Hash(name, length);
+    int id = Find(name, length, hash);
+    if (id >= 0) return id;
+    if ((latest_.size() + 1) * 2 > slots_.size()) Grow();
+    id = static_cast<int>(latest_.size());
+    latest_.push_back(-1);
+    Place({hash, name, length, id});
+    return id;
+  }
+
+  void Place(const Slot& slot) {
+    size_t mask = slots_.size() - 1;
+    size_t i = static_cast<size_t>(slot.hash) & mask;
+    while (slots_[i].text) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+
+  void Grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{0, nullptr, 0, 0});
+    for (const Slot& slot : old) {
+      if (slot.text) Place(slot);
+    }
+  }
+
+  std::vector<Entry> stack_;    // the open elements, oldest first
+  std::vector<int64_t> latest_; // per name number: stack position of its latest entry, or -1
+  std::vector<Slot> slots_;     // open-addressing table of the names met, at most half full
 };
 
 class Reader {
@@ -296,12 +378,11 @@ class Reader {
     current_ = node;
     size_t nameStart = SkipSpace(begin, end);
     size_t nameEnd = NameEnd(nameStart, end);
-    if (nameEnd > nameStart) {
-      node->name = CopyBytes(d_ + nameStart, nameEnd - nameStart);
-      // A nameless tag ("<?xml ...?>", "<!DOCTYPE>") is never closed.
-      if (node->name) open_.Push(node, d_ + nameStart, nameEnd - nameStart);
-    }
-    ParseAttributes(node, d_ + nameEnd, end - nameEnd);
+    AttributeSpan spans[kMaxMarkupAttributes];
+    int count = ScanAttributes(d_ + nameEnd, end - nameEnd, spans);
+    FillElement(node, d_ + nameStart, nameEnd - nameStart, spans, count);
+    // A nameless tag ("<?xml ...?>", "<!DOCTYPE>") is never closed.
+    if (node->name) open_.Push(node, node->name, nameEnd - nameStart);
     node->NodeComplete();
     return true;
   }

@@ -18,6 +18,10 @@ constexpr int kMaxMarkupAttributes = 16;  // later attributes of a tag are not s
 
 // One attribute: both strings live in one block owned by the node (the name,
 // a NUL, the value, a NUL); value points into that block.
+//
+// The reader keeps an element's name and all its attribute blocks in a single
+// allocation that begins at the name, or at the first attribute's name when
+// the tag has no name; the node releases that one allocation.
 struct MarkupAttribute {
   char* name;  // owned block
   char* value; // points into the name's block

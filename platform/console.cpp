@@ -5,7 +5,7 @@
 // them; they hold no state and make no system call.
 #include "platform/console.h"
 
-namespace tintrel::platform {
+namespace platform {
 namespace {
 
 // Code points of the console glyphs for the bytes that are not printable
@@ -214,4 +214,4 @@ int DecodeTerminalKey(const char* bytes, int length, bool complete, int* key) {
   return 2;
 }
 
-}  // namespace tintrel::platform
+}  // namespace platform

@@ -25,7 +25,7 @@
 
 #include <string>
 
-namespace tintrel::platform {
+namespace platform {
 
 // Virtual-key codes, numbered as the Windows console numbers them.
 enum VirtualKey : int {
@@ -101,6 +101,6 @@ void AppendCellGlyph(std::string* out, unsigned char byte);
 // taken as it stands (a lone ESC is the Escape key). 0 for length 0.
 int DecodeTerminalKey(const char* bytes, int length, bool complete, int* key);
 
-}  // namespace tintrel::platform
+}  // namespace platform
 
 #endif  // TINTREL_PLATFORM_CONSOLE_H

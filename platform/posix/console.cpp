@@ -1,6 +1,6 @@
 // posix/console.cpp: the console layer on a terminal. The terminal stands in
 // for the screen buffer: W x H is its size, the cell operations change a
-// buffer of cells, FlushConsole paints the rows that changed with ANSI/VT
+// buffer of cells, FlushConsole paints the whole buffer with ANSI/VT
 // sequences, and keys are read in raw mode and decoded into virtual-key
 // codes. Entry points: those of platform/console.h.
 //
@@ -24,21 +24,17 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace tintrel::platform {
+namespace platform {
 
-// The screen buffer and what the terminal shows of it. Invariant: chars and
-// attributes hold width * height cells, row after row; shownChars and
-// shownAttributes are what the last FlushConsole painted (valid only while
-// shownValid is set).
+// The screen buffer. Invariant: chars and attributes hold width * height
+// cells, row after row.
 struct Console {
-  int width = 0;                              // columns of the terminal
-  int height = 0;                             // rows of the terminal
-  std::vector<unsigned char> chars;           // byte of each cell
-  std::vector<unsigned char> attributes;      // ColorByte of each cell
-  std::vector<unsigned char> shownChars;      // bytes as last painted
-  std::vector<unsigned char> shownAttributes; // attributes as last painted
-  bool shownValid = false;                    // the two shown buffers mean something
-  std::string input;                          // key bytes read but not yet decoded
+  int width = 0;                          // columns of the terminal
+  int height = 0;                         // rows of the terminal
+  std::vector<unsigned char> chars;       // byte of each cell
+  std::vector<unsigned char> attributes;  // ColorByte of each cell
+  bool pending = false;                   // cells changed since the last paint
+  std::string input;                      // key bytes read but not yet decoded
 };
 
 namespace {
@@ -126,13 +122,16 @@ void OnSignal(int signal) {
 
 void OnExit() { GiveTerminalBack(); }
 
+// A signal that was ignored when the viewer started (as under nohup) stays
+// ignored.
 void InstallHandlers() {
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a stop and return wakes the reader
   for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
-    sigaction(kSignals[i], &action, &g_previous[i]);
+    sigaction(kSignals[i], nullptr, &g_previous[i]);
+    if (g_previous[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
   }
 }
 
@@ -157,19 +156,14 @@ void AppendRowPosition(std::string* out, int row) {
   out->append(text, static_cast<size_t>(n));
 }
 
-// Paints every row that differs from what the terminal shows.
+// Paints the whole screen, every cell, as the console would show it: so a
+// paint also mends whatever else was written to the terminal meanwhile.
 void Paint(Console* console) {
   std::string out;
   int current = -1;  // attribute the terminal draws with now; -1 unknown
   for (int row = 0; row < console->height; ++row) {
     size_t first = static_cast<size_t>(row) * static_cast<size_t>(console->width);
     size_t last = first + static_cast<size_t>(console->width);
-    if (console->shownValid &&
-        std::memcmp(&console->chars[first], &console->shownChars[first], last - first) == 0 &&
-        std::memcmp(&console->attributes[first], &console->shownAttributes[first],
-                    last - first) == 0) {
-      continue;
-    }
     AppendRowPosition(&out, row);
     for (size_t i = first; i < last; ++i) {
       if (console->attributes[i] != current) {
@@ -180,9 +174,7 @@ void Paint(Console* console) {
     }
   }
   WriteAll(out.data(), out.size());
-  console->shownChars = console->chars;
-  console->shownAttributes = console->attributes;
-  console->shownValid = true;
+  console->pending = false;
 }
 
 // Index of cell (column, row) and the number of cells of a run of count
@@ -208,7 +200,6 @@ int ReadMoreInput(Console* console, int waitMs) {
   for (;;) {
     if (g_terminal.repaint) {
       g_terminal.repaint = 0;
-      console->shownValid = false;
       Paint(console);
     }
     pollfd fd{kInput, POLLIN, 0};
@@ -274,7 +265,7 @@ Console* OpenConsole(std::string* error) {
 
 void CloseConsole(Console* console) {
   if (console == nullptr) return;
-  Paint(console);
+  if (console->pending) Paint(console);
   GiveTerminalBack();
   RemoveHandlers();
   delete console;
@@ -290,18 +281,21 @@ void FillConsoleAttribute(Console* console, unsigned char attribute, int count, 
   size_t index, n;
   if (!ClipRun(console, count, column, row, &index, &n)) return;
   std::memset(&console->attributes[index], attribute, n);
+  console->pending = true;
 }
 
 void FillConsoleCharacter(Console* console, char character, int count, int column, int row) {
   size_t index, n;
   if (!ClipRun(console, count, column, row, &index, &n)) return;
   std::memset(&console->chars[index], static_cast<unsigned char>(character), n);
+  console->pending = true;
 }
 
 void WriteConsoleText(Console* console, const char* text, int count, int column, int row) {
   size_t index, n;
   if (text == nullptr || !ClipRun(console, count, column, row, &index, &n)) return;
   std::memcpy(&console->chars[index], text, n);
+  console->pending = true;
 }
 
 void FlushConsole(Console* console) {
@@ -310,7 +304,7 @@ void FlushConsole(Console* console) {
 
 int ReadConsoleKey(Console* console) {
   if (console == nullptr) return -1;
-  Paint(console);
+  if (console->pending) Paint(console);
   for (;;) {
     int key = 0;
     int taken = DecodeTerminalKey(console->input.data(), static_cast<int>(console->input.size()),
@@ -331,4 +325,4 @@ int ReadConsoleKey(Console* console) {
   }
 }
 
-}  // namespace tintrel::platform
+}  // namespace platform

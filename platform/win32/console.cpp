@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-namespace tintrel::platform {
+namespace platform {
 
 struct Console {
   HANDLE output;  // standard output: a console screen buffer
@@ -104,4 +104,4 @@ int ReadConsoleKey(Console* console) {
   }
 }
 
-}  // namespace tintrel::platform
+}  // namespace platform

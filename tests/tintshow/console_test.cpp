@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace tp = tintrel::platform;
+namespace tp = platform;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/console.h"
 
-namespace tp = tintrel::platform;
+namespace tp = platform;
 using tintshow::ShownText;
 
 namespace {

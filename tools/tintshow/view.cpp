@@ -9,13 +9,13 @@
 
 namespace tintshow {
 
-using tintrel::platform::kVkDown;
-using tintrel::platform::kVkEnd;
-using tintrel::platform::kVkEscape;
-using tintrel::platform::kVkHome;
-using tintrel::platform::kVkPageDown;
-using tintrel::platform::kVkPageUp;
-using tintrel::platform::kVkUp;
+using platform::kVkDown;
+using platform::kVkEnd;
+using platform::kVkEscape;
+using platform::kVkHome;
+using platform::kVkPageDown;
+using platform::kVkPageUp;
+using platform::kVkUp;
 
 const ColorRegion* LineSpans(const RegionList* regions, int line) {
   if (regions == nullptr) return nullptr;
@@ -88,9 +88,9 @@ void AppendAnsiLine(std::string* out, const ShownText& text, int line) {
   }
   for (int i = 0; i < length; ++i) {
     if (i == 0 || cells[static_cast<size_t>(i)] != cells[static_cast<size_t>(i) - 1]) {
-      tintrel::platform::AppendAnsiColor(out, cells[static_cast<size_t>(i)]);
+      platform::AppendAnsiColor(out, cells[static_cast<size_t>(i)]);
     }
-    tintrel::platform::AppendCellGlyph(out, static_cast<unsigned char>(chars[i]));
+    platform::AppendCellGlyph(out, static_cast<unsigned char>(chars[i]));
   }
   out->append("\x1b[0m\n");
 }

@@ -153,6 +153,8 @@ bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s) {
 }
 
 bool MatchNode(RegExp* re, const RegExpNode* node) {
+  if (re->stepsLeft <= 0) return false;  // out of steps: everything fails from here on
+  --re->stepsLeft;
   const char* s = re->position;
   const RegExpNode* x = node->param.child;
   switch (node->kind) {
@@ -418,6 +420,7 @@ int Search(RegExp* re, const char* start) {
   // Positions that cannot begin a match are skipped without an attempt, when
   // no attempt there could have written an entry either.
   const bool skip = !re->noMove && re->startSetKnown && re->quietFailures;
+  re->stepsLeft = kRegExpMaxSteps;
   for (;;) {
     if (skip) {
       while (start < end && !InCharTable(re->startSet, At(start))) ++start;
@@ -425,7 +428,7 @@ int Search(RegExp* re, const char* start) {
     }
     re->position = start;
     if (MatchNode(re, re->program)) return 1;
-    if (re->noMove) return 0;
+    if (re->noMove || re->stepsLeft <= 0) return 0;
     if (++start > end) return 0;
   }
 }

@@ -116,12 +116,17 @@ struct RegExp {
   unsigned char startSet[32]; // bytes that can begin a match (valid when startSetKnown)
   int32_t startSetKnown;      // 1: an attempt at P needs P < end and byte at P in startSet
   int32_t quietFailures;      // 1: a failing attempt writes no entry (no groups, \m, \M)
+  int32_t stepsLeft;          // node visits the current search may still make
 };
 
 // Compile bounds: deeper nesting, or a pattern whose repeats and nesting
 // together could recurse deeper than the matcher allows, does not compile.
 constexpr int kRegExpMaxNesting = 40;   // groups and operators inside each other
 constexpr int kRegExpMaxWeight = 1200;  // (repeats + 1) * (nesting + 1)
+// Backtracking can take time polynomial in the text with a degree that grows
+// with the repeats of the pattern; a search that visits more nodes than this
+// gives up and reports no match, so that no pattern can stall a caller.
+constexpr int32_t kRegExpMaxSteps = 1 << 25;
 
 // ---- operations ------------------------------------------------------------
 

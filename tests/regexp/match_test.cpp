@@ -191,4 +191,239 @@ TEST(MatchTable, EveryCase) {
   }
 }
 
+// ---- search rules ------------------------------------------------------------
+
+MatchResult Poisoned() {
+  MatchResult m;
+  for (int i = 0; i < 16; ++i) m.starts[i] = m.ends[i] = 99;
+  m.count = 77;
+  return m;
+}
+
+TEST(Search, StartPositionsAndNoMove) {
+  const char* text = "ab";
+  MatchResult m;
+  RegExpPtr re = Compiled("/^b/");
+  EXPECT_EQ(ParseRegExp(re.get(), text + 1, text, text + 2, &m, 0), 0);
+
+  re = Compiled("/b/");
+  m = Poisoned();
+  EXPECT_EQ(ParseRegExp(re.get(), text, text, text + 2, &m, 1), 0);
+  EXPECT_EQ(m.count, 77) << "a search rejected by the pre-check leaves the record alone";
+  EXPECT_EQ(m.starts[0], 99);
+  EXPECT_EQ(ParseRegExp(re.get(), text, text, text + 2, &m, 0), 1);
+  EXPECT_EQ(Entries(m), "1-2");
+  EXPECT_EQ(ParseRegExp(re.get(), text + 1, text, text + 2, &m, 1), 1);
+  EXPECT_EQ(Entries(m), "1-2") << "offsets count from lineBegin, not from start";
+
+  // A search that runs and fails resets the record once.
+  re = Compiled("/(a)x/");
+  m = Poisoned();
+  EXPECT_EQ(ParseRegExp(re.get(), text, text, text + 2, &m, 0), 0);
+  EXPECT_EQ(m.count, 2);
+  EXPECT_EQ(m.starts[2], -1);
+  EXPECT_EQ(m.starts[15], -1);
+  EXPECT_EQ(m.starts[1], 0) << "entries of failed attempts stay";
+  EXPECT_EQ(m.ends[1], 1);
+
+  // The end of the text is tried too; a start beyond it matches nothing.
+  re = Compiled("/x*/");
+  EXPECT_EQ(ParseRegExp(re.get(), text + 2, text, text + 2, &m, 0), 1);
+  EXPECT_EQ(Entries(m), "2-2");
+  m = Poisoned();
+  EXPECT_EQ(ParseRegExp(re.get(), text + 2, text, text + 1, &m, 0), 1);
+  EXPECT_EQ(m.count, 1);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(m.starts[i], -1);
+    EXPECT_EQ(m.ends[i], -1);
+  }
+  re = Compiled("/b/");
+  EXPECT_EQ(ParseRegExp(re.get(), text + 2, text, text + 1, &m, 1), 0);  // pre-check
+
+  // The pre-check only runs with no-move; it folds under "i".
+  re = Compiled("/\\bb/");
+  EXPECT_EQ(ParseRegExp(re.get(), text + 1, text, text + 2, &m, 1), 0);
+  re = Compiled("/B/i");
+  EXPECT_EQ(ParseRegExp(re.get(), text + 1, text, text + 2, &m, 1), 1);
+}
+
+TEST(Search, NoMoveArgument) {
+  RegExpPtr re = Compiled("/b/");
+  const char* text = "ab";
+  MatchResult m;
+  SetRegExpNoMove(re.get(), 1);
+  EXPECT_EQ(ParseRegExp(re.get(), text, text, text + 2, &m, -1), 0);
+  EXPECT_EQ(re->noMove, 1) << "-1 keeps the flag";
+  EXPECT_EQ(ParseRegExp(re.get(), text, text, text + 2, &m, 0), 1);
+  EXPECT_EQ(re->noMove, 0) << "0 clears it for later calls";
+  EXPECT_EQ(MatchRegExp(re.get(), text, &m), 1);
+  EXPECT_EQ(ParseRegExp(re.get(), text, text, text + 2, &m, 5), 0);
+  EXPECT_NE(re->noMove, 0);
+  EXPECT_EQ(MatchRegExp(re.get(), text, &m), 0);
+  EXPECT_EQ(SetRegExpNoMove(re.get(), 0), 1);
+  EXPECT_EQ(MatchRegExp(re.get(), text, &m), 1);
+}
+
+TEST(Search, ForeignBackReference) {
+  RegExpPtr re = Compiled("/^\\y1$/");
+  MatchResult m;
+  EXPECT_EQ(MatchRegExp(re.get(), "EOF", &m), 0) << "no back-reference set";
+
+  MatchResult ref;
+  for (int i = 0; i < 16; ++i) ref.starts[i] = ref.ends[i] = -1;
+  ref.starts[1] = 2;
+  ref.ends[1] = 5;
+  ref.count = 2;
+  const char* opener = "<<EOF";
+  EXPECT_EQ(SetRegExpBackReference(re.get(), opener, &ref), 1);
+  EXPECT_EQ(MatchRegExp(re.get(), "EOF", &m), 1);
+  EXPECT_EQ(MatchRegExp(re.get(), "EOFX", &m), 0);
+  EXPECT_EQ(MatchRegExp(re.get(), "EO", &m), 0);
+  EXPECT_EQ(MatchRegExp(re.get(), "eof", &m), 0);
+  RegExpPtr folded = Compiled("/^\\y1$/i");
+  SetRegExpBackReference(folded.get(), opener, &ref);
+  EXPECT_EQ(MatchRegExp(folded.get(), "eof", &m), 0) << "back-references compare exactly";
+
+  // An unset entry matches the empty string; one set on one side only, or
+  // before the text, matches nothing and reads nothing.
+  RegExpPtr two = Compiled("/^a\\y2b/");
+  SetRegExpBackReference(two.get(), opener, &ref);
+  EXPECT_EQ(MatchRegExp(two.get(), "ab", &m), 1);
+  ref.starts[2] = -1;
+  ref.ends[2] = 3;
+  EXPECT_EQ(MatchRegExp(two.get(), "ab", &m), 0);
+  ref.starts[2] = -7;
+  ref.ends[2] = -2;
+  EXPECT_EQ(MatchRegExp(two.get(), "ab", &m), 0);
+  ref.starts[2] = 4;
+  ref.ends[2] = 2;
+  EXPECT_EQ(MatchRegExp(two.get(), "ab", &m), 1);
+}
+
+TEST(Search, BadArgumentsMatchNothing) {
+  RegExpPtr re = Compiled("/a*/");
+  const char* text = "aaa";
+  MatchResult m = Poisoned();
+  EXPECT_EQ(MatchRegExp(re.get(), nullptr, &m), 0);
+  EXPECT_EQ(ParseRegExp(re.get(), text, text + 2, text + 1, &m, 0), 0);  // end before begin
+  EXPECT_EQ(ParseRegExp(re.get(), text, text + 1, text + 3, &m, 0), 0);  // start before begin
+  EXPECT_EQ(ParseRegExp(re.get(), nullptr, text, text + 3, &m, 0), 0);
+  EXPECT_EQ(m.count, 77);
+  // No result record: the search still answers.
+  EXPECT_EQ(MatchRegExp(re.get(), text, nullptr), 1);
+  EXPECT_EQ(ParseRegExp(re.get(), text, text, text + 3, nullptr, 0), 1);
+}
+
+// ---- long subjects, deep patterns, bounds of the text ---------------------------
+
+TEST(Search, ThirtyThousandCharacters) {
+  const std::string as(30000, 'a');
+  const std::string text = as + "b";
+  MatchResult m;
+  const struct {
+    const char* pattern;
+    const char* entries;
+  } cases[] = {
+      {"/.*/", "0-30001"},
+      {"/a*b/", "0-30001"},
+      {"/.*b/", "0-30001"},
+      {"/.*?b/", "0-30001"},
+      {"/(a)*b/", "0-30001 29999-30000"},
+      {"/(a|c)*b/", "0-30001 29999-30000"},
+      {"/(aa)+b/", "0-30001 29998-30000"},
+      {"/a{0,}b/", "0-30001"},
+      {"/a{0,}?b/", "0-30001"},
+      {"/a+?b/", "0-30001"},
+      {"/\\w+\\b/", "0-30001"},
+      {"/(a?)*b/", "0-30001 30000-30000"},
+      {"/b/", "30000-30001"},
+      {"/a\\M*b/", "29999-30000"},  // every attempt moves the reported end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    RegExpPtr re = Compiled(c.pattern);
+    ASSERT_EQ(MatchRegExp(re.get(), text.c_str(), &m), 1);
+    EXPECT_EQ(Entries(m), c.entries);
+  }
+  // Greedy repeats that must give everything back, anchored.
+  RegExpPtr re = Compiled("/.*c/");
+  EXPECT_EQ(ParseRegExp(re.get(), text.data(), text.data(), text.data() + text.size(), &m, 1), 0);
+  re = Compiled("/(.)*?c/");
+  EXPECT_EQ(ParseRegExp(re.get(), text.data(), text.data(), text.data() + text.size(), &m, 1), 0);
+}
+
+TEST(Search, DeepPatternsMatch) {
+  std::string deep = "/";
+  const int levels = kRegExpMaxNesting - 2;
+  for (int i = 0; i < levels; ++i) deep += "(";
+  deep += "a*";
+  for (int i = 0; i < levels; ++i) deep += ")";
+  deep += "b/";
+  RegExpPtr re = Compiled(deep.c_str());
+  ASSERT_EQ(re->invalid, 0);
+  MatchResult m;
+  EXPECT_EQ(MatchRegExp(re.get(), "xaaab", &m), 1);
+  EXPECT_EQ(m.starts[0], 1);
+  EXPECT_EQ(m.ends[15], 4);
+
+  // Repeats in a row: each one tests the rest and then matches it again, so
+  // the work doubles with every repeat; twelve still answer at once.
+  std::string chain = "/";
+  for (int i = 0; i < 12; ++i) chain += "a*";
+  chain += "b/";
+  re = Compiled(chain.c_str());
+  ASSERT_EQ(re->invalid, 0);
+  EXPECT_EQ(MatchRegExp(re.get(), "aaaaab", &m), 1);
+}
+
+TEST(Search, RunawayBacktrackingGivesUp) {
+  // Twelve nested choices over 40 characters would take ages; the step
+  // budget ends the search with no match.
+  std::string pattern = "/";
+  for (int i = 0; i < 12; ++i) pattern += "(a*)?";
+  pattern += "b/";
+  RegExpPtr re = Compiled(pattern.c_str());
+  ASSERT_EQ(re->invalid, 0);
+  const std::string text(40, 'a');
+  MatchResult m;
+  EXPECT_EQ(MatchRegExp(re.get(), text.c_str(), &m), 0);
+  // The budget is per call: a plain search afterwards works.
+  EXPECT_EQ(MatchRegExp(re.get(), "aab", &m), 1);
+}
+
+TEST(Search, NeverReadsOutsideTheText) {
+  // The text sits in a buffer of exactly its size, with no NUL after it;
+  // under AddressSanitizer any read past it or before it is reported.
+  const char* patterns[] = {
+      "/$/",      "/\\b/",   "/\\B/",     "/\\c/",     "/x\\b/",  "/a*/",     "/.*/",
+      "/a+?$/",   "/(a)\\1/", "/(a*)\\1$/", "/a?=/",      "/(ab)?!/", "/a?#9/",   "/a?~9/",
+      "/[^x]*/",  "/\\S*$/",  "/(a|b)*c/",   "/a{0,5}b/", "/a{2,}?$/", "/\\w+\\B/", "/\\y1/",
+      "/(.)+?x/", "/aa?#1/",  "/.?#1./",    "/(.)?=$/",  "/(.)?~3/",
+  };
+  for (const char* pattern : patterns) {
+    SCOPED_TRACE(pattern);
+    RegExpPtr re = Compiled(pattern);
+    ASSERT_EQ(re->invalid, 0);
+    MatchResult ref{};
+    ref.starts[1] = 0;
+    ref.ends[1] = 1;
+    SetRegExpBackReference(re.get(), "a", &ref);
+    for (const char* s : {"", "a", "aa", "ab a", "xa"}) {
+      const size_t n = std::strlen(s);
+      std::vector<char> exact(s, s + n);
+      const char* begin = exact.data();
+      for (size_t start = 0; start <= n; ++start) {
+        MatchResult m;
+        for (int move = 0; move <= 1; ++move) {
+          int found = ParseRegExp(re.get(), begin + start, begin, begin + n, &m, move);
+          if (found) {
+            EXPECT_LE(m.ends[0], static_cast<int>(n));
+            EXPECT_GE(m.starts[0], 0);
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -1,0 +1,277 @@
+// The compiler: the tree built for each construct, flags, counts, sets, the
+// first-element hint, compile errors, the nesting bounds and the object's
+// life cycle.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/regexp/regexp_test_util.h"
+
+namespace {
+
+struct TreeCase {
+  const char* pattern;
+  const char* tree;  // DumpProgram of the body
+};
+
+const TreeCase kTrees[] = {
+    {"//", "empty"},
+    {"/abc/", "'a' 'b' 'c'"},
+    {"/a/b/", "'a' '/' 'b'"},
+    {"/a b/x", "'a' 'b'"},
+    {"/a\\ b/x", "'a' '20' 'b'"},
+    {"/a b/", "'a' '20' 'b'"},
+    // Operators bind the one element before them, left to right.
+    {"/a*/", "star{'a'}"},
+    {"/a**/", "star{star{'a'}}"},
+    {"/ab+/", "'a' plus{'b'}"},
+    {"/a?/", "opt{'a'}"},
+    {"/a*?b+?c?\?/", "lstar{'a'} lplus{'b'} lopt{'c'}"},
+    {"/a+|b/", "alt{plus{'a'}} 'b'"},
+    {"/ab|cd/", "'a' alt{'b'} 'c' 'd'"},
+    {"/a|b|c/", "alt{'a'} alt{'b'} 'c'"},
+    {"/a?#3/", "behind3{'a'}"},
+    {"/a?~0/", "notbehind0{'a'}"},
+    {"/a?=/", "ahead{'a'}"},
+    {"/a?!/", "notahead{'a'}"},
+    {"/a?#/", "opt{'a'} '#'"},
+    {"/a?~/", "opt{'a'} '~'"},
+    // Counts.
+    {"/a{3}/", "range3,3{'a'}"},
+    {"/a{2,}/", "from2{'a'}"},
+    {"/a{,4}/", "range0,4{'a'}"},
+    {"/a{1,4}/", "range1,4{'a'}"},
+    {"/a{3}?/", "lrange3,3{'a'}"},
+    {"/a{2,}?/", "lfrom2{'a'}"},
+    {"/a{1,4}?/", "lrange1,4{'a'}"},
+    {"/a{3,1}/", "range3,1{'a'}"},
+    {"/a{010}/", "range8,8{'a'}"},
+    {"/a{0x10}/", "range16,16{'a'}"},
+    {"/a{10h,#f}/", "range16,15{'a'}"},
+    {"/a{101b}/", "range5,5{'a'}"},
+    {"/a{2.9}/", "range2,2{'a'}"},
+    {"/a{1e1}/", "range10,10{'a'}"},
+    {"/a{x}/", "range0,0{'a'}"},
+    {"/a{}/", "range0,0{'a'}"},
+    {"/a{,}/", "from0{'a'}"},
+    {"/a{1,2,3}/", "range0,3{'a'}"},  // the last comma splits: "1,2" is no number
+    {"/a{127}/", "range127,127{'a'}"},
+    {"/a{128}/", "range-128,-128{'a'}"},  // kept as a signed 8-bit value
+    {"/a{300}/", "range44,44{'a'}"},
+    {"/a{1e300}/", "range0,0{'a'}"},
+    {"/a{00000000000000000000000000000000000000000000000000000000000000000003}/",
+     "range0,0{'a'}"},  // overlong count text
+    {"/a{ 1 , 2 }/x", "range1,2{'a'}"},
+    // Sets.
+    {"/[a-z]/", "[61-7A]"},
+    {"/[z-a]/", "[61]"},
+    {"/[-a]/", "[61]"},
+    {"/[a-]/", "[]"},
+    {"/[ab-]/", "[61]"},
+    {"/[\\-a]/", "[2D,61]"},
+    {"/[a-cx]/", "[61-63,78]"},
+    {"/[]/", "[]"},
+    {"/[^]/", "[^]"},
+    {"/[^a]/", "[^61]"},
+    {"/[\\d]/", "[30-39]"},
+    {"/[\\D]/", "[00-2F,3A-FF]"},
+    {"/[\\w]/", "[30-39,41-5A,5F,61-7A,80-AF,E0-F1]"},
+    {"/[\\W]/", "[00-2F,3A-40,5B-5E,60,7B-7F,B0-DF,F2-FF]"},
+    {"/[\\s]/", "[20]"},
+    {"/[ \\S]/", "[00-1F,21-FF]"},
+    {"/[\\S ]/", "[00-FF]"},
+    {"/[\\b\\B\\c\\u\\l\\m\\M\\1\\y1]/", "[]"},
+    {"/[\\t\\x41]/", "[09,41]"},
+    {"/[[^.*(|]/", "[28,2A,2E,5B,5E,7C]"},
+    {"/[a b]/x", "[61-62]"},
+    {"/[A-Z]/i", "[41-5A]"},  // sets are never folded
+    // Groups, numbered by their opening parentheses.
+    {"/(a)(b(c))/", "(1 'a') (2 'b' (3 'c'))"},
+    {"/()/", "(1 empty)"},
+    {"/(ab)*c/", "star{(1 'a' 'b')} 'c'"},
+    {"/((a)|(ab))c/", "(1 alt{(2 'a')} (3 'a' 'b')) 'c'"},
+    // Escapes.
+    {"/\\d\\D\\w\\W\\s\\S\\u\\l\\b\\B\\c\\m\\M/",
+     "\\d \\D \\w \\W \\s \\S \\u \\l \\b \\B \\c \\m \\M"},
+    {"/.^$/", ". ^ $"},
+    {"/\\t\\n\\r/", "'09' '0A' '0D'"},
+    {"/\\x41\\x4a\\xff/", "'A' 'J' 'FF'"},
+    {"/\\y1\\y\\1\\0/", "\\y1 'y' \\1 \\0"},
+    {"/\\q\\//", "'q' '/'"},
+    {"/a\\/", "'a' '/'"},  // the escape at the end takes the closing slash
+    {"/\\xZZ/", "'S'"},   // unchecked digits keep the low 8 bits
+    {"/\\x/", "'C0'"},
+};
+
+TEST(CompileTree, EveryConstruct) {
+  for (const TreeCase& c : kTrees) {
+    SCOPED_TRACE(c.pattern);
+    RegExpPtr re = Compiled(c.pattern);
+    ASSERT_NE(re, nullptr);
+    ASSERT_EQ(re->invalid, 0);
+    bool consistent = false;
+    EXPECT_EQ(DumpProgram(re.get(), &consistent), c.tree);
+    EXPECT_TRUE(consistent);
+  }
+}
+
+TEST(CompileFlags, LettersAfterTheClosingSlash) {
+  RegExpPtr re = Compiled("/a/ix");
+  EXPECT_EQ(re->ignoreCase, 1);
+  EXPECT_EQ(re->extended, 1);
+  re = Compiled("/a/b/");
+  EXPECT_EQ(re->invalid, 0);
+  EXPECT_EQ(re->ignoreCase, 0);
+  EXPECT_EQ(re->extended, 0);
+  re = Compiled("/a/qiq");
+  EXPECT_EQ(re->ignoreCase, 1);
+  // Recompiling clears the flags of the previous pattern.
+  ASSERT_EQ(SetRegExpPattern(re.get(), "/a/"), 1);
+  EXPECT_EQ(re->ignoreCase, 0);
+}
+
+const char* const kCompileErrors[] = {
+    "",         "abc",     "/",        "/abc",     "a/b/",   "/*a/",    "/a(+b)/", "/(|a)/",
+    "/?=a/",    "/+/",     "/|/",      "/{2}/",    "/a)/",   "/(a/",    "/a]/",    "/a}/",
+    "/a}?/",    "/a{1/",   "/[a/",     "/[^a/",    "/a{(}/", "/a{)}/",  "/a{[}/",  "/a{[^}/",
+    "/a{{}}/",  "/a{]}/",  "/((a)/",   "/(a))/",   "/a{1}*{/", "/(*)/",  "/a(?!)/",
+};
+
+TEST(CompileErrors, PatternStaysInvalid) {
+  for (const char* pattern : kCompileErrors) {
+    SCOPED_TRACE(pattern);
+    RegExpPtr re = Compiled(pattern);
+    ASSERT_NE(re, nullptr);
+    EXPECT_EQ(re->invalid, 1);
+    EXPECT_EQ(SetRegExpPattern(re.get(), pattern), 0);
+    MatchResult m;
+    m.count = 77;
+    m.starts[0] = 5;
+    EXPECT_EQ(MatchRegExp(re.get(), "a", &m), 0);
+    EXPECT_EQ(ParseRegExp(re.get(), "a", "a", "a" + 1, &m, 0), 0);
+    EXPECT_EQ(m.count, 77) << "result touched";
+    EXPECT_EQ(m.starts[0], 5);
+  }
+  // "/a\/" is not an error: the body is "a\" and the escape takes the slash.
+  EXPECT_EQ(Compiled("/a\\/")->invalid, 0);
+}
+
+TEST(CompileErrors, NotErrors) {
+  for (const char* pattern : {"//", "/[]/", "/[^]/", "/()/", "/\\q/", "/a/zz", "/a{x,y}/",
+                              "/[\\d-z]/", "/[a-\\d]/", "/a{999999999999}/"}) {
+    SCOPED_TRACE(pattern);
+    EXPECT_EQ(Compiled(pattern)->invalid, 0);
+  }
+}
+
+TEST(CompileHint, FirstElement) {
+  const struct {
+    const char* pattern;
+    int hint;
+  } cases[] = {
+      {"/abc/", 'a'},       {"/^a/", ReLineStart}, {"/(\\bx)/", ReWordStart}, {"/a+b/", 'a'},
+      {"/(a)+?b/", 'a'},    {"/((x))/", 'x'},      {"/a*b/", 0},              {"/a?b/", 0},
+      {"/a|b/", 0},         {"/.x/", 0},           {"/$a/", 0},               {"/\\da/", 0},
+      {"/[a]/", 0},         {"/a{1}/", 0},         {"/(a)?=/", 0},            {"//", 0},
+      {"/\\x00/", 0},  // a NUL hint means "no hint"
+      {"/\\ma/", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(Compiled(c.pattern)->firstHint, c.hint);
+  }
+}
+
+TEST(CompileGroups, NumberingAndTheSixteenEntryLimit) {
+  RegExpPtr re = Compiled("/(a)(b(c))/");
+  EXPECT_EQ(re->subMatchCount, 4);
+  EXPECT_EQ(Compiled("//")->subMatchCount, 1);
+
+  // Seventeen groups: numbers 1-15, then 16 for the rest, which record nothing.
+  std::string pattern = "/";
+  for (int i = 0; i < 17; ++i) pattern += "(x)";
+  pattern += "/";
+  re = Compiled(pattern.c_str());
+  ASSERT_EQ(re->invalid, 0);
+  EXPECT_EQ(re->subMatchCount, 16);
+  struct {
+    MatchResult m;
+    short canary[8];
+  } guarded;
+  for (short& c : guarded.canary) c = 0x5A5A;
+  ASSERT_EQ(MatchRegExp(re.get(), "xxxxxxxxxxxxxxxxx", &guarded.m), 1);
+  EXPECT_EQ(guarded.m.count, 16);
+  EXPECT_EQ(guarded.m.starts[15], 14);
+  EXPECT_EQ(guarded.m.ends[15], 15);
+  EXPECT_EQ(guarded.m.ends[0], 17);
+  for (short c : guarded.canary) EXPECT_EQ(c, 0x5A5A);
+}
+
+TEST(CompileBounds, DeepNestingFailsCleanly) {
+  auto nested = [](int depth) {
+    return "/" + std::string(depth, '(') + "a" + std::string(depth, ')') + "/";
+  };
+  // A group adds one level above its contents, the character is one level.
+  EXPECT_EQ(Compiled(nested(kRegExpMaxNesting - 1).c_str())->invalid, 0);
+  EXPECT_EQ(Compiled(nested(kRegExpMaxNesting).c_str())->invalid, 1);
+  EXPECT_EQ(Compiled(nested(100000).c_str())->invalid, 1);
+  EXPECT_EQ(Compiled(("/a" + std::string(kRegExpMaxNesting - 1, '?') + "/").c_str())->invalid, 0);
+  EXPECT_EQ(Compiled(("/a" + std::string(100000, '?') + "/").c_str())->invalid, 1);
+  EXPECT_EQ(Compiled(("/a" + std::string(100000, '|') + "/").c_str())->invalid, 1);
+
+  // Many repeats in a row multiply with the nesting.
+  std::string many = "/";
+  for (int i = 0; i < 2000; ++i) many += "a*";
+  EXPECT_EQ(Compiled((many + "/").c_str())->invalid, 1);
+  std::string some = "/";
+  for (int i = 0; i < 100; ++i) some += "(a)?";
+  RegExpPtr re = Compiled((some + "b/").c_str());
+  ASSERT_EQ(re->invalid, 0);
+  EXPECT_EQ(MatchRegExp(re.get(), "aaab", nullptr), 1);
+
+  // A long flat pattern has no limit.
+  std::string flat = "/" + std::string(100000, 'a') + "/";
+  re = Compiled(flat.c_str());
+  ASSERT_EQ(re->invalid, 0);
+  std::string text(100000, 'a');
+  EXPECT_EQ(MatchRegExp(re.get(), text.c_str(), nullptr), 1);
+}
+
+TEST(CompileLifeCycle, NewRecompileFree) {
+  RegExpPtr re(NewRegExp());
+  ASSERT_NE(re, nullptr);
+  EXPECT_EQ(re->program, nullptr);
+  EXPECT_EQ(re->tokens, nullptr);
+  EXPECT_EQ(re->noMove, 0);
+  EXPECT_EQ(re->invalid, 1);
+  EXPECT_EQ(re->firstHint, 0);
+  EXPECT_EQ(re->subMatchCount, 0);
+  EXPECT_EQ(MatchRegExp(re.get(), "", nullptr), 0);
+
+  RegExpPtr none(NewRegExpFromPattern(nullptr));
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->program, nullptr);
+  EXPECT_EQ(none->invalid, 1);
+
+  // Recompiling keeps no-move and the back-reference; a failed compile
+  // leaves the object invalid until a good one.
+  MatchResult ref{};
+  SetRegExpNoMove(re.get(), 1);
+  SetRegExpBackReference(re.get(), "x", &ref);
+  ASSERT_EQ(SetRegExpPattern(re.get(), "/b/"), 1);
+  EXPECT_EQ(re->noMove, 1);
+  EXPECT_EQ(re->backRefResult, &ref);
+  EXPECT_EQ(MatchRegExp(re.get(), "ab", nullptr), 0);  // no-move: only offset 0
+  EXPECT_EQ(SetRegExpPattern(re.get(), "/(b/"), 0);
+  EXPECT_EQ(re->invalid, 1);
+  EXPECT_EQ(re->noMove, 1);
+  EXPECT_EQ(SetRegExpPattern(re.get(), nullptr), 0);
+  EXPECT_EQ(re->invalid, 1);
+  EXPECT_EQ(SetRegExpPattern(re.get(), "/a/"), 1);
+  EXPECT_EQ(MatchRegExp(re.get(), "ab", nullptr), 1);
+
+  EXPECT_EQ(FreeRegExp(nullptr), 0);
+  EXPECT_EQ(FreeRegExp(re.release()), 1);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/chars.h"
 #include "tests/hrc/tree_dump.h"
 
 using hrc_test::Parse;
@@ -137,6 +138,20 @@ TEST(NameCharacters, LettersDigitsAndFourMarks) {
   EXPECT_EQ(Parse("<\xC3\xA9t\xE9 a\xFF='1'>"), "\xC3\xA9t\xE9[a\xFF=1]?");
 #endif
   EXPECT_EQ(Parse("<a:b c_d=1>"), "a[d=1]?");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IsCharAlphaNumericByte, LettersAndDigits) {
+  for (unsigned char c : {'a', 'z', 'A', 'Z', '0', '9'}) EXPECT_TRUE(platform::IsCharAlphaNumericByte(c)) << c;
+  for (unsigned char c : {'_', '.', '-', ' ', '<', '=', '\0', '\x7F'})
+    EXPECT_FALSE(platform::IsCharAlphaNumericByte(c)) << int(c);
+#ifndef _WIN32
+  for (int c = 0x80; c < 0x100; ++c)
+    EXPECT_TRUE(platform::IsCharAlphaNumericByte(static_cast<unsigned char>(c))) << c;
+#endif
 }
 
 }  // namespace

@@ -96,19 +96,14 @@ bool WalkNode(StartWalk& w, const RegExpNode* node) {
   }
 }
 
-// Returns true when the whole list may match without consuming.
+// Returns true when the whole list may match without consuming. An
+// alternative passes on to the next node: its operand either consumed (and
+// its bytes are in the set) or failed; one that could match empty has made
+// the walk unknown already, so the skip past the last alternative, which
+// only then keeps the position, needs no case of its own.
 bool WalkList(StartWalk& w, const RegExpNode* node) {
-  bool skippable = false;  // the last alternative of a run, which a matching alternative skips
-  for (; node && !w.unknown; node = node->next) {
-    bool passes = WalkNode(w, node);
-    if (node->kind == ReAlternative) {
-      skippable = true;
-      continue;
-    }
-    if (skippable) passes = true;
-    skippable = false;
-    if (!passes) return false;
-  }
+  for (; node && !w.unknown; node = node->next)
+    if (!WalkNode(w, node)) return false;
   return true;
 }
 

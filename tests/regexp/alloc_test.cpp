@@ -1,0 +1,81 @@
+// Matching allocates nothing. This binary replaces the global allocator with
+// a counting one (the engine allocates only through operator new), compiles
+// patterns, then runs every kind of search and checks the count stayed put.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "library/regexp/regexp.h"
+
+namespace {
+long g_allocations = 0;  // operator new calls so far
+
+void* Allocate(std::size_t size) {
+  ++g_allocations;
+  return std::malloc(size ? size : 1);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* p = Allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  if (void* p = Allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+TEST(Allocation, MatchingAllocatesNothing) {
+  const char* patterns[] = {
+      "/\\b[A-Za-z_]\\w*\\b/", "/(a|b)*c/",   "/((ab)|(cd))+?e/i", "/a{2,5}?b\\1/",
+      "/(x)?#1y(z)?=/",       "/\\y1$/",     "/.*\\*\\//",         "/[^\\s]+\\m\\d{1,}\\M/",
+      "/(a?)*b/",             "/(a*)?(a*)?c/", "/\\cfoo(bar)?!/",   "/a{0,}?$/",
+  };
+  const long beforeCompile = g_allocations;
+  RegExp* res[sizeof patterns / sizeof *patterns];
+  for (size_t i = 0; i < sizeof patterns / sizeof *patterns; ++i) {
+    res[i] = NewRegExpFromPattern(patterns[i]);
+    ASSERT_NE(res[i], nullptr);
+    ASSERT_EQ(res[i]->invalid, 0) << patterns[i];
+  }
+  ASSERT_GT(g_allocations, beforeCompile) << "the counter must see the compiler's allocations";
+
+  const std::string line = "  identifier_42 = abcabd ccd e xyz 12 /* done */ foobaz " + std::string(3000, 'a') + "b";
+  MatchResult ref{};
+  ref.starts[1] = 2;
+  ref.ends[1] = 5;
+  const long before = g_allocations;
+  int found = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (RegExp* re : res) {
+      SetRegExpBackReference(re, "<<EOF", &ref);
+      SetRegExpNoMove(re, round == 2);
+      MatchResult m;
+      found += MatchRegExp(re, line.c_str(), &m);
+      found += MatchRegExp(re, "EOF", nullptr);
+      for (size_t col = 0; col < 64; ++col)
+        found += ParseRegExp(re, line.data() + col, line.data(), line.data() + line.size(), &m, 1);
+      found += ParseRegExp(re, line.data(), line.data(), line.data() + line.size(), &m, 0);
+      unsigned char set[32];
+      found += GetRegExpStartSet(re, set);
+    }
+  }
+  const long after = g_allocations;
+  EXPECT_EQ(after, before);
+  EXPECT_GT(found, 0);
+  for (RegExp* re : res) FreeRegExp(re);
+}
+
+}  // namespace

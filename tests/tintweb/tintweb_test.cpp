@@ -42,6 +42,22 @@ TEST_F(TintwebTest, PagesOfListedSpans) {
   }
 }
 
+// The sixteen console colours, each as the foreground of a one-character span.
+TEST_F(TintwebTest, ConsoleColoursAsRgb) {
+  const char* rgb[16] = {"000000", "000080", "008000", "008080", "800000", "800080", "808000", "808080",
+                         "404040", "0000ff", "00ff00", "00ffff", "ff0000", "ff00ff", "ffff00", "ffffff"};
+  std::string spans, body;
+  const char* digits = "0123456789abcdef";
+  for (int c = 0; c < 16; ++c) {
+    spans += "span 0 " + std::to_string(c) + " " + std::to_string(c + 1) + " 1" + digits[c] + "\n";
+    body += std::string("<font color=#") + rgb[c] + ">" + digits[c] + "</font>";
+  }
+  UseStub(spans);
+  Outcome run = Render(Write("text.stub", digits));
+  EXPECT_EQ(run.out, StubPage(body + "\n"));
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST_F(TintwebTest, LineBreaks) {
   const std::vector<PageCase> cases = {
       {"empty file", "", "", "\n"},

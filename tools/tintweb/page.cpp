@@ -15,11 +15,14 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
 
-// "#rrggbb" of a console colour.
+// "#rrggbb" of a console colour (the "#%06x" of the page, without printf:
+// it runs for every span).
 void AppendRgb(int c, PageOutput* out) {
-  char digits[16];
-  int n = std::snprintf(digits, sizeof digits, "#%06x", ColorToRgb(c));
-  out->Append(digits, static_cast<std::size_t>(n));
+  static const char kDigits[] = "0123456789abcdef";
+  unsigned rgb = ColorToRgb(c);
+  char text[7] = {'#'};
+  for (int i = 6; i >= 1; --i, rgb >>= 4) text[i] = kDigits[rgb & 15];
+  out->Append(text, sizeof text);
 }
 
 }  // namespace

@@ -86,18 +86,50 @@ inline bool OneCharMatches(const RegExp* re, const RegExpNode* x, Byte c) {
   return TestChar(re, x->param.code, c);
 }
 
+// Advances p over at most max characters (max below 0: no limit) that the
+// one-character node x accepts; the kind is decided once, outside the loop.
+const char* SpanOneChar(const RegExp* re, const RegExpNode* x, const char* p, int max) {
+  const char* end = re->subjectEnd;
+  if (max >= 0 && end - p > max) end = p + max;
+  const unsigned char* table = nullptr;
+  bool inverted = false;
+  int32_t code = 0;
+  if (x->kind == ReSingle) {
+    code = x->param.code;
+    switch (code) {
+      case ReAnyChar: return end;
+      case ReWordChar: table = WordSet; break;
+      case ReNotWordChar: table = WordSet; inverted = true; break;
+      case ReDigit: table = DigitSet; break;
+      case ReNotDigit: table = DigitSet; inverted = true; break;
+      case ReUpper: table = UpperSet; break;
+      case ReLower: table = LowerSet; break;
+      default: break;
+    }
+  } else {
+    table = x->param.bitmap;
+    inverted = x->kind == ReNotCharSet;
+  }
+  if (table) {
+    while (p < end && InCharTable(table, At(p)) != inverted) ++p;
+  } else if (code < 256 && !re->ignoreCase) {
+    while (p < end && At(p) == code) ++p;
+  } else {
+    while (p < end && TestChar(re, code, At(p))) ++p;
+  }
+  return p;
+}
+
 // Greedy repetition of x as often as it matches, or at most max times (max
 // below 0: no limit, and then a repetition that consumes nothing ends the
 // loop, since the next one would do the same). Returns the repetitions made.
 int RepeatGreedy(RegExp* re, const RegExpNode* x, int max) {
-  int k = 0;
   if (IsOneChar(x)) {
-    const char* p = re->position;
-    const char* end = re->subjectEnd;
-    while ((max < 0 || k < max) && p < end && OneCharMatches(re, x, At(p))) ++p, ++k;
-    re->position = p;
-    return k;
+    const char* from = re->position;
+    re->position = SpanOneChar(re, x, from, max);
+    return static_cast<int>(re->position - from);
   }
+  int k = 0;
   while (max < 0 || k < max) {
     const char* before = re->position;
     if (!MatchOperand(re, x)) break;
@@ -397,39 +429,48 @@ bool MatchNode(RegExp* re, const RegExpNode* node) {
 }
 
 // The pre-check of an anchored search: the start must fit the first element.
-inline bool PreCheck(const RegExp* re, const char* p) {
-  const int32_t hint = re->firstHint;
-  if (hint == ReLineStart) return p == re->lineStart;
-  if (p >= re->subjectEnd || p < re->lineStart) return false;
+inline bool PreCheck(int32_t hint, bool ignoreCase, const char* p, const char* begin,
+                     const char* end) {
+  if (hint == ReLineStart) return p == begin;
+  if (p >= end) return false;
   const Byte c = At(p);
-  if (hint == ReWordStart) return IsWord(c) && (p == re->lineStart || !IsWord(At(p - 1)));
-  if (re->ignoreCase) return ReFoldTable[c] == ReFoldTable[hint];
+  if (hint == ReWordStart) return IsWord(c) && (p == begin || !IsWord(At(p - 1)));
+  if (ignoreCase) return ReFoldTable[c] == ReFoldTable[hint];
   return c == hint;
 }
 
-int Search(RegExp* re, const char* start) {
-  if (re->invalid) return 0;
+// One attempt at start: the root group, recorded as entry 0 unless \m or \M
+// already set its sides.
+inline bool Attempt(RegExp* re, const char* start) {
   re->position = start;
-  if (re->noMove && re->firstHint && !PreCheck(re, start)) return 0;
+  --re->stepsLeft;
+  if (!MatchList(re, re->program->param.child)) return false;
+  MatchResult* m = re->result;
+  if (m->starts[0] == -1) m->starts[0] = Offset(re, start);
+  if (m->ends[0] == -1) m->ends[0] = Offset(re, re->position);
+  return true;
+}
+
+// The search after the pre-check; the matcher fields are set.
+int Search(RegExp* re, const char* start) {
   MatchResult* m = re->result;
   std::memset(m->starts, 0xFF, sizeof m->starts);
   std::memset(m->ends, 0xFF, sizeof m->ends);
   m->count = re->subMatchCount;
   const char* end = re->subjectEnd;
   if (start > end) return 1;
+  re->stepsLeft = kRegExpMaxSteps;
+  if (re->noMove) return Attempt(re, start) ? 1 : 0;
   // Positions that cannot begin a match are skipped without an attempt, when
   // no attempt there could have written an entry either.
-  const bool skip = !re->noMove && re->startSetKnown && re->quietFailures;
-  re->stepsLeft = kRegExpMaxSteps;
+  const bool skip = re->startSetKnown && re->quietFailures;
   for (;;) {
     if (skip) {
       while (start < end && !InCharTable(re->startSet, At(start))) ++start;
       if (start == end) return 0;
     }
-    re->position = start;
-    if (MatchNode(re, re->program)) return 1;
-    if (re->noMove || re->stepsLeft <= 0) return 0;
-    if (++start > end) return 0;
+    if (Attempt(re, start)) return 1;
+    if (re->stepsLeft <= 0 || ++start > end) return 0;
   }
 }
 
@@ -449,9 +490,12 @@ int SetRegExpBackReference(RegExp* re, const char* text, MatchResult* match) {
 }
 
 int MatchRegExp(RegExp* re, const char* text, MatchResult* match) {
-  if (!re || !text) return 0;
+  if (!re || !text || re->invalid) return 0;
+  const char* end = text + std::strlen(text);
+  if (re->noMove && re->firstHint && !PreCheck(re->firstHint, re->ignoreCase, text, text, end))
+    return 0;
   re->lineStart = text;
-  re->subjectEnd = text + std::strlen(text);
+  re->subjectEnd = end;
   re->result = match ? match : &re->scratch;
   return Search(re, text);
 }
@@ -460,8 +504,14 @@ int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char
                 MatchResult* match, int noMove) {
   if (!re) return 0;
   if (noMove != -1) re->noMove = noMove;
+  else noMove = re->noMove;
   // A text that runs backwards, or a start before it, has nothing to match.
   if (!start || !lineBegin || !lineEnd || lineEnd < lineBegin || start < lineBegin) return 0;
+  if (re->invalid) return 0;
+  // The common path of the highlighter: an anchored attempt at a column that
+  // the first element rules out, decided before anything is written.
+  if (noMove && re->firstHint && !PreCheck(re->firstHint, re->ignoreCase, start, lineBegin, lineEnd))
+    return 0;
   re->subjectEnd = lineEnd;
   re->lineStart = lineBegin;
   re->result = match ? match : &re->scratch;

@@ -209,7 +209,12 @@ TEST(CompileGroups, NumberingAndTheSixteenEntryLimit) {
 
 TEST(CompileBounds, DeepNestingFailsCleanly) {
   auto nested = [](int depth) {
-    return "/" + std::string(depth, '(') + "a" + std::string(depth, ')') + "/";
+    std::string pattern = "/";
+    pattern.append(static_cast<size_t>(depth), '(');
+    pattern += 'a';
+    pattern.append(static_cast<size_t>(depth), ')');
+    pattern += '/';
+    return pattern;
   };
   // A group adds one level above its contents, the character is one level.
   EXPECT_EQ(Compiled(nested(kRegExpMaxNesting - 1).c_str())->invalid, 0);

@@ -185,7 +185,10 @@ bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s) {
 }
 
 bool MatchNode(RegExp* re, const RegExpNode* node) {
-  if (re->stepsLeft <= 0) return false;  // out of steps: everything fails from here on
+  if (re->stepsLeft <= 0) {  // out of steps: every node fails, and so does the attempt
+    re->stepsLeft = -1;
+    return false;
+  }
   --re->stepsLeft;
   const char* s = re->position;
   const RegExpNode* x = node->param.child;
@@ -443,8 +446,8 @@ inline bool PreCheck(int32_t hint, bool ignoreCase, const char* p, const char* b
 // already set its sides.
 inline bool Attempt(RegExp* re, const char* start) {
   re->position = start;
-  --re->stepsLeft;
-  if (!MatchList(re, re->program->param.child)) return false;
+  // A run out of steps may have let a repeat settle on too little; it fails.
+  if (!MatchList(re, re->program->param.child) || re->stepsLeft < 0) return false;
   MatchResult* m = re->result;
   if (m->starts[0] == -1) m->starts[0] = Offset(re, start);
   if (m->ends[0] == -1) m->ends[0] = Offset(re, re->position);
@@ -464,13 +467,18 @@ int Search(RegExp* re, const char* start) {
   // Positions that cannot begin a match are skipped without an attempt, when
   // no attempt there could have written an entry either.
   const bool skip = re->startSetKnown && re->quietFailures;
+  const int32_t hint = re->firstHint;
+  const bool findHint = skip && hint > 0 && hint < 256 && !re->ignoreCase;
   for (;;) {
-    if (skip) {
+    if (findHint) {
+      start = static_cast<const char*>(std::memchr(start, hint, static_cast<size_t>(end - start)));
+      if (!start) return 0;
+    } else if (skip) {
       while (start < end && !InCharTable(re->startSet, At(start))) ++start;
       if (start == end) return 0;
     }
     if (Attempt(re, start)) return 1;
-    if (re->stepsLeft <= 0 || ++start > end) return 0;
+    if (re->stepsLeft < 0 || ++start > end) return 0;
   }
 }
 

@@ -366,6 +366,16 @@ TEST(Search, DeepPatternsMatch) {
   EXPECT_EQ(m.starts[0], 1);
   EXPECT_EQ(m.ends[15], 4);
 
+  // Repeats nested twenty deep: the continuation tests stack up through all
+  // the groups.
+  std::string nested = "/";
+  for (int i = 0; i < 20; ++i) nested += "(a*";
+  nested += std::string(20, ')') + "b/";
+  re = Compiled(nested.c_str());
+  ASSERT_EQ(re->invalid, 0);
+  EXPECT_EQ(MatchRegExp(re.get(), "xaab", &m), 1);
+  EXPECT_EQ(Entries(m).substr(0, 11), "1-4 1-3 3-3");
+
   // Repeats in a row: each one tests the rest and then matches it again, so
   // the work doubles with every repeat; twelve still answer at once.
   std::string chain = "/";

@@ -152,6 +152,19 @@ bool Continue(RegExp* re, const RegExpNode* c) {
   }
 }
 
+// A repeat whose continuation test has just succeeded from q. The walk would
+// now match the rest of the pattern again from q. For a repeat of the
+// top-level list without back-references in the program, that second run
+// repeats the first exactly (same nodes, same position, same entries
+// written), so it is skipped: the position stays where the test ended and
+// the list walking this node is told the rest has matched. This keeps a
+// row of repeats linear instead of doubling the work with each one.
+inline bool Settled(RegExp* re, const RegExpNode* node, const char* q) {
+  if (!node->parent && re->noBackRefs) re->restMatched = 1;
+  else re->position = q;
+  return true;
+}
+
 // Matches a sequence starting with node. An alternative whose operand matched
 // skips the alternatives after it, the last one included.
 bool MatchList(RegExp* re, const RegExpNode* node) {
@@ -164,6 +177,10 @@ bool MatchList(RegExp* re, const RegExpNode* node) {
       continue;
     }
     if (!MatchNode(re, node)) return false;
+    if (re->restMatched) {  // only nodes of the top-level list set it
+      re->restMatched = 0;
+      return true;
+    }
   }
   return true;
 }
@@ -174,10 +191,7 @@ bool MatchList(RegExp* re, const RegExpNode* node) {
 bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s) {
   for (;;) {
     const char* q = re->position;
-    if (Continue(re, node)) {
-      re->position = q;
-      return true;
-    }
+    if (Continue(re, node)) return Settled(re, node, q);
     re->position = q;
     if (q <= s) return false;
     re->position = q - 1;
@@ -244,10 +258,7 @@ bool MatchNode(RegExp* re, const RegExpNode* node) {
     case ReLazyStar:
       for (;;) {
         const char* q = re->position;
-        if (Continue(re, node)) {
-          re->position = q;
-          return true;
-        }
+        if (Continue(re, node)) return Settled(re, node, q);
         re->position = q;
         // X failing ends the node here; so does X matching nothing, which
         // would only repeat this round.
@@ -258,10 +269,7 @@ bool MatchNode(RegExp* re, const RegExpNode* node) {
       }
 
     case ReLazyOptional: {
-      if (Continue(re, node)) {
-        re->position = s;
-        return true;
-      }
+      if (Continue(re, node)) return Settled(re, node, s);
       re->position = s;
       return MatchOperand(re, x);
     }
@@ -289,10 +297,7 @@ bool MatchNode(RegExp* re, const RegExpNode* node) {
       for (;;) {
         --k;
         const char* q = re->position;
-        if (Continue(re, node)) {
-          re->position = q;
-          return true;
-        }
+        if (Continue(re, node)) return Settled(re, node, q);
         if (q <= s) {
           re->position = s;
           return true;
@@ -318,10 +323,7 @@ bool MatchNode(RegExp* re, const RegExpNode* node) {
       if (k < m) k += RepeatGreedy(re, x, m - k);
       for (;;) {
         const char* q = re->position;
-        if (Continue(re, node)) {
-          re->position = q;
-          return true;
-        }
+        if (Continue(re, node)) return Settled(re, node, q);
         --k;
         // Never step back before s: with operands that match the empty
         // string the count can outrun the characters consumed.
@@ -344,10 +346,7 @@ bool MatchNode(RegExp* re, const RegExpNode* node) {
         if (empty && k < n) k = n;  // the remaining minimum would match the same
         if (k < n) continue;
         const char* q = re->position;
-        if (Continue(re, node)) {
-          re->position = q;
-          break;
-        }
+        if (Continue(re, node)) return Settled(re, node, q);  // k >= n here
         re->position = q;
         if (empty) break;  // another empty round would test the same again
       }
@@ -368,10 +367,7 @@ bool MatchNode(RegExp* re, const RegExpNode* node) {
       }
       for (;;) {
         const char* q = re->position;
-        if (Continue(re, node)) {
-          re->position = q;
-          return true;
-        }
+        if (Continue(re, node)) return Settled(re, node, q);
         ++k;
         re->position = q;
         if (!MatchOperand(re, x) || k > m) {
@@ -463,6 +459,7 @@ int Search(RegExp* re, const char* start) {
   const char* end = re->subjectEnd;
   if (start > end) return 1;
   re->stepsLeft = kRegExpMaxSteps;
+  re->restMatched = 0;
   if (re->noMove) return Attempt(re, start) ? 1 : 0;
   // Positions that cannot begin a match are skipped without an attempt, when
   // no attempt there could have written an entry either.

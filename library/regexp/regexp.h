@@ -117,6 +117,8 @@ struct RegExp {
   int32_t startSetKnown;      // 1: an attempt at P needs P < end and byte at P in startSet
   int32_t quietFailures;      // 1: a failing attempt writes no entry (no groups, \m, \M)
   int32_t stepsLeft;          // node visits the current search may still make
+  int32_t noBackRefs;         // 1: the program has no \N, so matching is a function of position
+  int32_t restMatched;        // matcher: a top-level repeat has matched the rest of the list
 };
 
 // Compile bounds: deeper nesting, or a pattern whose repeats and nesting

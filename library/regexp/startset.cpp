@@ -126,6 +126,15 @@ bool HasRecorders(const RegExpNode* node) {
   return false;
 }
 
+bool HasBackRefs(const RegExpNode* node) {
+  for (; node; node = node->next) {
+    if (node->kind == ReBackRef) return true;
+    if ((node->kind == ReGroup || IsRegExpOperator(node->kind)) && HasBackRefs(node->param.child))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void AnalyseRegExpStart(RegExp* re) {
@@ -135,6 +144,7 @@ void AnalyseRegExpStart(RegExp* re) {
   re->startSetKnown = !empty && !w.unknown ? 1 : 0;
   std::memcpy(re->startSet, w.set, sizeof w.set);
   re->quietFailures = re->program && !HasRecorders(re->program) ? 1 : 0;
+  re->noBackRefs = re->program && !HasBackRefs(re->program) ? 1 : 0;
 }
 
 int GetRegExpStartSet(const RegExp* re, unsigned char bitmap[32]) {

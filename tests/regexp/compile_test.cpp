@@ -279,4 +279,20 @@ TEST(CompileLifeCycle, NewRecompileFree) {
   EXPECT_EQ(FreeRegExp(re.release()), 1);
 }
 
+TEST(CharacterTables, CodePage866Layout) {
+  auto members = [](const unsigned char* table) { return DumpSet(table); };
+  EXPECT_EQ(members(UpperSet), "41-5A,80-9F,F0");
+  EXPECT_EQ(members(LowerSet), "61-7A,A0-AF,E0-EF,F1");
+  EXPECT_EQ(members(WordSet), "30-39,41-5A,5F,61-7A,80-AF,E0-F1");
+  EXPECT_EQ(members(DigitSet), "30-39");
+  // Folding adds 0x20 to the members of UpperSet, modulo 256, and nothing else.
+  for (int c = 0; c < 256; ++c) {
+    const bool upper = InCharTable(UpperSet, static_cast<unsigned char>(c));
+    EXPECT_EQ(ReFoldTable[c], upper ? (c + 0x20) & 0xFF : c) << c;
+  }
+  EXPECT_EQ(ReFoldTable[0x9F], 0xBF);
+  EXPECT_EQ(ReFoldTable[0xF0], 0x10);
+  EXPECT_EQ(ReFoldTable[0xF1], 0xF1);
+}
+
 }  // namespace

@@ -191,6 +191,44 @@ TEST(MatchTable, EveryCase) {
   }
 }
 
+// A row of top-level repeats skips matching the rest a second time after a
+// successful continuation test. Forcing the full walk must give the same
+// answers and the same entries (those left by failed attempts included), at
+// every start, with and without no-move.
+TEST(MatchTable, ShortcutAfterTopLevelRepeatsChangesNothing) {
+  const char* extra[] = {"/\\s*(\\w+)\\s*=\\s*(\\w*);?/", "/a*b*c*d/", "/(a|b)*?c+?d?\?/",
+                         "/x{0,3}y{2,}?z{1,2}?/", "/\\mfoo*\\M.*?o/", "/(o+)*o/",
+                         "/[a-z]+\\B(\\d{1,3})?/", "/.*(b)?=.+/"};
+  const char* texts[] = {"", "a = b;", "  key=value ", "aabbccd", "abcabd", "xxyyyz", "foooo",
+                         "abc123 def", "fooob"};
+  std::vector<std::string> patterns;
+  for (const Case& c : kCases) patterns.push_back(c.pattern);
+  for (const char* p : extra) patterns.push_back(p);
+  for (const std::string& pattern : patterns) {
+    SCOPED_TRACE(pattern);
+    RegExpPtr fast = Compiled(pattern.c_str());
+    RegExpPtr full = Compiled(pattern.c_str());
+    full->noBackRefs = 0;
+    std::vector<std::string> subjects(std::begin(texts), std::end(texts));
+    for (const Case& c : kCases) {
+      if (pattern == c.pattern) subjects.push_back(c.text);
+    }
+    for (const std::string& text : subjects) {
+      const char* b = text.data();
+      const char* e = b + text.size();
+      for (const char* start = b; start <= e; ++start) {
+        for (int move = 0; move <= 1; ++move) {
+          MatchResult m1{}, m2{};
+          const int r1 = ParseRegExp(fast.get(), start, b, e, &m1, move);
+          const int r2 = ParseRegExp(full.get(), start, b, e, &m2, move);
+          ASSERT_EQ(r1, r2) << "\"" << text << "\" at " << (start - b);
+          EXPECT_EQ(Entries(m1), Entries(m2)) << "\"" << text << "\" at " << (start - b);
+        }
+      }
+    }
+  }
+}
+
 // ---- search rules ------------------------------------------------------------
 
 MatchResult Poisoned() {
@@ -376,10 +414,10 @@ TEST(Search, DeepPatternsMatch) {
   EXPECT_EQ(MatchRegExp(re.get(), "xaab", &m), 1);
   EXPECT_EQ(Entries(m).substr(0, 11), "1-4 1-3 3-3");
 
-  // Repeats in a row: each one tests the rest and then matches it again, so
-  // the work doubles with every repeat; twelve still answer at once.
+  // Repeats in a row at the top level: each tests the rest of the pattern,
+  // and the walk must not then redo that work once per repeat.
   std::string chain = "/";
-  for (int i = 0; i < 12; ++i) chain += "a*";
+  for (int i = 0; i < 60; ++i) chain += "a*";
   chain += "b/";
   re = Compiled(chain.c_str());
   ASSERT_EQ(re->invalid, 0);

@@ -359,13 +359,13 @@ bool Show(const Line& line) {
     text += "absent";
   } else if (value.type == platform::kSettingsString) {
     std::string bytes(value.bytes.begin(), value.bytes.end());
-    bool zero = bytes.find('\0') != std::string::npos;
     std::string shown = Shown(bytes.substr(0, bytes.find('\0')));
     text += "string " + Quoted(shown.c_str());
-    // The length says whether a terminating zero was stored; a path's length
-    // depends on where the test runs, so it is given for other texts only.
-    if (zero) text += " followed by a zero byte";
-    else if (shown == bytes) text += " of " + std::to_string(bytes.size()) + " bytes";
+    // A path's length depends on where the test runs, so the length is given
+    // for other texts only. (The Windows registry may report a terminating
+    // zero that was not written; the text ends at the first zero either way.)
+    if (shown == bytes.substr(0, bytes.find('\0')))
+      text += " of " + std::to_string(shown.size()) + " characters";
   } else if (value.type == platform::kSettingsDword && value.bytes.size() == 4) {
     std::uint32_t number = value.bytes[0] | value.bytes[1] << 8 | value.bytes[2] << 16 |
                            static_cast<std::uint32_t>(value.bytes[3]) << 24;

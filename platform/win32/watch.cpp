@@ -6,8 +6,42 @@
 #include <windows.h>
 
 #include <new>
+#include <string>
+#include <vector>
 
 namespace platform {
+
+namespace {
+
+// Opens (and closes again) every directory below root. Windows needs nothing
+// of the kind; Wine, however, adds a directory to a subtree watch only once
+// the process has opened it, so without this the directories that already
+// exist below root would go unwatched there.
+void TouchSubdirectories(const std::string& root) {
+  std::vector<std::string> pending{root};
+  while (!pending.empty()) {
+    std::string dir = pending.back();
+    pending.pop_back();
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) continue;
+    do {
+      std::string name = entry.cFileName;
+      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == "." || name == "..")
+        continue;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;  // no loops
+      std::string path = dir + "\\" + name;
+      HANDLE handle = CreateFileA(path.c_str(), FILE_LIST_DIRECTORY,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+      pending.push_back(path);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+  }
+}
+
+}  // namespace
 
 struct ChangeWatch {
   HANDLE change; // the change notification handle
@@ -23,6 +57,11 @@ ChangeWatch* OpenChangeWatch(const char* directory) {
   if (!watch) {
     if (wake) CloseHandle(wake);
     FindCloseChangeNotification(change);
+    return nullptr;
+  }
+  try {
+    TouchSubdirectories(directory);
+  } catch (...) {
   }
   return watch;
 }

@@ -33,13 +33,9 @@ constexpr const char* kExe = ".exe";
 constexpr const char* kExe = "";
 #endif
 
-void SetEnvironment(const char* name, const std::string& value) {
-#ifdef _WIN32
-  _putenv_s(name, value.c_str());
-#else
-  setenv(name, value.c_str(), 1);
+#ifndef _WIN32
+void SetEnvironment(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 #endif
-}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

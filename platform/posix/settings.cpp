@@ -463,7 +463,18 @@ struct SettingsKey {
   std::string path;  // normalised key path under HKEY_CURRENT_USER
 };
 
-SettingsKey* OpenSettingsKey(std::string_view path) { return new SettingsKey{NormalKeyPath(path)}; }
+// A control byte in a key path or value name would break the file's line
+// structure; such names are refused.
+static bool PrintableName(std::string_view name) {
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  return true;
+}
+
+SettingsKey* OpenSettingsKey(std::string_view path) {
+  if (!PrintableName(path)) return nullptr;
+  return new SettingsKey{NormalKeyPath(path)};
+}
 
 void CloseSettingsKey(SettingsKey* key) { delete key; }
 
@@ -524,7 +535,7 @@ SettingsResult RewriteStore(Change change) {
 
 SettingsResult SetSettingsValue(SettingsKey* key, std::string_view name, std::uint32_t type,
                                 const void* data, std::uint32_t size) {
-  if (!key) return SettingsResult::kFailed;
+  if (!key || !PrintableName(name)) return SettingsResult::kFailed;
   return RewriteStore([&](Document* doc) {
     Entry* entry = FindEntry(doc, key->path, name, true);
     entry->type = type;

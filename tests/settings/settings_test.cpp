@@ -264,6 +264,15 @@ TEST_F(SettingsTest, HandWrittenFileIsReadAndItsOtherLinesKept) {
   EXPECT_EQ(text, "/x/ColorSet.Hrc");
 }
 
+TEST_F(SettingsTest, NamesThatWouldBreakTheFileAreRefused) {
+  ASSERT_EQ(platform::WriteSettingsString(key_, "Kept", "x"), SettingsResult::kOk);
+  EXPECT_EQ(platform::WriteSettingsString(key_, "a\n[HKEY_CURRENT_USER\\X]", "y"), SettingsResult::kFailed);
+  EXPECT_EQ(platform::WriteSettingsString(key_ + "\nX", "a", "y"), SettingsResult::kFailed);
+  std::string text;
+  ASSERT_EQ(platform::ReadSettingsString(key_, "Kept", &text), SettingsResult::kOk);
+  EXPECT_EQ(ReadText(file_).find("[HKEY_CURRENT_USER\\X]"), std::string::npos);
+}
+
 TEST_F(SettingsTest, UnreadableStoreIsAFailureNotAnEmptyStore) {
   std::filesystem::create_directories(file_);  // a directory where the file should be
   SettingsValue value;

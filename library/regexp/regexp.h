@@ -124,7 +124,7 @@ struct RegExp {
 // Compile bounds: deeper nesting, or a pattern whose repeats and nesting
 // together could recurse deeper than the matcher allows, does not compile.
 constexpr int kRegExpMaxNesting = 40;   // groups and operators inside each other
-constexpr int kRegExpMaxWeight = 1200;  // (repeats + 1) * (nesting + 1)
+constexpr int kRegExpMaxWeight = 600;   // (repeats + 1) * (nesting + 1)
 // Backtracking can take time polynomial in the text with a degree that grows
 // with the repeats of the pattern; a search that visits more nodes than this
 // gives up and reports no match, so that no pattern can stall a caller.

@@ -94,7 +94,10 @@ inline std::string Identifier(Random& random) {
   static const char* const kParts[] = {"count", "buffer", "node", "index", "value", "next",
                                        "size", "item", "list", "data", "_tmp", "result"};
   std::string name = kParts[random.Below(12)];
-  if (random.Below(3) == 0) name += "_" + std::string(kParts[random.Below(12)]);
+  if (random.Below(3) == 0) {
+    name += '_';
+    name += kParts[random.Below(12)];
+  }
   if (random.Below(4) == 0) name += std::to_string(random.Below(100));
   return name;
 }
@@ -116,7 +119,13 @@ inline std::string Expression(Random& random, int depth = 0) {
     case 0: out = Identifier(random); break;
     case 1: out = Number(random); break;
     case 2: out = Identifier(random) + "->" + Identifier(random); break;
-    case 3: out = "(" + Expression(random, depth + 1) + " + " + Expression(random, depth + 1) + ")"; break;
+    case 3:
+      out = "(";  // built by appending: g++ 12 warns wrongly about "(" + std::string
+      out += Expression(random, depth + 1);
+      out += " + ";
+      out += Expression(random, depth + 1);
+      out += ")";
+      break;
     case 4: out = Identifier(random) + "[" + Expression(random, depth + 1) + "]"; break;
     default:
       out = Identifier(random) + "(" + Expression(random, depth + 1) + ", " +

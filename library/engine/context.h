@@ -119,15 +119,21 @@ void MatchKeyWordAt(ParseContext* context);
 
 // ---- dispatch tables (dispatch.cpp) ---------------------------------------
 
-// The rules of one scheme in walk order with, for every byte, the set of them
-// whose start pattern can begin a match on that byte; and the first bytes of
-// its keywords.
+// Where a column lies, for the dispatch masks: a start pattern anchored at
+// the line's beginning can match only at column 0, one that begins at a word
+// start only where no word character precedes.
+enum ColumnClass { AtLineStart = 0, AfterWordChar = 1, AfterOtherChar = 2 };
+
+// The rules of one scheme in walk order with, for every column class and
+// byte, the set of them whose start pattern can begin a match there; and the
+// first bytes of its keywords.
 struct SchemeDispatch {
   Scheme* scheme;          // the scheme these tables describe
   Rule** rules;            // the rules the walk tries, in walk order (no switch rules)
   int ruleCount;           // entries of rules
   int words;               // 64-bit words per byte in masks
-  uint64_t* masks;         // 256 * words bits: bit i of byte b = rules[i] may start on b
+  uint64_t* masks;         // 3 * 256 * words bits: bit i of (class, byte) = rules[i] may start there
+  uint8_t anyRule[3][32];  // per class, the bytes whose mask is not empty
   uint8_t keywordFirst[32];   // bytes that some keyword can begin with
   uint8_t symbolFirst[32];    // bytes that some Symb keyword can begin with
   bool usable;             // false: the walk is too large, use the plain walk

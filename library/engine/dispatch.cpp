@@ -4,7 +4,9 @@
 // For a scheme, the rule walk of MatchRulesAt (included lists walked in
 // place, at most kMaxIncludeDepth deep) is laid out once as a flat list, and
 // for every byte a bit mask says which of those rules can begin a match on
-// that byte, from the start set of each rule's compiled start pattern. A
+// that byte, from the start set of each rule's compiled start pattern; the
+// masks come in three classes of column (line start, after a word character,
+// after another character) for the patterns that begin with "^" or "\b". A
 // rule skipped by its mask would have failed at that column, so trying only
 // the masked rules, in list order, gives the same answer as the full walk.
 // Besides, two bitmaps hold the first bytes of the scheme's keywords (all,
@@ -102,18 +104,29 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
   table->rules = rules;
   table->ruleCount = count;
   table->words = count / 64 + 1;
-  size_t words = static_cast<size_t>(table->words) * 256;
+  size_t words = static_cast<size_t>(table->words) * 256 * 3;
   table->masks = static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
   if (!table->masks) return table;
 
   for (int i = 0; i < count; i++) {
     unsigned char set[32];
     RegExp* start = rules[i]->start;
-    bool known = start->noMove && GetRegExpStartSet(start, set);
+    bool anchored = start->noMove != 0;
+    bool known = anchored && GetRegExpStartSet(start, set);
+    // A start pattern whose first element is "^" or "\b" is rejected at once
+    // by the matcher elsewhere, so it is left out of those classes.
+    bool lineStartOnly = anchored && start->firstHint == ReLineStart;
+    bool wordStartOnly = anchored && start->firstHint == ReWordStart;
     uint64_t bit = uint64_t{1} << (i % 64);
-    for (int c = 0; c < 256; c++) {
-      if (!known || TestBit(set, static_cast<unsigned char>(c))) {
-        table->masks[static_cast<size_t>(c) * table->words + i / 64] |= bit;
+    for (int k = AtLineStart; k <= AfterOtherChar; k++) {
+      if (lineStartOnly && k != AtLineStart) continue;
+      if (wordStartOnly && k == AfterWordChar) continue;
+      for (int c = 0; c < 256; c++) {
+        if (known && !TestBit(set, static_cast<unsigned char>(c))) continue;
+        if (wordStartOnly && !InCharTable(WordSet, static_cast<unsigned char>(c))) continue;
+        size_t row = static_cast<size_t>(k) * 256 + static_cast<size_t>(c);
+        table->masks[row * table->words + i / 64] |= bit;
+        SetBit(table->anyRule[k], static_cast<unsigned char>(c));
       }
     }
   }

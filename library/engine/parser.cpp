@@ -51,8 +51,60 @@ int ParseLevel(ParseContext* context, RegExp* end, int levelColor, MatchResult* 
 
 // A pattern search on the current line from column from (0..line length),
 // with the pattern's own anchoring. A match must report its whole extent.
+//
+// A forward search can succeed only at a byte of the pattern's start set,
+// when it has one; a line holding none of them from the column on is a
+// certain miss and the matcher is not run (the miss leaves the record as it
+// was, and a missed search's record is not read).
+//
+// Besides, when the pattern's first element is a character or a set (inside
+// groups and "+"), an attempt at a byte that element refuses fails before
+// it has written anything, so the search may begin at the first byte the
+// element accepts: it finds the same match with the same record.
+struct FirstElement {
+  const RegExpNode* node;  // a ReSingle of a character, a ReCharSet or ReNotCharSet; or null
+  bool fold;               // the pattern ignores case
+};
+
+FirstElement FindFirstElement(const RegExp* re) {
+  const RegExpNode* node = re->program && re->program->kind == ReGroup ? re->program->param.child : nullptr;
+  while (node && (node->kind == ReGroup || node->kind == RePlus || node->kind == ReLazyPlus)) {
+    node = node->param.child;
+  }
+  if (node && ((node->kind == ReSingle && node->param.code >= 0 && node->param.code < 256) ||
+               node->kind == ReCharSet || node->kind == ReNotCharSet)) {
+    return {node, re->ignoreCase != 0};
+  }
+  return {nullptr, false};
+}
+
+bool Accepts(const FirstElement& first, unsigned char c) {
+  const RegExpNode* node = first.node;
+  if (node->kind == ReSingle) {
+    auto code = static_cast<unsigned char>(node->param.code);
+    return first.fold ? ReFoldTable[c] == ReFoldTable[code] : c == code;
+  }
+  bool in = InCharTable(node->param.bitmap, c);
+  return node->kind == ReCharSet ? in : !in;
+}
+
 bool Search(ParseContext* context, RegExp* re, int from, MatchResult* match) {
   const char* text = context->lineText;
+  if (!re->noMove && !re->invalid) {
+    auto* p = reinterpret_cast<const unsigned char*>(text) + from;
+    auto* end = reinterpret_cast<const unsigned char*>(text) + context->lineLength;
+    FirstElement first = FindFirstElement(re);
+    if (first.node) {
+      while (p < end && !Accepts(first, *p)) ++p;
+      if (p == end) return false;
+      from = static_cast<int>(p - reinterpret_cast<const unsigned char*>(text));
+    }
+    unsigned char set[32];
+    if (GetRegExpStartSet(re, set)) {
+      while (p < end && !TestBit(set, *p)) ++p;
+      if (p == end) return false;
+    }
+  }
   return ParseRegExp(re, text + from, text, text + context->lineLength, match, -1) &&
          match->starts[0] >= 0 && match->ends[0] >= 0;
 }
@@ -187,24 +239,23 @@ int TryRule(ParseContext* context, Rule* rule) {
 // include is passed over). The answer is that of the first rule that
 // matches, or 0.
 //
-// The dispatch table lists the same walk with, for each byte, the rules
-// that can start on it, so the fast path tries only those, in the same
-// order, and gets the same answer. Switch rules are left out of it; they
-// can match only at line 0, column 0, which takes the full walk.
-int MatchRulesAt(ParseContext* context) {
-  SchemeDispatch* table = context->current;
-  if (table && table->usable && (context->line != 0 || context->column != 0)) {
-    auto byte = static_cast<unsigned char>(context->lineText[context->column]);
-    const uint64_t* mask = table->masks + static_cast<size_t>(byte) * table->words;
-    for (int w = 0; w < table->words; w++) {
-      for (uint64_t bits = mask[w]; bits; bits &= bits - 1) {
-        int answer = TryRule(context, table->rules[w * 64 + std::countr_zero(bits)]);
-        if (answer) return answer;
-      }
+// The dispatch table lists the same walk with, for each column class and
+// byte, the rules that can start there, so TryListed tries only those, in
+// the same order, and gets the same answer. Switch rules are left out of
+// it; they can match only at line 0, column 0, which takes the full walk.
+int TryListed(ParseContext* context, const SchemeDispatch* table, int kind, unsigned char byte) {
+  size_t row = static_cast<size_t>(kind) * 256 + byte;
+  const uint64_t* mask = table->masks + row * table->words;
+  for (int w = 0; w < table->words; w++) {
+    for (uint64_t bits = mask[w]; bits; bits &= bits - 1) {
+      int answer = TryRule(context, table->rules[w * 64 + std::countr_zero(bits)]);
+      if (answer) return answer;
     }
-    return 0;
   }
+  return 0;
+}
 
+int MatchRulesAt(ParseContext* context) {
   Rule** stack = context->includeStack;  // free again once a rule has matched
   int depth = 0;
   Rule* rule = context->scheme ? context->scheme->rules : nullptr;
@@ -231,6 +282,19 @@ int MatchRulesAt(ParseContext* context) {
 
 // ---- lines ----------------------------------------------------------------
 
+// True when the pattern has a back-reference to its own groups (\N). Only
+// such a pattern can succeed at a position because an attempt at an earlier
+// position failed after writing a group.
+bool RefersToOwnGroups(const RegExpNode* node) {
+  for (; node; node = node->next) {
+    if (node->kind == ReBackRef) return true;
+    if ((node->kind == ReGroup || IsRegExpOperator(node->kind)) && RefersToOwnGroups(node->param.child)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool SignatureAt(const unsigned char* text) {
   static const char kSignature[] = "vondra pell";
   for (int i = 0; i < 11; i++) {
@@ -248,15 +312,27 @@ bool SignatureAt(const unsigned char* text) {
 int ScanLine(ParseContext* context, int limit) {
   if (context->column >= limit) return 0;
   auto* text = reinterpret_cast<const unsigned char*>(context->lineText);
+  // The scheme, and with it the table, changes only inside a block, after
+  // which this scan ends.
+  const SchemeDispatch* table = context->current;
+  bool listed = table && table->usable;
   int resume = -1;
   while (context->column < limit) {
     int column = context->column;
-    if ((text[column] | 0x20) == 'v' && column + 11 <= context->lineLength &&
-        SignatureAt(text + column)) {
+    unsigned char byte = text[column];
+    if ((byte | 0x20) == 'v' && column + 11 <= context->lineLength && SignatureAt(text + column)) {
       if (context->colouring) Paint(context, column, column + 11, (context->currentColor & 0xF0) + 4);
       context->column = column + 10;
     } else {
-      switch (MatchRulesAt(context)) {
+      int answer;
+      if (listed && (column != 0 || context->line != 0)) {
+        int kind = column == 0 ? AtLineStart
+                   : InCharTable(WordSet, text[column - 1]) ? AfterWordChar : AfterOtherChar;
+        answer = TestBit(table->anyRule[kind], byte) ? TryListed(context, table, kind, byte) : 0;
+      } else {
+        answer = MatchRulesAt(context);
+      }
+      switch (answer) {
         case 1:
         case -1:
           context->line--;
@@ -271,7 +347,9 @@ int ScanLine(ParseContext* context, int limit) {
         case 3:
           return 3;
         case 0:
-          if (context->colouring) MatchKeyWordAt(context);
+          if (context->colouring && (!table || TestBit(table->keywordFirst, byte))) {
+            MatchKeyWordAt(context);
+          }
           break;
         default:  // -2: a low-priority match never hides the level's end
           break;
@@ -294,6 +372,13 @@ int ParseLevel(ParseContext* context, RegExp* end, int levelColor, MatchResult* 
   context->endMatched = 0;
   if (context->line >= context->parseEnd) return 1;
   bool resumed = false;
+  // A resumed visit searches the end again from a later column. When a
+  // search of this visit's line from an earlier column found nothing, this
+  // one cannot find anything either (its positions are a subset and, without
+  // \N, no attempt depends on the ones before it), so it is not run again.
+  int missLine = -1;
+  int missColumn = 0;
+  int repeatable = -1;  // the end pattern has no \N: -1 not known yet, 0 or 1
   do {
     context->colouring = LineInWindow(context);
     context->currentColor = levelColor;
@@ -314,8 +399,19 @@ int ParseLevel(ParseContext* context, RegExp* end, int levelColor, MatchResult* 
 
     bool found = false;
     if (end) {
-      SetRegExpBackReference(end, startText, startMatch);
-      found = Search(context, end, context->column, &context->endMatch);
+      bool known = false;
+      if (resumed && context->line == missLine && context->column >= missColumn) {
+        if (repeatable < 0) repeatable = end->program && !RefersToOwnGroups(end->program) ? 1 : 0;
+        known = repeatable == 1;
+      }
+      if (!known) {
+        SetRegExpBackReference(end, startText, startMatch);
+        found = Search(context, end, context->column, &context->endMatch);
+        if (!found) {
+          missLine = context->line;
+          missColumn = context->column;
+        }
+      }
     }
     if (!found) {
       context->endMatch.starts[0] = static_cast<short>(length);
@@ -369,11 +465,12 @@ int BlockDepth(const BlockNode* node) {
 // current position, then, when that block ends, the rest of its parent's
 // level on the same line, up to the root's.
 int ParseOpenBlocks(ParseContext* context) {
-  for (;;) {
+  int depth = BlockDepth(context->currentBlock);
+  for (;; depth--) {
     BlockNode* block = context->currentBlock;
     bool root = block == &context->root;
     SetCurrentScheme(context, block->scheme);
-    context->depth = BlockDepth(block);
+    context->depth = depth;
     int answer = root ? ParseLevel(context, nullptr, RootColor(context), nullptr, nullptr)
                       : ParseLevel(context, block->rule->end, block->color, &block->startMatch,
                                    block->startText);

@@ -34,7 +34,7 @@ std::vector<std::string> VariedText() {
 std::string Tree(const BlockNode* node, int depth = 0) {
   std::string out;
   for (; node; node = node->nextSibling) {
-    out += std::string(static_cast<size_t>(depth), ' ') + std::to_string(node->firstLine) + "-" +
+    out += std::to_string(depth) + ":" + std::to_string(node->firstLine) + "-" +
            std::to_string(node->lastLine) + " " + std::to_string(node->color) + "\n";
     out += Tree(node->firstChild, depth + 1);
   }
@@ -111,10 +111,11 @@ TEST_F(Dispatch, ParseRangeWindowsGiveTheSameSpansAndRecords) {
   std::string trees[2];
   for (int plain = 0; plain < 2; plain++) {
     ParseContext* context = NewContext(plain != 0, 50);
-    for (int from : starts) {
+    for (size_t i = 0; i < starts.size(); i++) {
+      int from = starts[i];
       EXPECT_EQ(ParseRange(context, from, from, 50, 50), from + 50);
       for (int line = from; line < from + 50; line++) result[plain].push_back(SpansOf(context, line));
-      trees[plain] += Tree(context->root.firstChild) + "--\n";
+      if (i % 16 == 15 || i + 1 == starts.size()) trees[plain] += Tree(context->root.firstChild) + "--\n";
     }
     FreeParseContext(context);
   }

@@ -202,17 +202,17 @@ bool SetEditorField(HostEditor& editor, const std::string& assignment) {
   return true;
 }
 
-bool LoadText(const std::string& spec, std::vector<std::string>* lines) {
-  if (spec == "empty") return true;
-  if (spec.rfind("gen:", 0) == 0) {
+bool LoadText(const std::string& source, std::vector<std::string>* lines) {
+  if (source == "empty") return true;
+  if (source.rfind("gen:", 0) == 0) {
     int count = 0;
-    if (!ToInt(spec.substr(4), &count) || count < 0) return Fail("bad gen count");
+    if (!ToInt(source.substr(4), &count) || count < 0) return Fail("bad gen count");
     for (int i = 0; i < count; ++i) lines->push_back("line " + std::to_string(i));
     return true;
   }
-  if (spec.rfind("file:", 0) == 0) {
-    std::ifstream in(fs::path(TheHost().scriptDir + spec.substr(5)), std::ios::binary);
-    if (!in) return Fail("cannot read " + spec.substr(5));
+  if (source.rfind("file:", 0) == 0) {
+    std::ifstream in(fs::path(TheHost().scriptDir + source.substr(5)), std::ios::binary);
+    if (!in) return Fail("cannot read " + source.substr(5));
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::size_t from = 0;
     while (from < text.size()) {
@@ -225,7 +225,7 @@ bool LoadText(const std::string& spec, std::vector<std::string>* lines) {
     }
     return true;
   }
-  return Fail("unknown text " + spec);
+  return Fail("unknown text " + source);
 }
 
 bool Editor(const Line& line) {

@@ -148,7 +148,8 @@ TEST(CompileErrors, PatternStaysInvalid) {
     m.count = 77;
     m.starts[0] = 5;
     EXPECT_EQ(MatchRegExp(re.get(), "a", &m), 0);
-    EXPECT_EQ(ParseRegExp(re.get(), "a", "a", "a" + 1, &m, 0), 0);
+    const char* text = "a";
+    EXPECT_EQ(ParseRegExp(re.get(), text, text, text + 1, &m, 0), 0);
     EXPECT_EQ(m.count, 77) << "result touched";
     EXPECT_EQ(m.starts[0], 5);
   }

@@ -1,0 +1,114 @@
+#!/bin/sh
+# wine_console_test.sh WINE_RUN PREFIX BIN_DIR: tintshow.exe on Wine's own
+# console inside a tmux pane, so that the Windows console layer (screen
+# buffer size, the cell operations, ReadConsoleInputA) runs for real. Keys go
+# in with send-keys and the screen comes back with capture-pane; every wait
+# polls with a bound. Prints "N passed, N failed"; exit status 0 when all
+# passed.
+#
+# Wine's console cannot show everything a Windows console shows, so this
+# checks the text, the paging keys Wine delivers (Page Up, Page Down, Up,
+# Down, letters, Escape) and one foreground colour. Home and End (Wine does
+# not turn tmux's sequences for them into key events), background colours
+# and control-character glyphs (Wine re-renders the buffer with the
+# terminal's defaults) are covered by the native suites only.
+set -u
+run=$1
+prefix=$2
+bin=$3
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "tmux is not installed"
+  exit 1
+fi
+dir=$(mktemp -d)
+socket=tintshow-wine-$$
+trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$dir"' EXIT
+windows() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+cat > "$dir/show.hrc" <<'HRC'
+<Tintrel>
+  <Scheme Name="show">
+    <KeyWords Color="0x0E"><Word Name="if"/></KeyWords>
+  </Scheme>
+  <Files Exts="/\.tst$/" Scheme="show" Color="0x17"/>
+</Tintrel>
+HRC
+i=0
+: > "$dir/long.tst"
+while [ $i -lt 60 ]; do
+  printf 'L%d plain\n' $i >> "$dir/long.tst"
+  i=$((i + 1))
+done
+printf 'if x' >> "$dir/long.tst"  # 61 lines
+cat > "$dir/run.sh" <<'RUN'
+"$@"
+echo $? > "$STATUS.new" && mv "$STATUS.new" "$STATUS"
+exec sleep 600
+RUN
+
+key='HKCU\Software\Far\Plugins\Shared'
+"$run" "$prefix" reg add "$key" /v Coloring /d "$(windows "$bin/Tintrel.dll")" /f >/dev/null 2>&1
+"$run" "$prefix" reg add "$key" /v ColorBaseHrc /d "$(windows "$dir/show.hrc")" /f >/dev/null 2>&1
+
+export LC_ALL=C.UTF-8
+tmux -u -L "$socket" -f /dev/null new-session -d -x 80 -y 24 -s view \
+  "STATUS='$dir/status' sh '$dir/run.sh' '$run' '$prefix' '$bin/tintshow.exe' '$dir/long.tst'"
+
+passed=0
+failed=0
+row() { tmux -L "$socket" capture-pane -p ${2:-} -t view | sed -n "$(($1 + 1))p"; }
+# wait_row ROW TEXT SECONDS: row ROW begins with TEXT within SECONDS.
+wait_row() {
+  n=0
+  while [ $n -lt $(($3 * 10)) ]; do
+    case "$(row "$1")" in "$2"*) return 0 ;; esac
+    sleep 0.1
+    n=$((n + 1))
+  done
+  return 1
+}
+# step NAME KEYS ROW TEXT: send KEYS, then row ROW must begin with TEXT.
+step() {
+  if [ -n "$2" ]; then tmux -L "$socket" send-keys -t view $2; fi
+  if wait_row "$3" "$4" "${5:-10}"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $1: row $3 is '$(row "$3")', expected '$4...'"
+  fi
+}
+
+step "first screen" "" 0 "L0 plain" 120
+step "first screen, last row" "" 23 "L23 plain"
+step "Page Down" PageDown 0 "L24 plain"
+step "Down" Down 0 "L25 plain"
+step "Up" Up 0 "L24 plain"
+step "Page Up" PageUp 0 "L0 plain"
+step "Up at the top, then Down" "Up Down" 0 "L1 plain"
+step "Page Down to the end" "PageDown PageDown PageDown" 0 "L37 plain"
+step "last line on the last row" "" 23 "if x"
+step "Down at the end, then Up" "Down Up" 0 "L36 plain"
+step "a letter does not scroll" "x Down" 0 "L37 plain"
+if row 23 -e | grep -q "$(printf '\033')\[93mif"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  echo "FAILED: keyword colour: row 23 is '$(row 23 -e)'"
+fi
+
+tmux -L "$socket" send-keys -t view Escape
+n=0
+while [ ! -f "$dir/status" ] && [ $n -lt 300 ]; do
+  sleep 0.1
+  n=$((n + 1))
+done
+status=$(cat "$dir/status" 2>/dev/null || echo none)
+if [ "$status" = 0 ]; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  echo "FAILED: Escape: exit status $status, expected 0"
+fi
+
+echo "tintshow_wine_console: $passed passed, $failed failed"
+[ $failed -eq 0 ]

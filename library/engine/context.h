@@ -124,9 +124,19 @@ void MatchKeyWordAt(ParseContext* context);
 // start only where no word character precedes.
 enum ColumnClass { AtLineStart = 0, AfterWordChar = 1, AfterOtherChar = 2 };
 
+// One non-empty keyword table of a scheme, with the run of its entries that
+// begin with each byte (folded in a case-insensitive table).
+struct KeywordIndex {
+  const KeywordEntry* entries;  // the table, sorted as the loader left it
+  int count;                    // its entries
+  bool fold;                    // case-insensitive table
+  int32_t runStart[256];        // first entry beginning with the byte
+  int32_t runEnd[256];          // just after the last one (runStart when none)
+};
+
 // The rules of one scheme in walk order with, for every column class and
-// byte, the set of them whose start pattern can begin a match there; and the
-// first bytes of its keywords.
+// byte, the set of them whose start pattern can begin a match there; and its
+// keyword tables in search order, with their first bytes.
 struct SchemeDispatch {
   Scheme* scheme;          // the scheme these tables describe
   Rule** rules;            // the rules the walk tries, in walk order (no switch rules)
@@ -136,6 +146,9 @@ struct SchemeDispatch {
   uint8_t anyRule[3][32];  // per class, the bytes whose mask is not empty
   uint8_t keywordFirst[32];   // bytes that some keyword can begin with
   uint8_t symbolFirst[32];    // bytes that some Symb keyword can begin with
+  uint8_t wordBytes[32];      // the bytes of IsWordByte, for the word test before a Word
+  KeywordIndex* keywordTables; // the non-empty tables in search order, or null
+  int keywordTableCount;       // entries of keywordTables
   bool usable;             // false: the walk is too large, use the plain walk
   SchemeDispatch* next;    // next table of the context
 };
@@ -146,8 +159,10 @@ void FreeDispatchTables(ParseContext* context);
 
 inline bool TestBit(const uint8_t set[32], unsigned char c) { return (set[c >> 3] >> (c & 7)) & 1; }
 
-// Letters and digits of the 8-bit character set, for the keyword word test.
+// Letters and digits of the 8-bit character set and "_", for the keyword
+// word test; WordByteSet is the same as a 256-bit set.
 bool IsWordByte(unsigned char c);
+const uint8_t* WordByteSet();
 
 // Test hook: true makes every parse of the context try all rules at every
 // column and search every keyword table, as the plain algorithm does.

@@ -89,11 +89,42 @@ void CollectKeywordBytes(const Scheme* scheme, SchemeDispatch* table) {
   }
 }
 
+// The tables in the order the lookup takes them: the case-insensitive table
+// of every set, then the case-sensitive ones; empty tables are left out.
+void IndexKeywordTables(const Scheme* scheme, SchemeDispatch* table) {
+  int sets = scheme->keywordSetCount;
+  if (sets > kMaxKeywordSets) sets = kMaxKeywordSets;
+  if (sets <= 0) return;
+  table->keywordTables = static_cast<KeywordIndex*>(std::calloc(2 * sets, sizeof(KeywordIndex)));
+  if (!table->keywordTables) return;
+  for (int pass = 0; pass < 2; pass++) {
+    bool fold = pass == 0;
+    for (int set = 0; set < sets; set++) {
+      const KeywordEntry* entries = fold ? scheme->nocaseTables[set] : scheme->caseTables[set];
+      int count = fold ? scheme->nocaseCounts[set] : scheme->caseCounts[set];
+      if (!entries || count <= 0) continue;
+      KeywordIndex& index = table->keywordTables[table->keywordTableCount++];
+      index.entries = entries;
+      index.count = count;
+      index.fold = fold;
+      for (int i = count - 1; i >= 0; i--) {
+        auto c = static_cast<unsigned char>(entries[i].text[0]);
+        if (c == 0) continue;
+        if (fold && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+        if (index.runEnd[c] == 0) index.runEnd[c] = i + 1;
+        index.runStart[c] = i;
+      }
+    }
+  }
+}
+
 SchemeDispatch* BuildDispatch(Scheme* scheme) {
   auto* table = static_cast<SchemeDispatch*>(std::calloc(1, sizeof(SchemeDispatch)));
   if (!table) return nullptr;
   table->scheme = scheme;
   CollectKeywordBytes(scheme, table);
+  IndexKeywordTables(scheme, table);
+  std::memcpy(table->wordBytes, WordByteSet(), sizeof table->wordBytes);
 
   Rule** rules = static_cast<Rule**>(std::malloc(sizeof(Rule*) * kMaxDispatchRules));
   int count = rules ? FlattenRules(scheme, rules, kMaxDispatchRules) : -1;
@@ -153,6 +184,7 @@ void FreeDispatchTables(ParseContext* context) {
     SchemeDispatch* next = table->next;
     std::free(table->rules);
     std::free(table->masks);
+    std::free(table->keywordTables);
     std::free(table);
     table = next;
   }

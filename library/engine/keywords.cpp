@@ -25,30 +25,36 @@ inline unsigned char KeyAt(const KeywordEntry& entry, int k, bool fold) {
 // entries that begin with the first k characters of the text form one run,
 // ordered by their character k, and an entry of exactly k + 1 characters
 // comes first in the run for k + 1 characters. The run is narrowed one
-// character at a time; the last entry of exactly that length (the last of
-// equal duplicates, as a walk forward from any of them would find) is the
-// candidate so far. Returns the longest such entry, or -1.
-int FindLongest(const KeywordEntry* table, int count, const unsigned char* text, int available,
-                bool fold) {
-  int lo = 0;
-  int hi = count;
-  int best = -1;
+// character at a time, from [lo, hi) for the first k characters; the last
+// entry of exactly that length (the last of equal duplicates, as a walk
+// forward from any of them would find) is the candidate so far. Returns the
+// longest such entry, or best when there is none beyond it.
+int FindLongest(const KeywordEntry* table, int lo, int hi, int k, const unsigned char* text,
+                int available, bool fold, int best) {
   int most = available < kKeywordTextSize - 1 ? available : kKeywordTextSize - 1;
-  for (int k = 0; k < most; k++) {
+  for (; k < most; k++) {
     unsigned char c = fold ? Fold(text[k]) : text[k];
     if (c == 0) break;  // no entry holds a NUL
-    int a = lo, b = hi;  // first entry whose character k is not below c
-    while (a < b) {
-      int mid = a + (b - a) / 2;
-      if (KeyAt(table[mid], k, fold) < c) a = mid + 1; else b = mid;
+    int a = lo, b = hi;
+    if (hi - lo <= 8) {
+      while (a < hi && KeyAt(table[a], k, fold) < c) a++;
+      b = a;
+      while (b < hi && KeyAt(table[b], k, fold) == c) b++;
+    } else {
+      while (a < b) {  // first entry whose character k is not below c
+        int mid = a + (b - a) / 2;
+        if (KeyAt(table[mid], k, fold) < c) a = mid + 1; else b = mid;
+      }
+      b = hi;
+      int e = a;
+      while (e < b) {  // first entry whose character k is above c
+        int mid = e + (b - e) / 2;
+        if (KeyAt(table[mid], k, fold) <= c) e = mid + 1; else b = mid;
+      }
+      b = e;
     }
     lo = a;
-    b = hi;  // first entry whose character k is above c
-    while (a < b) {
-      int mid = a + (b - a) / 2;
-      if (KeyAt(table[mid], k, fold) <= c) a = mid + 1; else b = mid;
-    }
-    hi = a;
+    hi = b;
     if (lo >= hi) break;
     if (table[lo].text[k + 1] == '\0') {
       int last = lo;
@@ -59,9 +65,31 @@ int FindLongest(const KeywordEntry* table, int count, const unsigned char* text,
   return best;
 }
 
+// Paints the candidate of one table when it is accepted; true then.
+bool Accept(ParseContext* context, const KeywordEntry* entries, int best, bool wordBefore) {
+  if (best < 0) return false;
+  int column = context->column;
+  int length = context->lineLength;
+  auto* text = reinterpret_cast<const unsigned char*>(context->lineText);
+  const KeywordEntry& entry = entries[best];
+  int size = entry.length;
+  if (size < 1 || size >= kKeywordTextSize || column + size > length) return false;
+  if (CompareKeyword(context->lineText + column, length - column, entry.text, size, entry.matchCase) != 0) {
+    return false;
+  }
+  if (entry.kind != 1) {  // a Word stands between non-word characters
+    if (wordBefore) return false;
+    if (column + size < length && IsWordByte(text[column + size])) return false;
+  }
+  int color = entry.color == -1 ? 255 : (entry.color & 0xFF);
+  AddRegion(context->regions, context->line, column, column + size, MixColor(color, context->currentColor));
+  context->column = column + size - 1;
+  return true;
+}
+
 }  // namespace
 
-bool IsWordByte(unsigned char c) {
+const uint8_t* WordByteSet() {
   static const auto table = [] {
     struct Bits {
       uint8_t set[32] = {};
@@ -73,8 +101,10 @@ bool IsWordByte(unsigned char c) {
     }
     return bits;
   }();
-  return TestBit(table.set, c);
+  return table.set;
 }
+
+bool IsWordByte(unsigned char c) { return TestBit(WordByteSet(), c); }
 
 int CompareKeyword(const char* text, int length, const char* word, int n, int matchCase) {
   for (int i = 0; i < n; i++) {
@@ -93,15 +123,32 @@ void MatchKeyWordAt(ParseContext* context) {
   Scheme* scheme = context->scheme;
   if (!scheme) return;
   int column = context->column;
-  int length = context->lineLength;
-  auto* text = reinterpret_cast<const unsigned char*>(context->lineText);
-  bool wordBefore = column > 0 && IsWordByte(text[column - 1]);
+  int available = context->lineLength - column;
+  auto* text = reinterpret_cast<const unsigned char*>(context->lineText) + column;
+  bool wordBefore = column > 0 && IsWordByte(text[-1]);
 
-  // Byte tests first: no keyword begins with this byte, or only Words do
-  // and the column is inside a word.
-  if (SchemeDispatch* table = context->current) {
-    if (!TestBit(table->keywordFirst, text[column])) return;
-    if (wordBefore && !TestBit(table->symbolFirst, text[column])) return;
+  // With the dispatch table: byte tests first (no keyword begins with this
+  // byte, or only Words do and the column is inside a word), then each
+  // table's run for the first byte.
+  if (const SchemeDispatch* table = context->current) {
+    if (!TestBit(table->keywordFirst, text[0])) return;
+    if (wordBefore && !TestBit(table->symbolFirst, text[0])) return;
+    for (int t = 0; t < table->keywordTableCount; t++) {
+      const KeywordIndex& index = table->keywordTables[t];
+      unsigned char c = index.fold ? Fold(text[0]) : text[0];
+      if (c == 0) break;  // no entry holds a NUL
+      int lo = index.runStart[c];
+      int hi = index.runEnd[c];
+      if (lo >= hi) continue;
+      int best = -1;
+      if (index.entries[lo].text[1] == '\0') {
+        best = lo;
+        while (best + 1 < hi && index.entries[best + 1].text[1] == '\0') best++;
+      }
+      best = FindLongest(index.entries, lo, hi, 1, text, available, index.fold, best);
+      if (Accept(context, index.entries, best, wordBefore)) return;
+    }
+    return;
   }
 
   int sets = scheme->keywordSetCount;
@@ -112,24 +159,8 @@ void MatchKeyWordAt(ParseContext* context) {
       const KeywordEntry* entries = fold ? scheme->nocaseTables[set] : scheme->caseTables[set];
       int count = fold ? scheme->nocaseCounts[set] : scheme->caseCounts[set];
       if (!entries || count <= 0) continue;
-      int best = FindLongest(entries, count, text + column, length - column, fold);
-      if (best < 0) continue;
-      const KeywordEntry& entry = entries[best];
-      int size = entry.length;
-      if (size < 1 || size >= kKeywordTextSize || column + size > length) continue;
-      if (CompareKeyword(context->lineText + column, length - column, entry.text, size,
-                         entry.matchCase) != 0) {
-        continue;
-      }
-      if (entry.kind != 1) {  // a Word stands between non-word characters
-        if (wordBefore) continue;
-        if (column + size < length && IsWordByte(text[column + size])) continue;
-      }
-      int color = entry.color == -1 ? 255 : (entry.color & 0xFF);
-      AddRegion(context->regions, context->line, column, column + size,
-                MixColor(color, context->currentColor));
-      context->column = column + size - 1;
-      return;
+      int best = FindLongest(entries, 0, count, 0, text, available, fold, -1);
+      if (Accept(context, entries, best, wordBefore)) return;
     }
   }
 }

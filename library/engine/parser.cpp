@@ -347,7 +347,10 @@ int ScanLine(ParseContext* context, int limit) {
         case 3:
           return 3;
         case 0:
-          if (context->colouring && (!table || TestBit(table->keywordFirst, byte))) {
+          // Inside a word only a Symb can begin.
+          if (context->colouring && (!table || (TestBit(table->keywordFirst, byte) &&
+                                                (column == 0 || !TestBit(table->wordBytes, text[column - 1]) ||
+                                                 TestBit(table->symbolFirst, byte))))) {
             MatchKeyWordAt(context);
           }
           break;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/engine/c_sample.h"
 #include "tests/engine/harness.h"
 
 namespace {
@@ -93,6 +94,111 @@ TEST(Keywords, LaterSetsOfIncludedSchemesAndLargeTables) {
   ParseLines(bench.context, 0, 1);
   EXPECT_EQ(bench.Spans(0), (Spans{{0, 33, 0x1B}, {0, 3, 0x1C}, {4, 7, 0x1A}, {8, 13, 0x1A},
                                    {24, 28, 0x1D}, {29, 33, 0x1D}}));
+}
+
+// The lookup against a brute-force reading of the rule, on random tables of
+// short words over a few letters and random lines: in each table, in order,
+// the candidate is the longest entry equal to the text (the last of equal
+// ones); it must fit and, for a Word, stand alone; else the next table.
+struct Reference {
+  const Scheme* scheme;
+  static bool IsWord(unsigned char c) { return IsWordByte(c); }
+  static unsigned char Fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+
+  // The span painted at column, or an empty span.
+  Span At(const std::string& line, int column) const {
+    int length = static_cast<int>(line.size());
+    bool wordBefore = column > 0 && IsWord(static_cast<unsigned char>(line[column - 1]));
+    for (int pass = 0; pass < 2; pass++) {
+      bool fold = pass == 0;
+      for (int set = 0; set < scheme->keywordSetCount; set++) {
+        const KeywordEntry* entries = fold ? scheme->nocaseTables[set] : scheme->caseTables[set];
+        int count = fold ? scheme->nocaseCounts[set] : scheme->caseCounts[set];
+        int best = -1;
+        for (int i = 0; i < count; i++) {
+          const KeywordEntry& e = entries[i];
+          if (column + e.length > length) continue;
+          bool equal = true;
+          for (int k = 0; k < e.length && equal; k++) {
+            unsigned char a = static_cast<unsigned char>(line[column + k]);
+            unsigned char b = static_cast<unsigned char>(e.text[k]);
+            equal = fold ? Fold(a) == Fold(b) : a == b;
+          }
+          if (equal && (best < 0 || e.length >= entries[best].length)) best = i;
+        }
+        if (best < 0) continue;
+        const KeywordEntry& e = entries[best];
+        if (e.kind == 0) {
+          if (wordBefore) continue;
+          int after = column + e.length;
+          if (after < length && IsWord(static_cast<unsigned char>(line[after]))) continue;
+        }
+        return {column, column + e.length, e.color == -1 ? kBaseColor : MixColor(e.color & 0xFF, kBaseColor)};
+      }
+    }
+    return {0, 0, 0};
+  }
+  static constexpr int kBaseColor = enginetest::kBase;
+
+  std::vector<Span> Line(const std::string& line) const {
+    std::vector<Span> spans = {{0, static_cast<int>(line.size()), kBaseColor}};
+    for (int column = 0; column < static_cast<int>(line.size()); column++) {
+      Span span = At(line, column);
+      if (span.end > span.start) {
+        spans.push_back(span);
+        column = span.end - 1;
+      }
+    }
+    return spans;
+  }
+};
+
+TEST(Keywords, RandomTablesAgainstTheRule) {
+  csample::Random random{4242};
+  const std::string letters = "abAB_+1 ";
+  auto word = [&](int most) {
+    std::string w;
+    int n = 1 + random.Below(most);
+    for (int i = 0; i < n; i++) w += letters[random.Below(6)];  // no space or digit inside
+    return w;
+  };
+  size_t painted = 0;
+  for (int round = 0; round < 40; round++) {
+    std::string body = "<Scheme Name='main'>";
+    for (int group = 0; group < 4; group++) {
+      body += std::string("<KeyWords MatchCase='") + (group % 2 ? "True" : "False") + "' Color='" +
+              std::to_string(2 + group) + "'>";
+      int words = random.Below(12);
+      for (int i = 0; i < words; i++) {
+        body += std::string(random.Below(2) ? "<Word" : "<Symb") + " Name='" + word(4) + "'";
+        if (random.Below(3) == 0) body += " Color='" + std::to_string(8 + random.Below(8)) + "'";
+        body += "/>";
+      }
+      body += "</KeyWords>";
+    }
+    body += "</Scheme>";
+    std::vector<std::string> lines;
+    for (int i = 0; i < 30; i++) {
+      std::string line;
+      int n = random.Below(24);
+      for (int k = 0; k < n; k++) line += letters[random.Below(static_cast<int>(letters.size()))];
+      lines.push_back(line);
+    }
+    Bench bench(body, lines);
+    ASSERT_TRUE(bench.Ready());
+    Reference reference{bench.scheme};
+    for (const std::string& line : lines) painted += reference.Line(line).size() - 1;
+    for (bool plain : {false, true}) {
+      SetPlainWalk(bench.context, plain);
+      ParseLines(bench.context, 0, static_cast<int>(lines.size()));
+      for (size_t i = 0; i < lines.size(); i++) {
+        ASSERT_EQ(bench.Spans(static_cast<int>(i)), reference.Line(lines[i]))
+            << "round " << round << (plain ? " plain" : " indexed") << " line '" << lines[i] << "'\n"
+            << body;
+      }
+    }
+  }
+  EXPECT_GT(painted, 500u);  // the tables really are hit
 }
 
 TEST(Keywords, CompareKeyword) {

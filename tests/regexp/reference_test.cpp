@@ -326,7 +326,9 @@ std::string RandomBody(std::mt19937& rng, int budget, int depth, int* groups) {
   for (int i = 0; i < count; ++i) {
     if (depth < 3 && rng() % 5 == 0) {
       ++*groups;
-      out += "(" + RandomBody(rng, 3, depth + 1, groups) + ")";
+      out += '(';
+      out += RandomBody(rng, 3, depth + 1, groups);
+      out += ')';
     } else {
       out += kAtoms[rng() % (sizeof kAtoms / sizeof *kAtoms)];
     }
@@ -341,7 +343,9 @@ TEST(Reference, RandomPatternsAgree) {
   int compiled = 0, matched = 0;
   for (int round = 0; round < 3000; ++round) {
     int groups = 0;
-    std::string pattern = "/" + RandomBody(rng, 5, 0, &groups) + "/" + (rng() % 4 == 0 ? "i" : "");
+    std::string pattern = "/";
+    pattern += RandomBody(rng, 5, 0, &groups);
+    pattern += rng() % 4 == 0 ? "/i" : "/";
     RegExpPtr re = Compiled(pattern.c_str());
     if (re->invalid) continue;  // an operator at the head of a group, say
     ++compiled;

@@ -139,7 +139,7 @@ TEST_F(LoadedLibrary, ColoursATextTheWayTheToolsDo) {
       "<Tintrel>\n"
       "  <Define Name='number' Value='0x0C'/>\n"
       "  <Scheme Name='demo' Descr='Demo language'>\n"
-      "    <RegExp Start='/\\d+/' Color0='number'/>\n"
+      "    <RegExp Start='/(\\d+)/' Color0='number'/>\n"
       "    <KeyWords Color='0x0E'><Word Name='int'/></KeyWords>\n"
       "  </Scheme>\n"
       "  <Files Exts='/\\.demo$/' Scheme='demo' Color='7'/>\n"
@@ -168,9 +168,13 @@ TEST_F(LoadedLibrary, ColoursATextTheWayTheToolsDo) {
   EXPECT_EQ(t.ParseLines(context, 0, 2), 2);
   EXPECT_EQ(t.FinishRegions(context), 1);
 
+  // Finished lines: the file type's colour under the keyword and the
+  // number group, in column order and without overlaps.
   EXPECT_EQ(list[0].firstLine, 0);
-  EXPECT_EQ(LineSpans(list, 0), (std::vector<Span>{{0x0E, 0, 3}, {0x0C, 8, 10}}));
-  EXPECT_EQ(LineSpans(list, 1), (std::vector<Span>{{0x0C, 2, 4}, {0x0E, 5, 8}}));
+  EXPECT_EQ(LineSpans(list, 0),
+            (std::vector<Span>{{0x0E, 0, 3}, {0x07, 3, 8}, {0x0C, 8, 10}, {0x07, 10, 11}}));
+  EXPECT_EQ(LineSpans(list, 1),
+            (std::vector<Span>{{0x07, 0, 2}, {0x0C, 2, 4}, {0x07, 4, 5}, {0x0E, 5, 8}}));
 
   EXPECT_EQ(t.FreeColorBase(base), 1);
   EXPECT_EQ(t.FreeParseContext(context), 1);

@@ -61,7 +61,7 @@ bool g_atexitInstalled = false;
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
 struct sigaction g_previous[sizeof kSignals / sizeof kSignals[0]];
 
-// The show sequence of the terminal's raw session: cursor off, wrap off.
+// What taking the terminal writes: cursor off, line wrapping off.
 const char kEnterSequence[] = "\x1b[?25l\x1b[?7l";
 
 // Async-signal-safe: only write and tcsetattr.

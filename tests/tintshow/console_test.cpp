@@ -7,6 +7,10 @@
 
 #include <string>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace tp = platform;
 
 namespace {
@@ -185,6 +189,9 @@ TEST(TerminalKey, OverlongSequenceIsDroppedNotHeld) {
 // Under CTest standard output is a pipe or a file: no console can be opened,
 // and the reason is given.
 TEST(OpenConsole, RefusesWhenOutputIsNotAConsole) {
+#ifndef _WIN32
+  if (isatty(0) && isatty(1)) GTEST_SKIP() << "run from a terminal: it would be taken over";
+#endif
   std::string error;
   tp::Console* console = tp::OpenConsole(&error);
   if (console != nullptr) {

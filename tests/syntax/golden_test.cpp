@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ const Sample kSamples[] = {
     {"sample.ini", "INI"},       {"sample.sql", "SQL"},        {"sample.md", "Markdown"},
     {"sample.diff", "Diff"},     {"pyscript", "ScriptByFirstLine"},
 };
+
+// Names the sample in test output.
+void PrintTo(const Sample& sample, std::ostream* out) { *out << sample.file; }
 
 // The lines of the text being parsed; the line callback has no user argument.
 std::vector<std::string> gLines;

@@ -175,6 +175,7 @@ class Terminal {
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_EQ(std::system("tmux -V > /dev/null 2>&1"), 0) << "these tests need tmux";
     std::string lines;
     for (int i = 0; i < 60; ++i) {
       char line[128];

@@ -71,6 +71,7 @@ struct ParseContext {
   int resultLine;              // what ParseRange returns; after a stop also ParseLines
   int depth;                   // blocks open around the current level
   int restarts;                // scheme switches accepted in this parse call
+  uint32_t serial;             // counts parse passes; tells the lines of one pass apart
   std::atomic<bool> stop;      // set by StopParse from any thread, read after each line
   const char* lineText;        // the current line's characters, owned by the client
   GetLineProc lineSource;      // the client's line callback
@@ -124,6 +125,21 @@ void MatchKeyWordAt(ParseContext* context);
 // start only where no word character precedes.
 enum ColumnClass { AtLineStart = 0, AfterWordChar = 1, AfterOtherChar = 2 };
 
+// Line tests that rule out a rule's start pattern before it is tried, from
+// its compiled tree, with their values for the line they were last taken on.
+struct RuleFilter {
+  bool toLineEnd;          // the pattern ends with a mandatory "$" and has no back-reference
+  bool required;           // some mandatory element must consume a byte of requiredSet
+  uint8_t endSet[32];      // toLineEnd: every byte the pattern can consume
+  uint8_t requiredSet[32]; // required: the bytes that element accepts
+  uint32_t serial;         // the line the values belong to: parse serial,
+  int line;                //   line number,
+  const char* text;        //   text and
+  int length;              //   length
+  int lastOutside;         // last column whose byte is not in endSet, or -1
+  int lastRequired;        // last column whose byte is in requiredSet, or -1
+};
+
 // One non-empty keyword table of a scheme, with the run of its entries that
 // begin with each byte (folded in a case-insensitive table).
 struct KeywordIndex {
@@ -144,6 +160,7 @@ struct SchemeDispatch {
   int words;               // 64-bit words per byte in masks
   uint64_t* masks;         // 3 * 256 * words bits: bit i of (class, byte) = rules[i] may start there
   uint8_t anyRule[3][32];  // per class, the bytes whose mask is not empty
+  RuleFilter* filters;     // ruleCount line tests, one per rule
   uint8_t keywordFirst[32];   // bytes that some keyword can begin with
   uint8_t symbolFirst[32];    // bytes that some Symb keyword can begin with
   uint8_t wordBytes[32];      // the bytes of IsWordByte, for the word test before a Word
@@ -152,6 +169,12 @@ struct SchemeDispatch {
   bool usable;             // false: the walk is too large, use the plain walk
   SchemeDispatch* next;    // next table of the context
 };
+// The line tests of a start pattern (none when its tree shows nothing).
+void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter);
+// True when the rule's line tests show that its start pattern cannot match
+// at the context's column.
+bool RuledOut(ParseContext* context, RuleFilter* filter);
+
 // The context's table for scheme, made on first use; null when memory is
 // exhausted or scheme is null.
 SchemeDispatch* FindDispatch(ParseContext* context, Scheme* scheme);

@@ -9,9 +9,10 @@
 // after another character) for the patterns that begin with "^" or "\b". A
 // rule skipped by its mask would have failed at that column, so trying only
 // the masked rules, in list order, gives the same answer as the full walk.
-// Besides, two bitmaps hold the first bytes of the scheme's keywords (all,
-// and Symbs alone), so that a column where no keyword can begin costs one
-// bit test. The tables belong to the context and are dropped with its file
+// Each rule also gets the line tests of filters.cpp. Besides, two bitmaps
+// hold the first bytes of the scheme's keywords (all, and Symbs alone), so
+// that a column where no keyword can begin costs one bit test, and each
+// keyword table the run of its entries for every first byte. The tables belong to the context and are dropped with its file
 // type.
 #include <cstdlib>
 #include <cstring>
@@ -137,7 +138,9 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
   table->words = count / 64 + 1;
   size_t words = static_cast<size_t>(table->words) * 256 * 3;
   table->masks = static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
-  if (!table->masks) return table;
+  table->filters = static_cast<RuleFilter*>(std::calloc(count > 0 ? count : 1, sizeof(RuleFilter)));
+  if (!table->masks || !table->filters) return table;
+  for (int i = 0; i < count; i++) AnalyseRuleFilter(rules[i]->start, &table->filters[i]);
 
   for (int i = 0; i < count; i++) {
     unsigned char set[32];
@@ -185,6 +188,7 @@ void FreeDispatchTables(ParseContext* context) {
     std::free(table->rules);
     std::free(table->masks);
     std::free(table->keywordTables);
+    std::free(table->filters);
     std::free(table);
     table = next;
   }

@@ -241,14 +241,17 @@ int TryRule(ParseContext* context, Rule* rule) {
 //
 // The dispatch table lists the same walk with, for each column class and
 // byte, the rules that can start there, so TryListed tries only those, in
-// the same order, and gets the same answer. Switch rules are left out of
-// it; they can match only at line 0, column 0, which takes the full walk.
+// the same order, and gets the same answer; a rule its line tests rule out
+// would fail and is passed over. Switch rules are left out of it; they can
+// match only at line 0, column 0, which takes the full walk.
 int TryListed(ParseContext* context, const SchemeDispatch* table, int kind, unsigned char byte) {
   size_t row = static_cast<size_t>(kind) * 256 + byte;
   const uint64_t* mask = table->masks + row * table->words;
   for (int w = 0; w < table->words; w++) {
     for (uint64_t bits = mask[w]; bits; bits &= bits - 1) {
-      int answer = TryRule(context, table->rules[w * 64 + std::countr_zero(bits)]);
+      int i = w * 64 + std::countr_zero(bits);
+      if (RuledOut(context, &table->filters[i])) continue;
+      int answer = TryRule(context, table->rules[i]);
       if (answer) return answer;
     }
   }
@@ -507,6 +510,7 @@ int ParseLines(ParseContext* context, int firstLine, int count) {
   context->eventSignalled = 1;  // ParseLines never signals the progress event
   int end = ClampLine(static_cast<long long>(firstLine) + count);
   for (;;) {
+    context->serial++;
     context->colouring = 1;
     context->recordBlocks = 0;
     context->lineStarted = 0;
@@ -534,6 +538,7 @@ int ParseRange(ParseContext* context, int from, int windowFirst, int windowCount
   int end = ClampLine(static_cast<long long>(from) + parseCount);
   int colorTo = ClampLine(static_cast<long long>(windowFirst) + windowCount);
   for (;;) {
+    context->serial++;
     context->colouring = 0;
     context->recordBlocks = 1;
     context->regions->firstLine = windowFirst;

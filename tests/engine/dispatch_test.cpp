@@ -3,10 +3,12 @@
 // record equals what the plain walk over all rules and tables produces.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bench/engine/c_sample.h"
+#include "library/regexp/regexp.h"
 #include "tests/engine/harness.h"
 
 namespace {
@@ -123,6 +125,59 @@ TEST_F(Dispatch, ParseRangeWindowsGiveTheSameSpansAndRecords) {
   for (size_t i = 0; i < result[0].size(); i++) ASSERT_EQ(result[0][i], result[1][i]) << i;
   EXPECT_EQ(trees[0], trees[1]);
   EXPECT_NE(trees[0].find('-'), std::string::npos);
+}
+
+// Start patterns aimed at the line tests and masks: alternatives before "$",
+// look-arounds, back-references, lazy and counted repeats, ignored case.
+// Each rule paints its whole match in a colour of its own (the empty End
+// matches at once), so any rule tried or skipped wrongly shows.
+TEST(DispatchPatterns, SameSpansAsThePlainWalk) {
+  const char* patterns[] = {
+      "/x|$/", "/(a)|(b)\\s$/", "/\\s+$/i", "/[ab]+$/", "/a?#1b$/", "/b(a)?=/", "/(\\w)\\1$/",
+      "/\\y1$/", "/A{2,}$/i", "/a{0,3}b$/", "/a+?:/", "/(ab)+c/", "/x{1,}?y/", "/^\\s*(\\w+):/",
+      "/[^ ]:/", "/\\m(ab)\\M/", "/.$/", "/(:)?x/", "/((c)|(d))e/", "/\\bq\\w*:/", "/c|d|e$/",
+      "/(\\s)*$/", "/[\\-+]+$/", "/[^a]b/", "/\\B:/", "/\\cy/", "/(e)?=e$/", "/\\u\\l+$/",
+      "/d{2}$/", "/d{0,}?$/", "/(B)+?q/i", "/\\W$/", "/\\D+$/", "/\\S\\s$/",
+  };
+  std::string body = "<Scheme Name='main'>";
+  int color = 1;
+  for (const char* pattern : patterns) {
+    body += "<RegExp Start='" + std::string(pattern) + "' End='//' Color0='" + std::to_string(color) + "'" +
+            (color % 5 == 0 ? " Prior='Low'" : "") + "/>";
+    color = color % 15 + 1;
+  }
+  body += "<KeyWords><Symb Name=':'/><Word Name='ab'/></KeyWords></Scheme>";
+
+  const std::string letters = "abcdexyqAB:_ \t+-\\";
+  csample::Random random{2024};
+  std::vector<std::string> lines = {"", " ", "ab", "x", "   ", "a b  ", "qab: x", "ABAB", "aa", "c e"};
+  for (int i = 0; i < 3000; i++) {
+    std::string line;
+    int n = random.Below(40);
+    for (int k = 0; k < n; k++) line += letters[random.Below(static_cast<int>(letters.size()))];
+    lines.push_back(line);
+  }
+  enginetest::Bench bench(body, lines, static_cast<int>(lines.size()));
+  ASSERT_TRUE(bench.Ready());
+  int rules = 0;
+  for (Rule* rule = bench.scheme->rules; rule && rule->start; rule = rule->next, rules++) {
+    EXPECT_EQ(rule->start->invalid, 0) << patterns[rules];
+  }
+  EXPECT_EQ(rules, static_cast<int>(std::size(patterns)));
+  std::vector<std::vector<Span>> result[2];
+  size_t painted = 0;
+  for (int plain = 0; plain < 2; plain++) {
+    SetPlainWalk(bench.context, plain != 0);
+    EXPECT_EQ(ParseLines(bench.context, 0, static_cast<int>(lines.size())), static_cast<int>(lines.size()));
+    for (size_t line = 0; line < lines.size(); line++) {
+      result[plain].push_back(bench.Spans(static_cast<int>(line)));
+      if (plain) painted += result[plain].back().size();
+    }
+  }
+  for (size_t line = 0; line < lines.size(); line++) {
+    ASSERT_EQ(result[0][line], result[1][line]) << "line " << line << ": '" << lines[line] << "'";
+  }
+  EXPECT_GT(painted, lines.size() * 2);  // well beyond the backgrounds
 }
 
 }  // namespace

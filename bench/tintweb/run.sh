@@ -53,6 +53,8 @@ peak() {
   /usr/bin/time -v sh -c "$1" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p'
 }
 
+results=$work/results.txt
+: >"$results"
 printf '%-16s %8s %10s %9s %9s %12s %12s\n' tool "size MB" "time s" "MB/s" "ratio" "peak MB" "target MB"
 for spec in 2mb:2000000 20mb:20000000; do
   name=${spec%%:*}
@@ -88,6 +90,7 @@ for spec in 2mb:2000000 20mb:20000000; do
     t=$(runs=$r; seconds "${commands[$tool]}")
     kb=$(peak "${commands[$tool]}")
     [ -z "$base" ] && base=$t
+    echo "$name $tool $size $t $kb" >>"$results"
     python3 - "$tool" "$size" "$t" "$base" "$kb" <<'EOF'
 import sys
 tool, size, t, base, kb = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4]), sys.argv[5]
@@ -99,4 +102,25 @@ EOF
   done
   unset commands
 done
+# The targets: 40 MB/s on the 2 MB corpus, 30 times the fastest other tool,
+# peak memory under 6 times the file plus 16 MB.
+python3 - "$results" <<'EOF'
+import sys
+rows = [line.split() for line in open(sys.argv[1])]
+def verdict(ok): return "met" if ok else "NOT met"
+for name in ("2mb", "20mb"):
+    mine = [r for r in rows if r[0] == name and r[1] == "tintweb"]
+    if not mine:
+        continue
+    _, _, size, t, kb = mine[0]
+    size, t = int(size), float(t)
+    peak, limit = int(kb) / 1024, 6 * size / 2**20 + 16
+    print(f"{name}: peak {peak:.1f} MB, target under {limit:.1f} MB: {verdict(peak < limit)}")
+    if name == "2mb":
+        print(f"{name}: {size / 1e6 / t:.1f} MB/s, target 40 MB/s: {verdict(size / 1e6 / t >= 40)}")
+        others = [float(r[3]) for r in rows if r[0] == name and r[1] != "tintweb"]
+        if others:
+            ratio = min(others) / t
+            print(f"{name}: {ratio:.1f} times the fastest other tool, target 30: {verdict(ratio >= 30)}")
+EOF
 echo "corpora and pages in $work"

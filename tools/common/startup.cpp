@@ -59,10 +59,13 @@ bool FindPath(const char* valueName, const std::vector<std::string>& neighbours,
   return false;
 }
 
+// The file beside the executable, then the one at inPrefix relative to the
+// executable's directory ("../lib/x" names prefix/lib/x for prefix/bin/).
 std::vector<std::string> Neighbours(const char* beside, const char* inPrefix) {
   std::string dir = platform::ExecutableDirectory();
   if (dir.empty()) return {};
-  return {dir + beside, dir + inPrefix};
+  std::filesystem::path installed = (std::filesystem::path(dir) / inPrefix).lexically_normal();
+  return {dir + beside, installed.make_preferred().string()};
 }
 
 }  // namespace

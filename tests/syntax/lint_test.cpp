@@ -306,6 +306,55 @@ TEST_F(SyntaxLint, EveryReferenceResolvesAndEveryRuleCanColour) {
   }
 }
 
+// The rules of a scheme in the order the engine tries them, through includes.
+void WalkRules(const Rule* rule, std::vector<const Rule*>* out, int depth = 0) {
+  for (; rule && rule->next && depth < 64; rule = rule->next) {
+    if (rule->kind == IncludeRule) WalkRules(rule->includedRules, out, depth + 1);
+    else out->push_back(rule);
+  }
+}
+
+bool Intersect(const unsigned char* a, const unsigned char* b, unsigned char* both) {
+  bool any = false;
+  for (int i = 0; i < 32; i++) {
+    both[i] = a[i] & b[i];
+    any = any || both[i];
+  }
+  return any;
+}
+
+// Rules are still tried inside a level's own end match, so a block whose
+// inner scheme can open a block where the end begins (a closing backquote
+// that opens another backquoted string, say) never ends, unless an earlier
+// rule of the inner scheme takes those bytes first.
+TEST_F(SyntaxLint, NoBlockReopensAtItsOwnEnd) {
+  int count = table_.GetSchemeCount(base_);
+  for (int i = 0; i < count; i++) {
+    const Scheme* s = table_.GetScheme(base_, i);
+    int index = 0;
+    for (const Rule* r = s->rules; r && r->next; r = r->next, index++) {
+      if (r->kind != BlockRule || !r->scheme || !r->end) continue;
+      unsigned char endSet[32];
+      if (!GetRegExpStartSet(r->end, endSet)) continue;
+      std::vector<const Rule*> inner;
+      WalkRules(r->scheme->rules, &inner);
+      unsigned char open[32] = {};  // end bytes not yet taken by an earlier rule
+      std::memcpy(open, endSet, sizeof open);
+      for (const Rule* q : inner) {
+        unsigned char set[32], both[32];
+        if (!q->start || !GetRegExpStartSet(q->start, set)) continue;
+        if (!Intersect(open, set, both)) continue;
+        if (q->kind == BlockRule) {
+          ADD_FAILURE() << "scheme " << s->name << ", rule " << index + 1 << ": a block of " << r->schemeName
+                        << " whose rules can open another block where its end begins";
+          break;
+        }
+        for (int k = 0; k < 32; k++) open[k] &= static_cast<unsigned char>(~set[k]);
+      }
+    }
+  }
+}
+
 TEST_F(SyntaxLint, EveryFileTypeHasAScheme) {
   int count = 0;
   for (const FileType* f = table_.GetFirstFileType(base_)->next; f && f->pattern; f = f->next, count++) {

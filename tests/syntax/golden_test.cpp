@@ -172,6 +172,33 @@ TEST_P(SyntaxGolden, SpansMatchTheReviewedDump) {
   EXPECT_EQ(got.size(), want.size()) << sample.file;
 }
 
+// File names as users have them: without extension, in upper case, in a
+// directory, with the names build tools give them.
+TEST_F(ShippedBase, FileNamesChooseTheirLanguage) {
+  const Sample cases[] = {
+      {"src/makefile", "Makefile"},        {"GNUmakefile", "Makefile"},   {"Makefile.am", "Makefile"},
+      {"rules.mk", "Makefile"},            {"C:\\x\\cmakelists.TXT", "CMake"}, {"Config.cmake.in", "CMake"},
+      {"/home/u/.bashrc", "Shell"},        {".profile", "Shell"},         {"RUN.SH", "Shell"},
+      {"a.hpp", "C++"},                    {"b.cc", "C++"},               {"c.H", "C"},
+      {"d.pyw", "Python"},                 {"e.yml", "YAML"},             {"f.JSON", "JSON"},
+      {"g.XHTML", "HTML"},                 {"h.cmd", "Batch"},            {"i.S", "Assembler"},
+      {"j.dpr", "Pascal"},                 {"k.tsx", "TypeScript"},       {"l.mjs", "JavaScript"},
+      {"Cargo.lock", "TOML"},              {"m.desktop", "INI"},          {"n.patch", "Diff"},
+      {"o.svg", "XML"},                    {"Rakefile", "Ruby"},          {"p.pm", "Perl"},
+      {"/usr/bin/tool", "ScriptByFirstLine"},
+  };
+  for (const Sample& c : cases) {
+    FileType* type = table_.FindFileType(base_, c.file, 0);
+    ASSERT_NE(type, nullptr) << c.file;
+    FileTypeInfo info{};
+    table_.GetFileTypeInfo(base_, type, &info);
+    SchemeInfo scheme{};
+    table_.GetSchemeInfo(base_, info.scheme, &scheme);
+    EXPECT_STREQ(scheme.name, c.scheme) << c.file;
+  }
+  EXPECT_EQ(table_.FindFileType(base_, "notes.txt", 0), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, SyntaxGolden, ::testing::ValuesIn(kSamples),
                          [](const ::testing::TestParamInfo<Sample>& info) {
                            std::string name;

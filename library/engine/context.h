@@ -71,7 +71,7 @@ struct ParseContext {
   int resultLine;              // what ParseRange returns; after a stop also ParseLines
   int depth;                   // blocks open around the current level
   int restarts;                // scheme switches accepted in this parse call
-  uint32_t serial;             // counts parse passes; tells the lines of one pass apart
+  uint64_t lineStamp;          // counts line visits, never 0 during a parse
   std::atomic<bool> stop;      // set by StopParse from any thread, read after each line
   const char* lineText;        // the current line's characters, owned by the client
   GetLineProc lineSource;      // the client's line callback
@@ -124,20 +124,21 @@ void MatchKeyWordAt(ParseContext* context);
 // the line's beginning can match only at column 0, one that begins at a word
 // start only where no word character precedes.
 enum ColumnClass { AtLineStart = 0, AfterWordChar = 1, AfterOtherChar = 2 };
+constexpr int kLineStartKind = 4;  // the kind of column 0 in SchemeDispatch::quiet
 
 // Line tests that rule out a rule's start pattern before it is tried, from
 // its compiled tree, with their values for the line they were last taken on.
 struct RuleFilter {
+  bool active;             // one of the two tests applies
   bool toLineEnd;          // the pattern ends with a mandatory "$" and has no back-reference
   bool required;           // some mandatory element must consume a byte of requiredSet
   uint8_t endSet[32];      // toLineEnd: every byte the pattern can consume
   uint8_t requiredSet[32]; // required: the bytes that element accepts
-  uint32_t serial;         // the line the values belong to: parse serial,
-  int line;                //   line number,
-  const char* text;        //   text and
-  int length;              //   length
+  uint64_t stamp;          // the line visit the values belong to (ParseContext::lineStamp)
+  int requiredByte;        // required: the one byte of requiredSet, or -1 for several
   int lastOutside;         // last column whose byte is not in endSet, or -1
-  int lastRequired;        // last column whose byte is in requiredSet, or -1
+  int nextRequired;        // first column from the last asked one on whose byte is in
+                           //   requiredSet; -1 none; -2 not looked for on this visit
 };
 
 // One non-empty keyword table of a scheme, with the run of its entries that
@@ -161,9 +162,15 @@ struct SchemeDispatch {
   uint64_t* masks;         // 3 * 256 * words bits: bit i of (class, byte) = rules[i] may start there
   uint8_t anyRule[3][32];  // per class, the bytes whose mask is not empty
   RuleFilter* filters;     // ruleCount line tests, one per rule
+  uint64_t* filtered;      // words bits: bit i = filters[i] is active
   uint8_t keywordFirst[32];   // bytes that some keyword can begin with
   uint8_t symbolFirst[32];    // bytes that some Symb keyword can begin with
   uint8_t wordBytes[32];      // the bytes of IsWordByte, for the word test before a Word
+  // Columns where nothing can begin: per colouring (0 off, 1 on) and kind
+  // of column (prevKind of the byte before it, or kLineStartKind at column
+  // 0), the bytes at which no rule, keyword or signature can start.
+  uint8_t prevKind[256];       // bit 0: byte in the pattern WordSet; bit 1: IsWordByte
+  uint8_t quiet[2][5][32];
   KeywordIndex* keywordTables; // the non-empty tables in search order, or null
   int keywordTableCount;       // entries of keywordTables
   bool usable;             // false: the walk is too large, use the plain walk

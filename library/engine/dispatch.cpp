@@ -139,8 +139,12 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
   size_t words = static_cast<size_t>(table->words) * 256 * 3;
   table->masks = static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
   table->filters = static_cast<RuleFilter*>(std::calloc(count > 0 ? count : 1, sizeof(RuleFilter)));
-  if (!table->masks || !table->filters) return table;
-  for (int i = 0; i < count; i++) AnalyseRuleFilter(rules[i]->start, &table->filters[i]);
+  table->filtered = static_cast<uint64_t*>(std::calloc(table->words, sizeof(uint64_t)));
+  if (!table->masks || !table->filters || !table->filtered) return table;
+  for (int i = 0; i < count; i++) {
+    AnalyseRuleFilter(rules[i]->start, &table->filters[i]);
+    if (table->filters[i].active) table->filtered[i / 64] |= uint64_t{1} << (i % 64);
+  }
 
   for (int i = 0; i < count; i++) {
     unsigned char set[32];
@@ -161,6 +165,26 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
         size_t row = static_cast<size_t>(k) * 256 + static_cast<size_t>(c);
         table->masks[row * table->words + i / 64] |= bit;
         SetBit(table->anyRule[k], static_cast<unsigned char>(c));
+      }
+    }
+  }
+  // Column kinds: the byte before decides the rule class (word character of
+  // the patterns or not) and the keyword word test (IsWordByte or not).
+  for (int c = 0; c < 256; c++) {
+    auto b = static_cast<unsigned char>(c);
+    table->prevKind[c] = static_cast<uint8_t>((InCharTable(WordSet, b) ? 1 : 0) | (TestBit(table->wordBytes, b) ? 2 : 0));
+  }
+  for (int colouring = 0; colouring < 2; colouring++) {
+    for (int kind = 0; kind <= kLineStartKind; kind++) {
+      int rules = kind == kLineStartKind ? AtLineStart : (kind & 1) ? AfterWordChar : AfterOtherChar;
+      bool insideWord = kind != kLineStartKind && (kind & 2);
+      for (int c = 0; c < 256; c++) {
+        auto b = static_cast<unsigned char>(c);
+        bool rule = TestBit(table->anyRule[rules], b);
+        bool keyword = colouring && TestBit(table->keywordFirst, b) &&
+                       (!insideWord || TestBit(table->symbolFirst, b));
+        bool signature = (b | 0x20) == 'v';
+        if (!rule && !keyword && !signature) SetBit(table->quiet[colouring][kind], b);
       }
     }
   }
@@ -189,6 +213,7 @@ void FreeDispatchTables(ParseContext* context) {
     std::free(table->masks);
     std::free(table->keywordTables);
     std::free(table->filters);
+    std::free(table->filtered);
     std::free(table);
     table = next;
   }

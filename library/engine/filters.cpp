@@ -15,8 +15,8 @@
 //   a group that itself is mandatory, or the operand of a repeat with a
 //   minimum of one) must have accepted a byte at or after c.
 //
-// The tests are taken once per line and rule; a rule they rule out would
-// have failed, so skipping it changes nothing.
+// The tests are taken once per visit of a line and rule; a rule they rule
+// out would have failed, so skipping it changes nothing.
 #include <cstring>
 
 #include "library/engine/context.h"
@@ -100,26 +100,36 @@ bool MandatoryRepeat(const RegExpNode* node) {
 }
 
 // The mandatory consuming element of the list with the fewest bytes, into
-// best (bestCount bytes). An alternative X|Y makes X and Y optional; every
-// other node of a list must match for the list to match.
-void FindRequired(const RegExpNode* node, bool fold, uint8_t best[32], int* bestCount);
+// best (bestCount bytes), among those whose set does not hold every byte of
+// start (a start byte at the column would satisfy those at once). An
+// alternative X|Y makes X and Y optional; every other node of a list must
+// match for the list to match.
+struct Required {
+  const uint8_t* start;  // the pattern's start set, or null when unknown
+  uint8_t best[32];      // the chosen set
+  int bestCount;         // its bytes; 256 while none is chosen
+};
 
-void ConsiderMandatory(const RegExpNode* node, bool fold, uint8_t best[32], int* bestCount) {
+void FindRequired(const RegExpNode* node, bool fold, Required* required);
+
+void ConsiderMandatory(const RegExpNode* node, bool fold, Required* required) {
   uint8_t own[32];
   if (ElementSet(node, fold, own)) {
+    bool covers = required->start != nullptr;
+    for (int i = 0; i < 32 && covers; i++) covers = (required->start[i] & ~own[i]) == 0;
     int n = Count(own);
-    if (n < *bestCount) {
-      std::memcpy(best, own, 32);
-      *bestCount = n;
+    if (!covers && n < required->bestCount) {
+      std::memcpy(required->best, own, 32);
+      required->bestCount = n;
     }
   } else if (node->kind == ReGroup) {
-    FindRequired(node->param.child, fold, best, bestCount);
+    FindRequired(node->param.child, fold, required);
   } else if (MandatoryRepeat(node)) {
-    ConsiderMandatory(node->param.child, fold, best, bestCount);
+    ConsiderMandatory(node->param.child, fold, required);
   }
 }
 
-void FindRequired(const RegExpNode* node, bool fold, uint8_t best[32], int* bestCount) {
+void FindRequired(const RegExpNode* node, bool fold, Required* required) {
   bool afterAlternatives = false;
   for (; node; node = node->next) {
     if (node->kind == ReAlternative) {
@@ -130,7 +140,7 @@ void FindRequired(const RegExpNode* node, bool fold, uint8_t best[32], int* best
       afterAlternatives = false;
       continue;
     }
-    ConsiderMandatory(node, fold, best, bestCount);
+    ConsiderMandatory(node, fold, required);
   }
 }
 
@@ -138,7 +148,6 @@ void FindRequired(const RegExpNode* node, bool fold, uint8_t best[32], int* best
 
 void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter) {
   std::memset(filter, 0, sizeof *filter);
-  filter->line = -1;
   if (!re || re->invalid || !re->program || re->program->kind != ReGroup) return;
   bool fold = re->ignoreCase != 0;
   const RegExpNode* list = re->program->param.child;
@@ -158,38 +167,57 @@ void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter) {
     }
   }
 
-  uint8_t best[32];
-  int bestCount = 256;
-  FindRequired(list, fold, best, &bestCount);
-  if (bestCount < 256) {
-    std::memcpy(filter->requiredSet, best, 32);
+  // A required element says more than the start set only when some byte
+  // that can begin a match is not one of its own; and a common set seldom
+  // rules anything out.
+  uint8_t start[32];
+  Required required = {GetRegExpStartSet(re, start) ? start : nullptr, {}, 256};
+  FindRequired(list, fold, &required);
+  if (required.bestCount <= 32) {
+    std::memcpy(filter->requiredSet, required.best, 32);
     filter->required = true;
+    filter->requiredByte = -1;
+    if (required.bestCount == 1) {
+      for (int c = 0; c < 256; c++) {
+        if (TestBit(required.best, static_cast<unsigned char>(c))) filter->requiredByte = c;
+      }
+    }
   }
+  filter->active = filter->toLineEnd || filter->required;
 }
 
+// Within one visit of a line the scan's column only grows, so a required
+// byte found at or after one column answers for every later column up to it.
 bool RuledOut(ParseContext* context, RuleFilter* filter) {
-  if (!filter->toLineEnd && !filter->required) return false;
+  if (!filter->active) return false;
   auto* text = reinterpret_cast<const unsigned char*>(context->lineText);
   int length = context->lineLength;
-  if (filter->serial != context->serial || filter->line != context->line ||
-      filter->text != context->lineText || filter->length != length) {
-    filter->serial = context->serial;
-    filter->line = context->line;
-    filter->text = context->lineText;
-    filter->length = length;
+  int column = context->column;
+  if (filter->stamp != context->lineStamp) {
+    filter->stamp = context->lineStamp;
     int i = length - 1;
     if (filter->toLineEnd) {
       while (i >= 0 && TestBit(filter->endSet, text[i])) i--;
     }
     filter->lastOutside = i;
-    i = length - 1;
-    if (filter->required) {
-      while (i >= 0 && !TestBit(filter->requiredSet, text[i])) i--;
-    }
-    filter->lastRequired = i;
+    filter->nextRequired = -2;
   }
-  int column = context->column;
   if (filter->toLineEnd && filter->lastOutside >= column) return true;
-  if (filter->required && filter->lastRequired < column) return true;
-  return false;
+  if (!filter->required) return false;
+  if (filter->nextRequired == -2 || (filter->nextRequired >= 0 && filter->nextRequired < column)) {
+    int found = -1;
+    if (filter->requiredByte >= 0) {
+      const void* at = std::memchr(text + column, filter->requiredByte, static_cast<size_t>(length - column));
+      if (at) found = static_cast<int>(static_cast<const unsigned char*>(at) - text);
+    } else {
+      for (int i = column; i < length; i++) {
+        if (TestBit(filter->requiredSet, text[i])) {
+          found = i;
+          break;
+        }
+      }
+    }
+    filter->nextRequired = found;
+  }
+  return filter->nextRequired < 0;
 }

@@ -26,6 +26,7 @@
 // locals, and each nesting level costs three small frames.
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "library/engine/context.h"
 #include "library/regexp/regexp.h"
@@ -95,7 +96,12 @@ bool Search(ParseContext* context, RegExp* re, int from, MatchResult* match) {
     auto* end = reinterpret_cast<const unsigned char*>(text) + context->lineLength;
     FirstElement first = FindFirstElement(re);
     if (first.node) {
-      while (p < end && !Accepts(first, *p)) ++p;
+      if (first.node->kind == ReSingle && !first.fold) {
+        const void* at = std::memchr(p, first.node->param.code, static_cast<size_t>(end - p));
+        p = at ? static_cast<const unsigned char*>(at) : end;
+      } else {
+        while (p < end && !Accepts(first, *p)) ++p;
+      }
       if (p == end) return false;
       from = static_cast<int>(p - reinterpret_cast<const unsigned char*>(text));
     }
@@ -165,12 +171,16 @@ int RunBlock(ParseContext* context, Rule* rule) {
   }
 
   Scheme* outer = context->scheme;
+  SchemeDispatch* outerTable = context->current;
   SetCurrentScheme(context, rule->scheme);
   context->depth++;
   int answer = ParseLevel(context, rule->end, blockColor, &start, startText);
   context->depth--;
   // After an accepted switch the new scheme stays: the whole parse restarts in it.
-  if (answer != 3) SetCurrentScheme(context, outer);
+  if (answer != 3) {
+    context->scheme = outer;
+    context->current = outerTable;
+  }
   if (record) CloseBlockRecord(context, opening, context->line);
   if (answer == 3) return 3;
 
@@ -248,9 +258,10 @@ int TryListed(ParseContext* context, const SchemeDispatch* table, int kind, unsi
   size_t row = static_cast<size_t>(kind) * 256 + byte;
   const uint64_t* mask = table->masks + row * table->words;
   for (int w = 0; w < table->words; w++) {
+    uint64_t filtered = table->filtered[w];
     for (uint64_t bits = mask[w]; bits; bits &= bits - 1) {
       int i = w * 64 + std::countr_zero(bits);
-      if (RuledOut(context, &table->filters[i])) continue;
+      if (((filtered >> (i % 64)) & 1) && RuledOut(context, &table->filters[i])) continue;
       int answer = TryRule(context, table->rules[i]);
       if (answer) return answer;
     }
@@ -319,9 +330,21 @@ int ScanLine(ParseContext* context, int limit) {
   // which this scan ends.
   const SchemeDispatch* table = context->current;
   bool listed = table && table->usable;
+  const uint8_t(*quiet)[32] = listed ? table->quiet[context->colouring ? 1 : 0] : nullptr;
   int resume = -1;
   while (context->column < limit) {
     int column = context->column;
+    if (quiet) {
+      // Step over the columns where nothing can begin (line 0, column 0
+      // always takes the full walk: switch rules live only there).
+      while (column < limit && (column != 0 || context->line != 0)) {
+        int kind = column == 0 ? kLineStartKind : table->prevKind[text[column - 1]];
+        if (!TestBit(quiet[kind], text[column])) break;
+        column++;
+      }
+      context->column = column;
+      if (column >= limit) break;
+    }
     unsigned char byte = text[column];
     if ((byte | 0x20) == 'v' && column + 11 <= context->lineLength && SignatureAt(text + column)) {
       if (context->colouring) Paint(context, column, column + 11, (context->currentColor & 0xF0) + 4);
@@ -397,6 +420,7 @@ int ParseLevel(ParseContext* context, RegExp* end, int levelColor, MatchResult* 
     length = std::clamp(length, 0, kMaxLineLength);
     context->lineText = text;
     context->lineLength = length;
+    if (++context->lineStamp == 0) context->lineStamp = 1;
     if (context->column > length) context->column = length;
     if (context->colouring && !resumed && !context->lineStarted) {
       ClearLineRegions(context->regions, context->line);
@@ -510,7 +534,6 @@ int ParseLines(ParseContext* context, int firstLine, int count) {
   context->eventSignalled = 1;  // ParseLines never signals the progress event
   int end = ClampLine(static_cast<long long>(firstLine) + count);
   for (;;) {
-    context->serial++;
     context->colouring = 1;
     context->recordBlocks = 0;
     context->lineStarted = 0;
@@ -538,7 +561,6 @@ int ParseRange(ParseContext* context, int from, int windowFirst, int windowCount
   int end = ClampLine(static_cast<long long>(from) + parseCount);
   int colorTo = ClampLine(static_cast<long long>(windowFirst) + windowCount);
   for (;;) {
-    context->serial++;
     context->colouring = 0;
     context->recordBlocks = 1;
     context->regions->firstLine = windowFirst;

@@ -12,6 +12,7 @@ void ResetRoot(BlockNode* root) {
   root->firstLine = 0;
   root->lastLine = kLastLine;
   root->firstChild = nullptr;
+  root->lastChild = nullptr;
   root->nextSibling = nullptr;
   root->parent = nullptr;
 }

@@ -24,7 +24,8 @@ constexpr int kMaxSwitchRestarts = 8;   // scheme switches per parse call
 // Invariants: children are in line order, do not overlap and lie inside the
 // parent's lines; only blocks ending after their start line are recorded; the
 // root covers 0..kLastLine, has no siblings and no rule. Each node is owned by
-// its parent (first child) or its preceding sibling (next sibling).
+// its parent (first child) or its preceding sibling (next sibling). lastChild
+// is the last node of the child chain or null (then the chain is walked).
 struct BlockNode {
   int firstLine;           // the line after the one where the start pattern matched
   int lastLine;            // the line where the end matched, or where the parse ended
@@ -36,9 +37,11 @@ struct BlockNode {
   BlockNode* firstChild;   // first block opened inside this one
   BlockNode* nextSibling;  // next block at this depth, opened after this one ended
   BlockNode* parent;       // the enclosing block; null for the root
+  BlockNode* lastChild;    // last node of the child chain, or null when unknown
 };
 
 struct SchemeDispatch;
+struct BlockOpening;
 
 // One text's engine state. During a parse the fields from current block on
 // describe the position; between parses only the configuration, the region
@@ -78,6 +81,7 @@ struct ParseContext {
   SwitchSchemeProc schemeSwitch; // asked before a scheme switch; null refuses
   SchemeDispatch* dispatch;    // dispatch tables of the schemes this context has run
   SchemeDispatch* current;     // the dispatch table of scheme, or null
+  BlockOpening* openBlocks;    // during a ParseRange: the innermost block opened in it
   Rule* includeStack[kMaxIncludeDepth]; // the rule walk's pending successors; dead between walks
 };
 
@@ -92,20 +96,42 @@ struct BlockPosition {
 BlockPosition FindBlock(ParseContext* context, int line);
 // Frees a sibling chain with all subtrees, without recursion.
 void FreeBlockChain(BlockNode* node);
+// Frees the children of parent that follow after (all of them when after is
+// null). Every change of a child chain goes through this and AppendChild,
+// which keep lastChild.
+void DropChildrenAfter(BlockNode* parent, BlockNode* after);
 // Drops the records a parse from line is about to rebuild and leaves
 // currentBlock and insertionPoint at the position of line.
 void TruncateBlockTree(ParseContext* context, int line);
 
-// What OpenBlockRecord remembers so that CloseBlockRecord can undo it.
+// A block the parse has opened and not yet closed, kept in the frame of the
+// rule that opened it. Its record is made only when it is needed: when the
+// block, or a block inside it, closes on a later line than it opened on.
+// A block that opens and closes on one line (with all inside it) thus never
+// touches the tree, which is what the record's opening and freeing would
+// have left. Records are made outermost first, each at the position of the
+// tree its opening saw, which is still the tree's position then, since
+// nothing inside an unrecorded block has changed the tree.
 struct BlockOpening {
-  BlockNode* savedBlock;      // currentBlock before the opening
-  BlockNode* savedInsertion;  // insertionPoint before the opening
-  BlockNode* node;            // the new record, or null when none could be made
-  int startLine;              // S: the line where the start pattern matched
+  BlockOpening* outer;          // the enclosing open block of this parse, or null
+  Rule* rule;                   // the BlockRule
+  int color;                    // the block colour
+  const MatchResult* startMatch; // the start match, in the opener's frame
+  const char* startText;        // the start line's characters (valid during the parse)
+  int startLength;              // the start line's length
+  int startLine;                // S: the line where the start pattern matched
+  bool recorded;                // the record has been made (node may still be null:
+                                //   no memory)
+  BlockNode* node;              // the record, once made
+  BlockNode* savedBlock;        // currentBlock before the record was made
+  BlockNode* savedInsertion;    // insertionPoint before the record was made
 };
-BlockOpening OpenBlockRecord(ParseContext* context, Rule* rule, int color,
-                             const MatchResult* startMatch, int startLine);
-void CloseBlockRecord(ParseContext* context, const BlockOpening& opening, int endLine);
+// Opens a block at the context's line and column: fills opening and makes
+// it the context's innermost open block. No record is made yet.
+void OpenBlockRecord(ParseContext* context, BlockOpening* opening, Rule* rule, int color,
+                     const MatchResult* startMatch);
+// Closes the innermost open block, which ended on endLine.
+void CloseBlockRecord(ParseContext* context, BlockOpening* opening, int endLine);
 
 // ---- line parser (parser.cpp) ---------------------------------------------
 

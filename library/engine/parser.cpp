@@ -163,8 +163,8 @@ int RunBlock(ParseContext* context, Rule* rule) {
   context->lineStarted = 1;
 
   bool record = context->recordBlocks != 0;
-  BlockOpening opening = {};
-  if (record) opening = OpenBlockRecord(context, rule, blockColor, &start, startLine);
+  BlockOpening opening;
+  if (record) OpenBlockRecord(context, &opening, rule, blockColor, &start);
   if (context->colouring) {
     Paint(context, start.starts[0], start.ends[0], MixColor(rule->colors[0], blockColor));
     PaintGroups(context, start, rule->colors, 1, blockColor);
@@ -181,7 +181,7 @@ int RunBlock(ParseContext* context, Rule* rule) {
     context->scheme = outer;
     context->current = outerTable;
   }
-  if (record) CloseBlockRecord(context, opening, context->line);
+  if (record) CloseBlockRecord(context, &opening, context->line);
   if (answer == 3) return 3;
 
   if (context->endMatched && LineInWindow(context)) {
@@ -516,8 +516,7 @@ int ParseOpenBlocks(ParseContext* context) {
     context->insertionPoint = block;
     context->currentBlock = block->parent;
     if (!block->parent) return 1;
-    FreeBlockChain(block->nextSibling);
-    block->nextSibling = nullptr;
+    DropChildrenAfter(block->parent, block);
   }
 }
 
@@ -573,6 +572,7 @@ int ParseRange(ParseContext* context, int from, int windowFirst, int windowCount
     context->resultLine = end;
     context->colorTo = std::min(colorTo, end);
     context->root.scheme = context->scheme;
+    context->openBlocks = nullptr;
     TruncateBlockTree(context, from);
     if (ParseOpenBlocks(context) != 3) break;
   }

@@ -6,7 +6,11 @@ namespace toolcommon {
 
 namespace {
 
-bool IsBreak(char c) { return c == '\r' || c == '\n'; }
+// Most bytes are above CR, so one comparison rejects them.
+bool IsBreak(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u <= '\r' && (u == '\r' || u == '\n');
+}
 
 // Length of the line break at text[i] (which is a break character): two
 // when the next byte exists and is a break character too, else one.

@@ -13,8 +13,6 @@ namespace tintweb {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 20;
-
 // "#rrggbb" of a console colour (the "#%06x" of the page, without printf:
 // it runs for every span).
 void AppendRgb(int c, PageOutput* out) {
@@ -34,23 +32,26 @@ unsigned ColorToRgb(int c) {
   return rgb;
 }
 
-PageOutput::PageOutput(std::FILE* stream) : stream_(stream) { buffer_.reserve(kBufferSize); }
+PageOutput::PageOutput(std::FILE* stream) : stream_(stream), buffer_(new char[kBufferSize]) {}
 
-void PageOutput::Append(const char* bytes, std::size_t size) {
-  if (buffer_.size() + size > kBufferSize) Drain();
-  if (size > kBufferSize) {
-    // A piece larger than the buffer goes out directly.
-    if (errno_ == 0 && std::fwrite(bytes, 1, size, stream_) != size) errno_ = errno ? errno : EIO;
-    return;
-  }
-  buffer_.append(bytes, size);
+void PageOutput::Write(const char* bytes, std::size_t size) {
+  if (size > 0 && errno_ == 0 && std::fwrite(bytes, 1, size, stream_) != size)
+    errno_ = errno ? errno : EIO;
 }
 
 void PageOutput::Drain() {
-  if (!buffer_.empty() && errno_ == 0 &&
-      std::fwrite(buffer_.data(), 1, buffer_.size(), stream_) != buffer_.size())
-    errno_ = errno ? errno : EIO;
-  buffer_.clear();
+  Write(buffer_.get(), used_);
+  used_ = 0;
+}
+
+void PageOutput::AppendLarge(const char* bytes, std::size_t size) {
+  Drain();
+  if (size > kBufferSize) {
+    Write(bytes, size);  // larger than the buffer: straight out
+    return;
+  }
+  std::memcpy(buffer_.get(), bytes, size);
+  used_ = size;
 }
 
 bool PageOutput::Finish(std::string* error) {
@@ -64,20 +65,70 @@ bool PageOutput::Finish(std::string* error) {
 }
 
 void EscapeMarkup(const char* text, int length, PageOutput* out) {
+  // Runs of plain characters go out in one piece each; the walk stops at
+  // the piece's end or at its first zero byte.
   const char* end = text + std::max(length, 0);
-  const char* zero = static_cast<const char*>(std::memchr(text, 0, static_cast<std::size_t>(end - text)));
-  if (zero) end = zero;
-  // Copy runs of plain characters in one piece each.
   const char* run = text;
   for (const char* p = text; p < end; ++p) {
-    const char* entity = *p == '<' ? "&lt;" : *p == '>' ? "&gt;" : *p == '&' ? "&amp;" : nullptr;
-    if (!entity) continue;
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c > '>' || (c != '<' && c != '>' && c != '&' && c != 0)) continue;
     out->Append(run, static_cast<std::size_t>(p - run));
-    out->Append(entity);
+    if (c == 0) return;
+    out->Append(c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&amp;", c == '&' ? 5 : 4);
     run = p + 1;
   }
   out->Append(run, static_cast<std::size_t>(end - run));
 }
+
+namespace {
+
+// The opening tags of a span colour: only the colour tag when its background
+// is the page's, else the background tag around it. Made once per colour.
+class SpanTags {
+ public:
+  explicit SpanTags(int pageColor) : pageBackground_(pageColor >> 4) {}
+
+  void Open(int color, PageOutput* out) {
+    if (color >= 0 && color < 256) {
+      std::string& tag = cache_[color];
+      if (tag.empty()) tag = Make(color);
+      out->Append(tag.data(), tag.size());
+    } else {
+      std::string tag = Make(color);
+      out->Append(tag.data(), tag.size());
+    }
+  }
+  void Close(int color, PageOutput* out) {
+    out->Append(SameBackground(color) ? "</font>" : "</font></font>");
+  }
+
+ private:
+  bool SameBackground(int color) const { return (color >> 4) == pageBackground_; }
+  std::string Make(int color) const {
+    std::string tag;
+    auto rgb = [&tag](int c) {
+      static const char kDigits[] = "0123456789abcdef";
+      unsigned value = ColorToRgb(c);
+      tag += '#';
+      for (int shift = 20; shift >= 0; shift -= 4) tag += kDigits[(value >> shift) & 15];
+    };
+    if (SameBackground(color)) {
+      tag = "<font color=";
+    } else {
+      tag = "<font style='background:";
+      rgb(color >> 4);
+      tag += "'><font color=";
+    }
+    rgb(color);
+    tag += ">";
+    return tag;
+  }
+
+  int pageBackground_;      // the file type colour's background nibble
+  std::string cache_[256];  // opening tags by colour; empty until first used
+};
+
+}  // namespace
 
 void WritePage(const toolcommon::ToolState& state, PageOutput* out) {
   int pageColor = state.info.color;
@@ -87,39 +138,31 @@ void WritePage(const toolcommon::ToolState& state, PageOutput* out) {
   AppendRgb(pageColor, out);
   out->Append(">\n<pre>\n Created with tintrel library\n\n");
 
-  // Record k of the region list (k >= 1) holds line k - 1.
+  // Columns are kept in 64 bits: a span's numbers come from the library and
+  // are only trusted as far as the line's own characters go.
+  SpanTags tags(pageColor);
   int count = static_cast<int>(state.lines.size());
   for (int i = 0; i < count; ++i) {
     const toolcommon::LineEntry& line = state.lines[static_cast<std::size_t>(i)];
-    int pos = 0;
+    const long long length = line.length;
+    long long pos = 0;
+    // Record k of the region list (k >= 1) holds line k - 1.
     const ColorRegion* span = state.regions ? state.regions[i + 1].firstSpan : nullptr;
     for (; span; span = span->next) {
       if (span->start > pos) {
-        int upTo = std::min(span->start, line.length);
-        if (upTo > pos) EscapeMarkup(line.start + pos, upTo - pos, out);
+        long long upTo = std::min<long long>(span->start, length);
+        if (upTo > pos) EscapeMarkup(line.start + pos, static_cast<int>(upTo - pos), out);
         pos = span->start;
       }
-      int width = std::max(span->end - span->start, 0);
-      // Only characters of the line are read, whatever the span says.
-      int from = std::min(pos, line.length);
-      int to = std::min(pos + width, line.length);
-      if ((span->color >> 4) == (pageColor >> 4)) {
-        out->Append("<font color=");
-        AppendRgb(span->color, out);
-        out->Append(">");
-      } else {
-        out->Append("<font style='background:");
-        AppendRgb(span->color >> 4, out);
-        out->Append("'><font color=");
-        AppendRgb(span->color, out);
-        out->Append(">");
-      }
-      EscapeMarkup(line.start + from, to - from, out);
-      out->Append((span->color >> 4) == (pageColor >> 4) ? "</font>" : "</font></font>");
+      long long width = std::max<long long>(static_cast<long long>(span->end) - span->start, 0);
+      long long from = std::min(pos, length), to = std::min(pos + width, length);
+      tags.Open(span->color, out);
+      if (to > from) EscapeMarkup(line.start + from, static_cast<int>(to - from), out);
+      tags.Close(span->color, out);
       pos += width;
     }
-    if (pos < line.length) EscapeMarkup(line.start + pos, line.length - pos, out);
-    out->Append("\n");
+    if (pos < length) EscapeMarkup(line.start + pos, static_cast<int>(length - pos), out);
+    out->Append("\n", 1);
   }
   out->Append("</body></html>");
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "tools/common/toolcommon.h"
@@ -17,17 +19,31 @@ unsigned ColorToRgb(int c);
 // failed write is remembered; later writes are dropped.
 class PageOutput {
  public:
+  static constexpr std::size_t kBufferSize = 1 << 20;
+
   explicit PageOutput(std::FILE* stream);
-  void Append(const char* bytes, std::size_t size);
-  void Append(const char* text) { Append(text, std::char_traits<char>::length(text)); }
+  // Most pieces are a few bytes; they only ever touch the buffer.
+  void Append(const char* bytes, std::size_t size) {
+    if (size <= kBufferSize - used_) {
+      std::memcpy(buffer_.get() + used_, bytes, size);
+      used_ += size;
+    } else {
+      AppendLarge(bytes, size);
+    }
+  }
+  void Append(const char* text) { Append(text, std::strlen(text)); }
   // Writes what is buffered and flushes the stream; false when any write failed.
   bool Finish(std::string* error);
 
  private:
+  void AppendLarge(const char* bytes, std::size_t size);
   void Drain();
-  std::FILE* stream_;   // where the page goes
-  std::string buffer_;  // bytes not yet written
-  int errno_ = 0;       // errno of the first failed write, or 0
+  void Write(const char* bytes, std::size_t size);
+
+  std::FILE* stream_;                 // where the page goes
+  std::unique_ptr<char[]> buffer_;    // kBufferSize bytes
+  std::size_t used_ = 0;              // bytes of buffer_ not yet written
+  int errno_ = 0;                     // errno of the first failed write, or 0
 };
 
 // Appends length characters of text with "<", ">" and "&" as entities,

@@ -138,7 +138,7 @@ TINTREL_EXPORT int TINTREL_CALL GetRegExpProc(void* table);
 }
 #endif
 
-/* The sizes the interface specifies hold on every target with 32-bit
+/* The interface's record and table sizes hold on every target with 32-bit
    addresses; elsewhere the records keep their field order with the
    platform's natural alignment. */
 #if defined(__cplusplus) && __cplusplus >= 201103L

@@ -120,8 +120,8 @@ TEST(HandshakeLayout, ShortCallerGetsLeadingSlotsOnly) {
   }
 }
 
-TEST(HandshakeLayout, SpecifiedSizesOnThirtyTwoBitTargets) {
-  if (sizeof(void*) != 4) GTEST_SKIP() << "the specified sizes are those of 32-bit addresses";
+TEST(HandshakeLayout, InterfaceSizesOnThirtyTwoBitTargets) {
+  if (sizeof(void*) != 4) GTEST_SKIP() << "the interface sizes are those of 32-bit addresses";
   EXPECT_EQ(sizeof(TintrelTable), 92u);
   EXPECT_EQ(sizeof(RegExpTable), 36u);
   EXPECT_EQ(offsetof(TintrelTable, ParseLines), 88u);

@@ -97,6 +97,9 @@ class ToolDirectory {
     Publish(LibraryPath(), (root_ / "show.hrc").string());
   }
   ~ToolDirectory() {
+#ifdef _WIN32
+    Publish("", "");  // the registry outlives the test: leave it as found
+#endif
     std::error_code ignored;
     fs::remove_all(root_, ignored);
   }

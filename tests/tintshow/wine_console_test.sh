@@ -22,7 +22,15 @@ if ! command -v tmux >/dev/null 2>&1; then
 fi
 dir=$(mktemp -d)
 socket=tintshow-wine-$$
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$dir"' EXIT
+key='HKCU\Software\Far\Plugins\Shared'
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  for value in Coloring ColorBaseHrc; do
+    "$run" "$prefix" reg delete "$key" /v $value /f >/dev/null 2>&1
+  done
+  rm -rf "$dir"
+}
+trap cleanup EXIT
 windows() { printf 'Z:%s' "$1" | tr / '\\'; }
 
 cat > "$dir/show.hrc" <<'HRC'
@@ -41,12 +49,11 @@ while [ $i -lt 60 ]; do
 done
 printf 'if x' >> "$dir/long.tst"  # 61 lines
 cat > "$dir/run.sh" <<'RUN'
-"$@"
+"$@" 2> "$STATUS.err"
 echo $? > "$STATUS.new" && mv "$STATUS.new" "$STATUS"
 exec sleep 600
 RUN
 
-key='HKCU\Software\Far\Plugins\Shared'
 "$run" "$prefix" reg add "$key" /v Coloring /d "$(windows "$bin/Tintrel.dll")" /f >/dev/null 2>&1
 "$run" "$prefix" reg add "$key" /v ColorBaseHrc /d "$(windows "$dir/show.hrc")" /f >/dev/null 2>&1
 
@@ -57,11 +64,13 @@ tmux -u -L "$socket" -f /dev/null new-session -d -x 80 -y 24 -s view \
 passed=0
 failed=0
 row() { tmux -L "$socket" capture-pane -p ${2:-} -t view | sed -n "$(($1 + 1))p"; }
-# wait_row ROW TEXT SECONDS: row ROW begins with TEXT within SECONDS.
+# wait_row ROW TEXT SECONDS: row ROW begins with TEXT within SECONDS (and
+# before tintshow has ended).
 wait_row() {
   n=0
   while [ $n -lt $(($3 * 10)) ]; do
     case "$(row "$1")" in "$2"*) return 0 ;; esac
+    [ -f "$dir/status" ] && return 1
     sleep 0.1
     n=$((n + 1))
   done
@@ -108,6 +117,9 @@ if [ "$status" = 0 ]; then
 else
   failed=$((failed + 1))
   echo "FAILED: Escape: exit status $status, expected 0"
+fi
+if [ $failed -gt 0 ] && [ -s "$dir/status.err" ]; then
+  echo "tintshow said: $(cat "$dir/status.err")"
 fi
 
 echo "tintshow_wine_console: $passed passed, $failed failed"

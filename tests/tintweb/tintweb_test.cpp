@@ -27,6 +27,9 @@ TEST_F(TintwebTest, PagesOfListedSpans) {
       {"a zero byte ends its piece only", "ab\0cd ef x\0y z"s, "span 0 0 5 1e\nspan 0 13 14 1c\n",
        "<font color=#ffff00>ab</font> ef x<font color=#ff0000>z</font>\n"},
       {"a span past the line's end is cut", "abc", "span 0 1 10 1e\n", "a<font color=#ffff00>bc</font>\n"},
+      {"nonsense columns read nothing outside the line", "abc\nxyz",
+       "span 0 -5 2147483647 1e\nspan 1 1 0 1e\n",
+       "<font color=#ffff00>abc</font>\nx<font color=#ffff00></font>yz\n"},
       {"spans on several lines, lengths from the line source", "ab\r\ncd\n\nlast",
        "span 0 0 -1 1e\nspan 1 1 -1 4f\nspan 2 0 -1 1b\n",
        "<font color=#ffff00>ab</font>\nc<font style='background:#800000'><font color=#ffffff>d</font>"

@@ -3,6 +3,7 @@
 // record equals what the plain walk over all rules and tables produces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -125,6 +126,29 @@ TEST_F(Dispatch, ParseRangeWindowsGiveTheSameSpansAndRecords) {
   for (size_t i = 0; i < result[0].size(); i++) ASSERT_EQ(result[0][i], result[1][i]) << i;
   EXPECT_EQ(trees[0], trees[1]);
   EXPECT_NE(trees[0].find('-'), std::string::npos);
+}
+
+// Resuming from the records is exact: windows parsed one after the other,
+// each starting inside whatever the records show open, colour every line as
+// one ParseLines over the whole text does, and leave the records one
+// ParseRange over the whole text leaves.
+TEST_F(Dispatch, WindowsResumeExactly) {
+  ParseContext* whole = NewContext(false, Count());
+  ASSERT_EQ(ParseLines(whole, 0, Count()), Count());
+  ParseContext* single = NewContext(false, 1);
+  ASSERT_EQ(ParseRange(single, 0, 0, 1, Count()), Count());
+  ParseContext* windows = NewContext(false, 50);
+  for (int from = 0; from < Count(); from += 50) {
+    ASSERT_EQ(ParseRange(windows, from, from, 50, std::min(50, Count() - from)), std::min(from + 50, Count()));
+    for (int line = from; line < std::min(from + 50, Count()); line++) {
+      ASSERT_EQ(SpansOf(windows, line), SpansOf(whole, line)) << "line " << line << ": " << text_.lines[line];
+    }
+  }
+  EXPECT_EQ(Tree(windows->root.firstChild), Tree(single->root.firstChild));
+  EXPECT_NE(Tree(single->root.firstChild), "");
+  FreeParseContext(whole);
+  FreeParseContext(single);
+  FreeParseContext(windows);
 }
 
 // Start patterns aimed at the line tests and masks: alternatives before "$",

@@ -195,49 +195,59 @@ int RunBlock(ParseContext* context, Rule* rule) {
   return rule->lowPriority ? -1 : 1;
 }
 
+// A RegExpRule at the current column. Kept out of TryRule, which is on the
+// path of every nesting level, so that its two match records do not weigh
+// on the stack of deep nesting.
+[[gnu::noinline]] int TryRegExpRule(ParseContext* context, Rule* rule) {
+  int column = context->column;
+  MatchResult start;
+  if (!Search(context, rule->start, column, &start)) return 0;
+  if (!rule->end) {
+    if (context->colouring) PaintGroups(context, start, rule->colors, 0, context->currentColor);
+    context->column = std::max(column, start.ends[0] - 1);
+    return rule->lowPriority ? -2 : 2;
+  }
+  SetRegExpBackReference(rule->end, context->lineText, &start);
+  MatchResult end;
+  int from = std::clamp<int>(start.ends[0], column, context->lineLength);
+  if (!Search(context, rule->end, from, &end)) return 0;
+  if (context->colouring) {
+    int current = context->currentColor;
+    Paint(context, start.starts[0], end.ends[0], MixColor(rule->colors[0], current));
+    PaintGroups(context, start, rule->colors, 1, current);
+    PaintGroups(context, end, rule->colors, start.count, current);
+  }
+  context->column = std::max(column, end.ends[0] - 1);
+  return rule->lowPriority ? -2 : 2;
+}
+
+// A SwitchRule; out of line for the same reason as TryRegExpRule.
+[[gnu::noinline]] int TrySwitchRule(ParseContext* context, Rule* rule) {
+  // Only at the very start of the text, to another scheme, while the
+  // restarts of this call last, and only with a file type to switch to.
+  if (context->line != 0 || context->column != 0) return 0;
+  if (rule->scheme == context->scheme || context->restarts >= kMaxSwitchRestarts) return 0;
+  if (!context->schemeSwitch || !context->switchFileType) return 0;
+  MatchResult match;
+  if (!Search(context, rule->start, 0, &match)) return 0;
+  if (!context->schemeSwitch(rule->scheme)) return 0;
+  context->restarts++;
+  SetCurrentScheme(context, rule->scheme);
+  context->fileType = context->switchFileType;
+  return 3;
+}
+
 // One rule at the current column: 0 when it does not match there, else the
 // answer of MatchRulesAt.
 int TryRule(ParseContext* context, Rule* rule) {
   if (!rule->start) return 0;
   switch (rule->kind) {
-    case RegExpRule: {
-      int column = context->column;
-      MatchResult start;
-      if (!Search(context, rule->start, column, &start)) return 0;
-      if (!rule->end) {
-        if (context->colouring) PaintGroups(context, start, rule->colors, 0, context->currentColor);
-        context->column = std::max(column, start.ends[0] - 1);
-        return rule->lowPriority ? -2 : 2;
-      }
-      SetRegExpBackReference(rule->end, context->lineText, &start);
-      MatchResult end;
-      int from = std::clamp<int>(start.ends[0], column, context->lineLength);
-      if (!Search(context, rule->end, from, &end)) return 0;
-      if (context->colouring) {
-        int current = context->currentColor;
-        Paint(context, start.starts[0], end.ends[0], MixColor(rule->colors[0], current));
-        PaintGroups(context, start, rule->colors, 1, current);
-        PaintGroups(context, end, rule->colors, start.count, current);
-      }
-      context->column = std::max(column, end.ends[0] - 1);
-      return rule->lowPriority ? -2 : 2;
-    }
+    case RegExpRule:
+      return TryRegExpRule(context, rule);
     case BlockRule:
       return RunBlock(context, rule);
-    case SwitchRule: {
-      // Only at the very start of the text, to another scheme, while the
-      // restarts of this call last, and only with a file type to switch to.
-      if (context->line != 0 || context->column != 0) return 0;
-      if (rule->scheme == context->scheme || context->restarts >= kMaxSwitchRestarts) return 0;
-      if (!context->schemeSwitch || !context->switchFileType) return 0;
-      MatchResult match;
-      if (!Search(context, rule->start, 0, &match)) return 0;
-      if (!context->schemeSwitch(rule->scheme)) return 0;
-      context->restarts++;
-      SetCurrentScheme(context, rule->scheme);
-      context->fileType = context->switchFileType;
-      return 3;
-    }
+    case SwitchRule:
+      return TrySwitchRule(context, rule);
     default:
       return 0;
   }

@@ -7,6 +7,7 @@
 // free list, so the parser appends a span in constant time without a heap
 // call, and one free releases everything.
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -83,7 +84,9 @@ RegionList* LineRecord(RegionList* list, int line) {
 }  // namespace
 
 RegionList* NewRegionList(int count, int firstLine) {
-  if (count < 0) return nullptr;
+  // A count whose records do not fit the address space is refused (on a
+  // 32-bit system the size would otherwise wrap around).
+  if (count < 0 || static_cast<size_t>(count) >= (SIZE_MAX - kStoreSize) / sizeof(RegionList)) return nullptr;
   size_t bytes = kStoreSize + (static_cast<size_t>(count) + 1) * sizeof(RegionList);
   char* block = static_cast<char*>(std::calloc(1, bytes));
   if (!block) return nullptr;

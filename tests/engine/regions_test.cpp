@@ -42,6 +42,11 @@ TEST(RegionList, LayoutOfANewList) {
   EXPECT_EQ(FinishRegionList(empty), 1);
   FreeRegionList(empty);
   EXPECT_EQ(NewRegionList(-1, 0), nullptr);
+  // On a 32-bit system the records of 2^31 - 1 lines do not fit: refused,
+  // not a short allocation written past its end.
+  if (sizeof(void*) == 4) {
+    EXPECT_EQ(NewRegionList(0x7FFFFFFF, 0), nullptr);
+  }
 }
 
 TEST(RegionList, AppendsOnlyToItsLinesInArrivalOrder) {

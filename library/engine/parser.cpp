@@ -23,7 +23,8 @@
 // background is painted from column 6 and the scan goes on there.
 //
 // All parse state lives in the ParseContext; the functions below keep only
-// locals, and each nesting level costs three small frames.
+// locals, and each nesting level costs two small frames (ParseLevel with the
+// scan inlined, and TryRule with RunBlock), under half a KiB.
 #include <algorithm>
 #include <bit>
 #include <cstring>

@@ -204,6 +204,22 @@ TEST(Signature, OneSpanAndNothingInside) {
   EXPECT_EQ(bench.Spans(2), (Spans{{0, 11, 0x1B}, {0, 11, 0x14}}));
 }
 
+// Outside the colour window the signature is still stepped over, so that
+// blocks open and close there exactly as in coloured lines.
+TEST(Signature, SteppedOverOutsideTheWindow) {
+  const char* hrc = "<Scheme Name='main'><Block Start='/dra/' End='/zz/' Scheme='main' Color0='0x0C'/></Scheme>";
+  struct Case {
+    const char* first;
+    int secondColor;
+  } cases[] = {{"Vondra Pell", 0x1B}, {"Vondra Pel", 0x1C}};
+  for (const Case& c : cases) {
+    Bench bench(hrc, {c.first, "x"});
+    ASSERT_TRUE(bench.Ready());
+    EXPECT_EQ(ParseRange(bench.context, 0, 1, 1, 2), 2);
+    EXPECT_EQ(bench.Spans(1), (Spans{{0, 1, c.secondColor}})) << c.first;
+  }
+}
+
 // ---- scheme switches ------------------------------------------------------
 
 int gSwitchAnswer = 0;

@@ -18,8 +18,9 @@ constexpr int kMaxBlockDepth = 1000;    // blocks nest this deep; deeper ones do
 constexpr int kMaxIncludeDepth = 64;    // pending successors of included rule lists
 constexpr int kMaxSwitchRestarts = 8;   // scheme switches per parse call
 
-// A block that one parse saw open on line S and close on a later line. The
-// tree of these records lets a later ParseRange resume inside it.
+// A block that a ParseRange saw open on line S and close on a later line (or
+// still open where that parse ended). The tree of these records lets a later
+// ParseRange resume inside it.
 //
 // Invariants: children are in line order, do not overlap and lie inside the
 // parent's lines; only blocks ending after their start line are recorded; the

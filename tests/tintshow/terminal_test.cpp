@@ -94,8 +94,12 @@ class Terminal {
     setenv("LC_ALL", "C.UTF-8", 1);  // the pane decodes and shows UTF-8
     Tmux("-f /dev/null new-session -d -x " + std::to_string(kWidth) + " -y " +
          std::to_string(kHeight) + " -s view " + Quote(command));
+    socketPath_ = Display("#{socket_path}");
   }
-  ~Terminal() { Tmux("kill-server"); }
+  ~Terminal() {
+    Tmux("kill-server");
+    if (!socketPath_.empty()) unlink(socketPath_.c_str());  // the server leaves it behind
+  }
 
   std::string Tmux(const std::string& arguments) const {
     std::string command = "tmux -u -L " + socket_ + " " + arguments + " 2>/dev/null";
@@ -166,7 +170,8 @@ class Terminal {
   }
 
  private:
-  std::string socket_;
+  std::string socket_;      // name of the private server
+  std::string socketPath_;  // its socket file
 };
 
 // The text files of these tests and the wrapper that runs tintshow in the

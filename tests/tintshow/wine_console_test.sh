@@ -24,7 +24,9 @@ dir=$(mktemp -d)
 socket=tintshow-wine-$$
 key='HKCU\Software\Far\Plugins\Shared'
 cleanup() {
+  path=$(tmux -L "$socket" display -p '#{socket_path}' 2>/dev/null)
   tmux -L "$socket" kill-server 2>/dev/null
+  [ -n "$path" ] && rm -f "$path"
   for value in Coloring ColorBaseHrc; do
     "$run" "$prefix" reg delete "$key" /v $value /f >/dev/null 2>&1
   done

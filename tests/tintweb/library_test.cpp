@@ -36,7 +36,7 @@ TEST_F(TintwebTest, PagesOfTheRealLibrary) {
       {"spans of the same and another background, colour 8", "x same other dim <&>%",
        "", Plain("x ") + kSame + Plain(" ") + kOther + Plain(" ") + kDim + Plain(" &lt;&amp;&gt;%") + "\n"},
       {"empty file", "", "", "\n"},
-      {"LF LF", "same\n\nsame", "", kSame + "\n" + kSame + "\n"},
+      {"LF LF", "same\n\nsame", "", kSame + "\n\n" + kSame + "\n"},
       {"CR LF CR LF", "same\r\n\r\nsame", "", kSame + "\n\n" + kSame + "\n"},
       {"final CR LF", "a same\r\n", "", Plain("a ") + kSame + "\n\n"},
       {"zero byte", "ab\0cd same"s, "", Plain("ab") + kSame + "\n"},

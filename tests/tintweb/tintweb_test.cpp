@@ -31,9 +31,9 @@ TEST_F(TintwebTest, PagesOfListedSpans) {
        "span 0 -5 2147483647 1e\nspan 1 1 0 1e\n",
        "<font color=#ffff00>abc</font>\nx<font color=#ffff00></font>yz\n"},
       {"spans on several lines, lengths from the line source", "ab\r\ncd\n\nlast",
-       "span 0 0 -1 1e\nspan 1 1 -1 4f\nspan 2 0 -1 1b\n",
+       "span 0 0 -1 1e\nspan 1 1 -1 4f\nspan 3 0 -1 1b\n",
        "<font color=#ffff00>ab</font>\nc<font style='background:#800000'><font color=#ffffff>d</font>"
-       "</font>\n<font color=#00ffff>last</font>\n"},
+       "</font>\n\n<font color=#00ffff>last</font>\n"},
   };
   for (const PageCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -64,11 +64,13 @@ TEST_F(TintwebTest, ConsoleColoursAsRgb) {
 TEST_F(TintwebTest, LineBreaks) {
   const std::vector<PageCase> cases = {
       {"empty file", "", "", "\n"},
-      {"LF LF is one break", "a\n\nb", "", "a\nb\n"},
+      {"LF LF is two breaks: the blank line stays", "a\n\nb", "", "a\n\nb\n"},
       {"CR LF CR LF is two", "a\r\n\r\nb", "", "a\n\nb\n"},
       {"a final CR LF leaves an empty last line", "a\r\n", "", "a\n\n"},
-      {"lone CR, LF CR, CR CR", "a\rb\n\rc\r\rd", "", "a\nb\nc\nd\n"},
-      {"CR CR CR is two breaks", "a\r\r\rb", "", "a\n\nb\n"},
+      {"lone CR, LF CR", "a\rb\n\rc", "", "a\nb\nc\n"},
+      {"CR CR is two breaks", "a\r\rb", "", "a\n\nb\n"},
+      {"LF CR LF is one break and a lone LF", "a\n\r\nb", "", "a\n\nb\n"},
+      {"CR CR CR is three breaks", "a\r\r\rb", "", "a\n\n\nb\n"},
       {"a break as the last byte", "\n", "", "\n\n"},
   };
   for (const PageCase& c : cases) {

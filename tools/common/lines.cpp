@@ -13,9 +13,11 @@ bool IsBreak(char c) {
 }
 
 // Length of the line break at text[i] (which is a break character): two
-// when the next byte exists and is a break character too, else one.
+// when the next byte exists and is the other break character (CR LF, LF CR),
+// else one. Two equal break characters are two breaks, so the blank lines of
+// LF-only and CR-only texts are kept.
 std::size_t BreakLength(const char* text, std::size_t size, std::size_t i) {
-  return i + 1 < size && IsBreak(text[i + 1]) ? 2 : 1;
+  return i + 1 < size && IsBreak(text[i + 1]) && text[i + 1] != text[i] ? 2 : 1;
 }
 
 // The table GetLine serves; the engine's callback carries no context.

@@ -45,9 +45,9 @@ enum class SharedValue {
 SharedValue ReadSharedValue(const char* name, std::string* text, std::string* error);
 
 // The line table of size bytes of text. A line break is CR or LF, together
-// with the next byte when that is CR or LF too (so CR LF, LF CR, CR CR and
-// LF LF are one break each; CR LF CR LF is two). There is always at least
-// one line; text ending in a break ends in an empty line.
+// with the next byte when that is the other one of the two (so CR LF and
+// LF CR are one break each; LF LF, CR CR and CR LF CR LF are two). There is
+// always at least one line; text ending in a break ends in an empty line.
 std::vector<LineEntry> SplitLines(const char* text, std::size_t size);
 
 // The GetLineProc of both tools, serving the table last given to

@@ -20,8 +20,9 @@ inline Byte At(const char* p) { return static_cast<Byte>(*p); }
 inline short Offset(const RegExp* re, const char* p) { return static_cast<short>(p - re->lineStart); }
 inline bool IsWord(Byte c) { return InCharTable(WordSet, c); }
 
-bool MatchNode(RegExp* re, const RegExpNode* node);
+bool MatchCompound(RegExp* re, const RegExpNode* node);
 bool MatchList(RegExp* re, const RegExpNode* node);
+inline bool MatchNode(RegExp* re, const RegExpNode* node);
 
 // An operand is a single node (its next is null); only an alternative needs
 // the list walk, for the way it skips the alternatives after it.
@@ -84,6 +85,52 @@ inline bool OneCharMatches(const RegExp* re, const RegExpNode* x, Byte c) {
   if (x->kind == ReCharSet) return InCharTable(x->param.bitmap, c);
   if (x->kind == ReNotCharSet) return !InCharTable(x->param.bitmap, c);
   return TestChar(re, x->param.code, c);
+}
+
+// A group: its list, then its entry. Out of the way of MatchCompound's
+// frame, since nearly every rule pattern has one.
+inline bool MatchGroup(RegExp* re, const RegExpNode* node) {
+  const char* s = re->position;
+  if (!MatchList(re, node->param.child)) {
+    re->position = s;
+    return false;
+  }
+  MatchResult* m = re->result;
+  const int g = node->low;
+  if (g == 0) {
+    // \m and \M win over the bounds of the whole match.
+    if (m->starts[0] == -1) m->starts[0] = Offset(re, s);
+    if (m->ends[0] == -1) m->ends[0] = Offset(re, re->position);
+  } else if (g < 16) {  // groups past the fifteenth record nothing
+    m->starts[g] = Offset(re, s);
+    m->ends[g] = Offset(re, re->position);
+  }
+  return true;
+}
+
+// One node at P. Elements and sets, most of the visits, are decided here
+// without the frame of MatchCompound. Every visit counts one step.
+inline bool MatchNode(RegExp* re, const RegExpNode* node) {
+  if (re->stepsLeft <= 0) {  // out of steps: every node fails, and so does the attempt
+    re->stepsLeft = -1;
+    return false;
+  }
+  --re->stepsLeft;
+  switch (node->kind) {
+    case ReSingle: return TestElement(re, node->param.code);
+    case ReCharSet:
+    case ReNotCharSet: {
+      const char* s = re->position;
+      if (s < re->subjectEnd && OneCharMatches(re, node, At(s))) {
+        re->position = s + 1;
+        return true;
+      }
+      return false;
+    }
+    case ReEmpty: return true;
+    case ReGroup: return MatchGroup(re, node);
+    default: return MatchCompound(re, node);
+  }
 }
 
 // Advances p over at most max characters (max below 0: no limit) that the
@@ -185,58 +232,85 @@ bool MatchList(RegExp* re, const RegExpNode* node) {
   return true;
 }
 
+// The node the continuation test from c visits first, found by the same walk
+// as Continue; null when that is not a plain node (the rest is empty, or
+// begins with an alternative).
+const RegExpNode* FirstOfRest(const RegExpNode* c) {
+  for (;;) {
+    while (c->kind == ReAlternative && c->next) c = c->next;
+    if (c->next) return c->next->kind == ReAlternative ? nullptr : c->next;
+    c = c->parent;
+    if (!c) return nullptr;
+  }
+}
+
+// True when node y, visited at q, surely fails without side effects: a
+// one-character node refusing the byte at q (or the end), or a position test
+// (^ $ \b \B \c) that fails at q. False when nothing is known.
+inline bool CertainMiss(const RegExp* re, const RegExpNode* y, const char* q) {
+  if (y->kind == ReSingle) {
+    const char* end = re->subjectEnd;
+    const char* begin = re->lineStart;
+    switch (y->param.code) {  // the tests of TestElement that neither move nor write
+      case ReLineStart: return q != begin;
+      case ReLineEnd: return q != end;
+      case ReWordStart: return !(q == end || (IsWord(At(q)) && (q == begin || !IsWord(At(q - 1)))));
+      case ReWordEnd: return !(q == end || (!IsWord(At(q)) && q > begin && IsWord(At(q - 1))));
+      case ReNoWordBefore: return !(q == end || q == begin || !IsWord(At(q - 1)));
+      default: break;
+    }
+  }
+  if (!IsOneChar(y)) return false;
+  return q >= re->subjectEnd || !OneCharMatches(re, y, At(q));
+}
+
+// The greedy give-back: a continuation test at q whose first node y surely
+// fails there would fail having written nothing, at the cost of one step.
+// StepBackOverMisses takes those steps without the tests: while q is above
+// s, the repeat may still give back (spare > 0 more repetitions) and y
+// misses at q, it counts the step and moves q back by one. It stops with
+// steps left to take, so the first real test happens exactly as it would
+// have. Returns the new q; spare goes down by the positions passed.
+inline const char* StepBackOverMisses(RegExp* re, const RegExpNode* y, const char* q, const char* s,
+                                      int* spare) {
+  if (!y) return q;
+  while (q > s && *spare > 0 && re->stepsLeft > 0 && CertainMiss(re, y, q)) {
+    --re->stepsLeft;
+    --*spare;
+    --q;
+  }
+  return q;
+}
+
 // Star and plus after their repetitions: test the rest at P, stepping back
 // one character at a time, never below s. True once the rest matches there
 // (P at that point); false when the stepping back ran out.
 bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s) {
+  // Most repeats settle at their first test; the rest's first node is looked
+  // up only once that has failed.
+  const RegExpNode* y = nullptr;
+  bool looked = false;
+  int spare = 1 << 30;  // star and plus may give back down to s
   for (;;) {
-    const char* q = re->position;
+    const char* q = StepBackOverMisses(re, y, re->position, s, &spare);
+    re->position = q;
     if (Continue(re, node)) return Settled(re, node, q);
     re->position = q;
     if (q <= s) return false;
     re->position = q - 1;
+    if (!looked) {
+      y = FirstOfRest(node);
+      looked = true;
+    }
   }
 }
 
-bool MatchNode(RegExp* re, const RegExpNode* node) {
-  if (re->stepsLeft <= 0) {  // out of steps: every node fails, and so does the attempt
-    re->stepsLeft = -1;
-    return false;
-  }
-  --re->stepsLeft;
+// The nodes MatchNode does not handle itself: repeats, look-arounds
+// and back-references. Its step has been counted by MatchNode.
+[[gnu::noinline]] bool MatchCompound(RegExp* re, const RegExpNode* node) {
   const char* s = re->position;
   const RegExpNode* x = node->param.child;
   switch (node->kind) {
-    case ReSingle: return TestElement(re, node->param.code);
-
-    case ReCharSet:
-    case ReNotCharSet:
-      if (s < re->subjectEnd && OneCharMatches(re, node, At(s))) {
-        re->position = s + 1;
-        return true;
-      }
-      return false;
-
-    case ReGroup: {
-      if (!MatchList(re, x)) {
-        re->position = s;
-        return false;
-      }
-      MatchResult* m = re->result;
-      const int g = node->low;
-      if (g == 0) {
-        // \m and \M win over the bounds of the whole match.
-        if (m->starts[0] == -1) m->starts[0] = Offset(re, s);
-        if (m->ends[0] == -1) m->ends[0] = Offset(re, re->position);
-      } else if (g < 16) {  // groups past the fifteenth record nothing
-        m->starts[g] = Offset(re, s);
-        m->ends[g] = Offset(re, re->position);
-      }
-      return true;
-    }
-
-    case ReEmpty: return true;
-
     case ReStar:
       RepeatGreedy(re, x, -1);
       if (!SettleGreedy(re, node, s)) re->position = s;
@@ -294,9 +368,14 @@ bool MatchNode(RegExp* re, const RegExpNode* node) {
         re->position = s;
         return false;
       }
+      const RegExpNode* y = nullptr;  // looked up after the first failed test
       for (;;) {
+        // A miss at q passes on only while k - 1 stays at least n.
+        int spare = k - n;
+        const char* q = StepBackOverMisses(re, y, re->position, s, &spare);
+        k = n + spare;
+        re->position = q;
         --k;
-        const char* q = re->position;
         if (Continue(re, node)) return Settled(re, node, q);
         if (q <= s) {
           re->position = s;
@@ -307,6 +386,7 @@ bool MatchNode(RegExp* re, const RegExpNode* node) {
           re->position = s;
           return false;
         }
+        if (!y) y = FirstOfRest(node);
       }
     }
 
@@ -321,8 +401,12 @@ bool MatchNode(RegExp* re, const RegExpNode* node) {
         return false;
       }
       if (k < m) k += RepeatGreedy(re, x, m - k);
+      const RegExpNode* y = nullptr;  // as for the open repeat
       for (;;) {
-        const char* q = re->position;
+        int spare = k - n;
+        const char* q = StepBackOverMisses(re, y, re->position, s, &spare);
+        k = n + spare;
+        re->position = q;
         if (Continue(re, node)) return Settled(re, node, q);
         --k;
         // Never step back before s: with operands that match the empty
@@ -332,6 +416,7 @@ bool MatchNode(RegExp* re, const RegExpNode* node) {
           return false;
         }
         re->position = q - 1;
+        if (!y) y = FirstOfRest(node);
       }
     }
 

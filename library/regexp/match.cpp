@@ -87,6 +87,20 @@ inline bool OneCharMatches(const RegExp* re, const RegExpNode* x, Byte c) {
   return TestChar(re, x->param.code, c);
 }
 
+// Enclosing nodes of node, up to the top-level list (depth 0).
+inline int Depth(const RegExpNode* node) {
+  int depth = 0;
+  for (const RegExpNode* p = node->parent; p; p = p->parent) ++depth;
+  return depth;
+}
+
+// Where the list of group node ended in the continuation test that set
+// restMatched (see Settled); such a group is less than kRegExpRestLevels deep.
+inline const char* RestEnd(const RegExp* re, const RegExpNode* node) {
+  const int depth = Depth(node);
+  return depth < kRegExpRestLevels ? re->restEnds[depth] : re->position;
+}
+
 // A group: its list, then its entry. Out of the way of MatchCompound's
 // frame, since nearly every rule pattern has one.
 inline bool MatchGroup(RegExp* re, const RegExpNode* node) {
@@ -95,15 +109,18 @@ inline bool MatchGroup(RegExp* re, const RegExpNode* node) {
     re->position = s;
     return false;
   }
+  // When a repeat inside has matched all the rest, P is already at the end
+  // of the whole match; the list ended where the repeat's test left it.
+  const char* end = re->restMatched ? RestEnd(re, node) : re->position;
   MatchResult* m = re->result;
   const int g = node->low;
   if (g == 0) {
     // \m and \M win over the bounds of the whole match.
     if (m->starts[0] == -1) m->starts[0] = Offset(re, s);
-    if (m->ends[0] == -1) m->ends[0] = Offset(re, re->position);
+    if (m->ends[0] == -1) m->ends[0] = Offset(re, end);
   } else if (g < 16) {  // groups past the fifteenth record nothing
     m->starts[g] = Offset(re, s);
-    m->ends[g] = Offset(re, re->position);
+    m->ends[g] = Offset(re, end);
   }
   return true;
 }
@@ -186,29 +203,73 @@ int RepeatGreedy(RegExp* re, const RegExpNode* x, int max) {
   return k;
 }
 
+// Whether only groups and alternatives enclose node, at most
+// kRegExpRestLevels of them (see Settled).
+inline bool RestReplayable(const RegExpNode* node) {
+  int depth = 0;
+  for (const RegExpNode* p = node->parent; p; p = p->parent) {
+    if ((p->kind != ReGroup && p->kind != ReAlternative) || ++depth > kRegExpRestLevels) return false;
+  }
+  return true;
+}
+
+// A list whose node has just matched with restMatched set: everything after
+// it has matched. The top-level list ends that state.
+inline bool EndOfRest(RegExp* re, const RegExpNode* node) {
+  if (!node->parent) re->restMatched = 0;
+  return true;
+}
+
 // Continuation test from node c: matches the nodes after c, then the nodes
 // after each enclosing group or operator, outward to the top level. Further
 // repetitions of an enclosing repeat are not tried. Moves P.
+//
+// On success it also leaves in restEnds, for each enclosing group it climbed
+// out of, where that group's list ended (see Settled), unless a repeat in
+// one of the lists it matched has already matched all the rest and left
+// those of the levels above it.
 bool Continue(RegExp* re, const RegExpNode* c) {
+  const RegExpNode* from = c;
+  const char* ends[kRegExpRestLevels];  // ends[i]: end of the list of the i-th node climbed to
+  int climbed = 0;
   for (;;) {
     // Inside an alternative the rest begins after the last alternative.
     while (c->kind == ReAlternative && c->next) c = c->next;
     if (!MatchList(re, c->next)) return false;
+    if (re->restMatched) break;  // a repeat in that list matched everything after it
     c = c->parent;
-    if (!c) return true;
+    if (!c) break;
+    if (climbed < kRegExpRestLevels) ends[climbed] = re->position;
+    ++climbed;
   }
+  // Written last, after every nested test: the levels this walk climbed out
+  // of on its own. Only a repeat at most kRegExpRestLevels deep reads them.
+  const int depth = Depth(from);
+  if (depth <= kRegExpRestLevels) {
+    for (int i = 0; i < climbed; ++i) re->restEnds[depth - 1 - i] = ends[i];
+  }
+  return true;
 }
 
 // A repeat whose continuation test has just succeeded from q. The walk would
-// now match the rest of the pattern again from q. For a repeat of the
-// top-level list without back-references in the program, that second run
-// repeats the first exactly (same nodes, same position, same entries
-// written), so it is skipped: the position stays where the test ended and
-// the list walking this node is told the rest has matched. This keeps a
-// row of repeats linear instead of doubling the work with each one.
+// now match the rest of the pattern again from q. When the program has no
+// back-references and only groups and alternatives enclose the repeat, that
+// second run repeats the first exactly (same nodes, same positions, same
+// entries written), except that it also closes the enclosing groups: so it
+// is skipped. The position stays where the test ended, restMatched tells
+// the frames above that the rest has matched, and each enclosing group
+// records its entry with the end its list had in the test (restEnds, by
+// the group's depth). Inside a repeat or a look-around the walk goes on
+// from q as usual, since that context may try the rest differently.
+// This keeps a row of repeats linear instead of doubling the work with
+// each one.
 inline bool Settled(RegExp* re, const RegExpNode* node, const char* q) {
-  if (!node->parent && re->noBackRefs) re->restMatched = 1;
-  else re->position = q;
+  if (re->noBackRefs && RestReplayable(node)) {
+    re->restMatched = 1;
+  } else {
+    re->restMatched = 0;  // a nested repeat's shortcut is not taken here
+    re->position = q;
+  }
   return true;
 }
 
@@ -218,16 +279,14 @@ bool MatchList(RegExp* re, const RegExpNode* node) {
   for (; node; node = node->next) {
     if (node->kind == ReAlternative) {
       if (MatchOperand(re, node->param.child)) {
+        if (re->restMatched) return EndOfRest(re, node);
         while (node && node->kind == ReAlternative) node = node->next;
         if (!node) return true;  // the run ended its list
       }
       continue;
     }
     if (!MatchNode(re, node)) return false;
-    if (re->restMatched) {  // only nodes of the top-level list set it
-      re->restMatched = 0;
-      return true;
-    }
+    if (re->restMatched) return EndOfRest(re, node);
   }
   return true;
 }

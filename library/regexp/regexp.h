@@ -118,8 +118,13 @@ struct RegExp {
   int32_t quietFailures;      // 1: a failing attempt writes no entry (no groups, \m, \M)
   int32_t stepsLeft;          // node visits the current search may still make
   int32_t noBackRefs;         // 1: the program has no \N, so matching is a function of position
-  int32_t restMatched;        // matcher: a top-level repeat has matched the rest of the list
+  int32_t restMatched;        // matcher: a repeat's continuation test has matched the rest of the pattern
+  const char* restEnds[8];    // matcher, with restMatched: where the list of the enclosing group at depth d ended
 };
+
+// Repeats nested deeper than this among groups always have the rest of the
+// pattern walked again after their continuation test.
+constexpr int kRegExpRestLevels = 8;
 
 // Compile bounds: deeper nesting, or a pattern whose repeats and nesting
 // together could recurse deeper than the matcher allows, does not compile.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/regexp/regexp_test_util.h"
 
@@ -371,6 +372,93 @@ TEST(Reference, RandomPatternsAgree) {
   }
   EXPECT_GT(compiled, 1500);
   EXPECT_GT(matched, 10000);
+}
+
+// Repeats inside nested groups and alternatives, without \N, over longer
+// texts: the shapes where a repeat's continuation test stands in for the
+// rest of the walk, and where the give-back passes over positions.
+std::string RandomNested(std::mt19937& rng, int budget, int depth) {
+  static const char* const kAtoms[] = {"a", "b", "[ab]", "\\w", "\\s", "$", "\\b", "\\B", "\\c",
+                                       "^", ".", "\\m", "\\M", "-"};
+  static const char* const kOps[] = {"*", "+", "?", "*?", "+?", "{1,2}", "{2,}", "|", "?="};
+  std::string out;
+  const int count = 1 + static_cast<int>(rng() % budget);
+  for (int i = 0; i < count; ++i) {
+    if (depth < 4 && rng() % 3 == 0) {
+      out += '(';
+      out += RandomNested(rng, 3, depth + 1);
+      out += ')';
+    } else {
+      out += kAtoms[rng() % (sizeof kAtoms / sizeof *kAtoms)];
+    }
+    if (rng() % 3) out += kOps[rng() % (sizeof kOps / sizeof *kOps)];
+  }
+  return out;
+}
+
+TEST(Reference, NestedRepeatsAgree) {
+  std::mt19937 rng(20261222);
+  const char alphabet[] = "ab -";
+  int compiled = 0, matched = 0;
+  for (int round = 0; round < 1500; ++round) {
+    std::string pattern = "/" + RandomNested(rng, 5, 0) + "/";
+    RegExpPtr re = Compiled(pattern.c_str());
+    if (re->invalid) continue;
+    ++compiled;
+    SCOPED_TRACE(pattern);
+    for (int t = 0; t < 4; ++t) {
+      std::string text;
+      const int length = static_cast<int>(rng() % 11);
+      for (int i = 0; i < length; ++i) text += alphabet[rng() % 4];
+      const char* b = text.data();
+      const char* e = b + text.size();
+      for (const char* start = b; start <= e; ++start) {
+        for (int move = 0; move <= 1; ++move) {
+          MatchResult got{}, want{};
+          SetRegExpNoMove(re.get(), move);
+          const int r2 = RefSearch(re.get(), start, b, e, &want);
+          const int r1 = ParseRegExp(re.get(), start, b, e, &got, -1);
+          ASSERT_EQ(r1, r2) << "\"" << text << "\" at " << (start - b) << " no-move " << move;
+          ASSERT_EQ(Entries(got), Entries(want)) << "\"" << text << "\" at " << (start - b);
+          matched += r1;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compiled, 700);
+  EXPECT_GT(matched, 5000);
+}
+
+// Greedy repeats followed by a one-character node or a position test, every
+// text over "a -" up to six characters: the give-back passes over the
+// positions where that node surely fails, and must not pass over others.
+TEST(Reference, GiveBackBeforeTestsAgrees) {
+  static const char* const kPatterns[] = {
+      "/[a ]*\\B/", "/[a ]*\\b/", "/[a-]+\\c/", "/.*$/",   "/(\\s+)$/",   "/.*^/",
+      "/(.*)\\B-/", "/[a -]{1,}\\b/", "/.{0,5}\\B/", "/(a|[ -]+)\\b/", "/((.+)a)/", "/.+[ -]a/"};
+  std::vector<std::string> texts = {""};
+  for (size_t i = 0; i < texts.size() && texts[i].size() < 6; ++i) {
+    for (char c : std::string("a -")) texts.push_back(texts[i] + c);
+  }
+  for (const char* pattern : kPatterns) {
+    SCOPED_TRACE(pattern);
+    RegExpPtr re = Compiled(pattern);
+    ASSERT_FALSE(re->invalid);
+    for (const std::string& text : texts) {
+      const char* b = text.data();
+      const char* e = b + text.size();
+      for (const char* start = b; start <= e; ++start) {
+        for (int move = 0; move <= 1; ++move) {
+          MatchResult got{}, want{};
+          SetRegExpNoMove(re.get(), move);
+          const int r2 = RefSearch(re.get(), start, b, e, &want);
+          const int r1 = ParseRegExp(re.get(), start, b, e, &got, -1);
+          ASSERT_EQ(r1, r2) << "\"" << text << "\" at " << (start - b) << " no-move " << move;
+          ASSERT_EQ(Entries(got), Entries(want)) << "\"" << text << "\" at " << (start - b);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -594,6 +594,33 @@ inline bool Attempt(RegExp* re, const char* start) {
   return true;
 }
 
+// An attempt of a row program (see AnalyseRegExpRow), the same as Attempt
+// without the walk: the nodes are tested in order up to the first that
+// refuses, and every group whose nodes all matched has its entry written,
+// as its list would have completed before that refusal.
+bool RowAttempt(RegExp* re, const char* start) {
+  const int n = re->rowLength;
+  const char* end = re->subjectEnd;
+  int k = 0;
+  while (k < n && start + k < end && OneCharMatches(re, re->row[k], At(start + k))) ++k;
+  MatchResult* m = re->result;
+  const short at = Offset(re, start);
+  for (int i = 0; i < re->rowGroupCount; ++i) {
+    const int16_t* group = re->rowGroups[i];
+    if (group[2] > k) continue;
+    m->starts[group[0]] = static_cast<short>(at + group[1]);
+    m->ends[group[0]] = static_cast<short>(at + group[2]);
+  }
+  if (k < n) return false;
+  m->starts[0] = at;  // no \m or \M in a row
+  m->ends[0] = static_cast<short>(at + n);
+  return true;
+}
+
+inline bool TryAt(RegExp* re, const char* start) {
+  return re->rowLength > 0 ? RowAttempt(re, start) : Attempt(re, start);
+}
+
 // The search after the pre-check; the matcher fields are set.
 int Search(RegExp* re, const char* start) {
   MatchResult* m = re->result;
@@ -604,7 +631,7 @@ int Search(RegExp* re, const char* start) {
   if (start > end) return 1;
   re->stepsLeft = kRegExpMaxSteps;
   re->restMatched = 0;
-  if (re->noMove) return Attempt(re, start) ? 1 : 0;
+  if (re->noMove) return TryAt(re, start) ? 1 : 0;
   // Positions that cannot begin a match are skipped without an attempt, when
   // no attempt there could have written an entry either.
   const bool skip = re->startSetKnown && re->quietFailures;
@@ -618,12 +645,49 @@ int Search(RegExp* re, const char* start) {
       while (start < end && !InCharTable(re->startSet, At(start))) ++start;
       if (start == end) return 0;
     }
-    if (Attempt(re, start)) return 1;
+    if (TryAt(re, start)) return 1;
     if (re->stepsLeft < 0 || ++start > end) return 0;
   }
 }
 
+// Lays out a list for the row: false when some node is neither a
+// one-character node nor a numbered group, or the row would be too long.
+bool LayRow(RegExp* re, const RegExpNode* node) {
+  for (; node; node = node->next) {
+    if (node->kind == ReGroup) {
+      // Groups past the fifteenth record nothing; group 0 inside is left to the walk.
+      if (node->low <= 0 || node->low >= 16 || re->rowGroupCount >= 15) return false;
+      const int16_t first = static_cast<int16_t>(re->rowLength);
+      if (!LayRow(re, node->param.child)) return false;
+      int16_t* group = re->rowGroups[re->rowGroupCount++];
+      group[0] = node->low;
+      group[1] = first;
+      group[2] = static_cast<int16_t>(re->rowLength);
+    } else if (IsOneChar(node)) {
+      if (re->rowLength >= 8) return false;
+      re->row[re->rowLength++] = node;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+// A row program always takes one character per node, so an attempt at P
+// either matches the row or fails at its first refusing node, with the
+// entries of the groups closed before it: RowAttempt computes that
+// directly. Patterns like "(;)", "(->)", "/\*" are rows.
+void AnalyseRegExpRow(RegExp* re) {
+  re->rowLength = 0;
+  re->rowGroupCount = 0;
+  const RegExpNode* root = re->program;
+  if (!root || root->kind != ReGroup || !LayRow(re, root->param.child)) {
+    re->rowLength = 0;
+    re->rowGroupCount = 0;
+  }
+}
 
 int SetRegExpNoMove(RegExp* re, int flag) {
   if (!re) return 0;

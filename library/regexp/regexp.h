@@ -120,6 +120,10 @@ struct RegExp {
   int32_t noBackRefs;         // 1: the program has no \N, so matching is a function of position
   int32_t restMatched;        // matcher: a repeat's continuation test has matched the rest of the pattern
   const char* restEnds[8];    // matcher, with restMatched: where the list of the enclosing group at depth d ended
+  int32_t rowLength;          // >0: the program is this many one-character nodes in a row, inside groups only
+  int32_t rowGroupCount;      // groups of that row
+  const RegExpNode* row[8];   // the row's one-character nodes, in order
+  int16_t rowGroups[15][3];   // each group of the row: number, offset of its first node, offset past its last
 };
 
 // Repeats nested deeper than this among groups always have the rest of the

@@ -7,3 +7,8 @@
 // Fills re->startSet, re->startSetKnown and re->quietFailures for a freshly
 // compiled program (startset.cpp).
 void AnalyseRegExpStart(RegExp* re);
+
+// Fills re->row, rowLength and rowGroups when the freshly compiled program
+// is a row of one-character nodes inside groups; rowLength 0 otherwise
+// (match.cpp).
+void AnalyseRegExpRow(RegExp* re);

@@ -145,6 +145,7 @@ void AnalyseRegExpStart(RegExp* re) {
   std::memcpy(re->startSet, w.set, sizeof w.set);
   re->quietFailures = re->program && !HasRecorders(re->program) ? 1 : 0;
   re->noBackRefs = re->program && !HasBackRefs(re->program) ? 1 : 0;
+  AnalyseRegExpRow(re);
 }
 
 int GetRegExpStartSet(const RegExp* re, unsigned char bitmap[32]) {

@@ -432,17 +432,14 @@ TEST(Reference, NestedRepeatsAgree) {
 // Greedy repeats followed by a one-character node or a position test, every
 // text over "a -" up to six characters: the give-back passes over the
 // positions where that node surely fails, and must not pass over others.
-TEST(Reference, GiveBackBeforeTestsAgrees) {
-  static const char* const kPatterns[] = {
-      "/[a ]*\\B/", "/[a ]*\\b/", "/[a-]+\\c/", "/.*$/",   "/(\\s+)$/",   "/.*^/",
-      "/(.*)\\B-/", "/[a -]{1,}\\b/", "/.{0,5}\\B/", "/(a|[ -]+)\\b/", "/((.+)a)/", "/.+[ -]a/"};
+void ExpectAgreeOnShortTexts(const char* const* patterns, size_t count) {
   std::vector<std::string> texts = {""};
   for (size_t i = 0; i < texts.size() && texts[i].size() < 6; ++i) {
     for (char c : std::string("a -")) texts.push_back(texts[i] + c);
   }
-  for (const char* pattern : kPatterns) {
-    SCOPED_TRACE(pattern);
-    RegExpPtr re = Compiled(pattern);
+  for (size_t p = 0; p < count; ++p) {
+    SCOPED_TRACE(patterns[p]);
+    RegExpPtr re = Compiled(patterns[p]);
     ASSERT_FALSE(re->invalid);
     for (const std::string& text : texts) {
       const char* b = text.data();
@@ -459,6 +456,22 @@ TEST(Reference, GiveBackBeforeTestsAgrees) {
       }
     }
   }
+}
+
+// Rows of one-character nodes inside groups, matched without the walk: the
+// entries of the groups closed before a refusal stay written.
+TEST(Reference, RowsAgree) {
+  static const char* const kPatterns[] = {"/(a)( )-/", "/((a)-)(a)/", "/a(-)()a/", "/(A)/i",
+                                          "/()(.)[^a]/", "/((((\\s))))a/", "/(a)(a)(a)(a)(a)(a)(a)(a)/",
+                                          "/(a)(a)(a)(a)(a)(a)(a)(a)(a)/", "/-/"};
+  ExpectAgreeOnShortTexts(kPatterns, sizeof kPatterns / sizeof *kPatterns);
+}
+
+TEST(Reference, GiveBackBeforeTestsAgrees) {
+  static const char* const kPatterns[] = {
+      "/[a ]*\\B/", "/[a ]*\\b/", "/[a-]+\\c/", "/.*$/",   "/(\\s+)$/",   "/.*^/",
+      "/(.*)\\B-/", "/[a -]{1,}\\b/", "/.{0,5}\\B/", "/(a|[ -]+)\\b/", "/((.+)a)/", "/.+[ -]a/"};
+  ExpectAgreeOnShortTexts(kPatterns, sizeof kPatterns / sizeof *kPatterns);
 }
 
 }  // namespace

@@ -51,6 +51,13 @@ inline bool TestChar(const RegExp* re, int32_t code, Byte c) {
 // Element test with advance set: consuming codes need P before the end.
 inline bool TestElement(RegExp* re, int32_t code) {
   const char* p = re->position;
+  if (code < 256) {  // a plain character, the most common element
+    if (p < re->subjectEnd && (re->ignoreCase ? ReFoldTable[At(p)] == ReFoldTable[code & 0xFF] : At(p) == code)) {
+      re->position = p + 1;
+      return true;
+    }
+    return false;
+  }
   switch (code) {
     case ReLineStart: return p == re->lineStart;
     case ReLineEnd: return p == re->subjectEnd;
@@ -133,21 +140,21 @@ inline bool MatchNode(RegExp* re, const RegExpNode* node) {
     return false;
   }
   --re->stepsLeft;
-  switch (node->kind) {
-    case ReSingle: return TestElement(re, node->param.code);
-    case ReCharSet:
-    case ReNotCharSet: {
-      const char* s = re->position;
-      if (s < re->subjectEnd && OneCharMatches(re, node, At(s))) {
-        re->position = s + 1;
-        return true;
-      }
-      return false;
+  // Tests in order of how often the kinds come up (the kinds are too sparse
+  // for a jump table to pay).
+  const int32_t kind = node->kind;
+  if (kind == ReSingle) return TestElement(re, node->param.code);
+  if (kind == ReGroup) return MatchGroup(re, node);
+  if (kind == ReCharSet || kind == ReNotCharSet) {
+    const char* s = re->position;
+    if (s < re->subjectEnd && OneCharMatches(re, node, At(s))) {
+      re->position = s + 1;
+      return true;
     }
-    case ReEmpty: return true;
-    case ReGroup: return MatchGroup(re, node);
-    default: return MatchCompound(re, node);
+    return false;
   }
+  if (kind == ReEmpty) return true;
+  return MatchCompound(re, node);
 }
 
 // Advances p over at most max characters (max below 0: no limit) that the

@@ -603,24 +603,31 @@ inline bool Attempt(RegExp* re, const char* start) {
 
 // An attempt of a row program (see AnalyseRegExpRow), the same as Attempt
 // without the walk: the nodes are tested in order up to the first that
-// refuses, and every group whose nodes all matched has its entry written,
-// as its list would have completed before that refusal.
+// refuses (an optional one that refuses is passed over, as "?" never gives
+// back), and every group whose nodes were all passed has its entry
+// written, as its list would have completed before that refusal.
 bool RowAttempt(RegExp* re, const char* start) {
   const int n = re->rowLength;
   const char* end = re->subjectEnd;
+  const char* at[9];  // at[i]: P before node i
+  const char* p = start;
   int k = 0;
-  while (k < n && start + k < end && OneCharMatches(re, re->row[k], At(start + k))) ++k;
+  for (; k < n; ++k) {
+    at[k] = p;
+    if (p < end && OneCharMatches(re, re->row[k], At(p))) ++p;
+    else if (!((re->rowOptional >> k) & 1)) break;
+  }
+  at[k] = p;
   MatchResult* m = re->result;
-  const short at = Offset(re, start);
   for (int i = 0; i < re->rowGroupCount; ++i) {
     const int16_t* group = re->rowGroups[i];
     if (group[2] > k) continue;
-    m->starts[group[0]] = static_cast<short>(at + group[1]);
-    m->ends[group[0]] = static_cast<short>(at + group[2]);
+    m->starts[group[0]] = Offset(re, at[group[1]]);
+    m->ends[group[0]] = Offset(re, at[group[2]]);
   }
   if (k < n) return false;
-  m->starts[0] = at;  // no \m or \M in a row
-  m->ends[0] = static_cast<short>(at + n);
+  m->starts[0] = Offset(re, start);  // no \m or \M in a row
+  m->ends[0] = Offset(re, p);
   return true;
 }
 
@@ -658,7 +665,8 @@ int Search(RegExp* re, const char* start) {
 }
 
 // Lays out a list for the row: false when some node is neither a
-// one-character node nor a numbered group, or the row would be too long.
+// one-character node, such a node under "?", nor a numbered group, or the
+// row would be too long.
 bool LayRow(RegExp* re, const RegExpNode* node) {
   for (; node; node = node->next) {
     if (node->kind == ReGroup) {
@@ -670,9 +678,15 @@ bool LayRow(RegExp* re, const RegExpNode* node) {
       group[0] = node->low;
       group[1] = first;
       group[2] = static_cast<int16_t>(re->rowLength);
-    } else if (IsOneChar(node)) {
+    } else if (IsOneChar(node) || (node->kind == ReOptional && IsOneChar(node->param.child))) {
       if (re->rowLength >= 8) return false;
-      re->row[re->rowLength++] = node;
+      // "X?" takes X when it matches and never gives it back.
+      if (node->kind == ReOptional) {
+        re->rowOptional |= 1u << re->rowLength;
+        re->row[re->rowLength++] = node->param.child;
+      } else {
+        re->row[re->rowLength++] = node;
+      }
     } else {
       return false;
     }
@@ -685,10 +699,11 @@ bool LayRow(RegExp* re, const RegExpNode* node) {
 // A row program always takes one character per node, so an attempt at P
 // either matches the row or fails at its first refusing node, with the
 // entries of the groups closed before it: RowAttempt computes that
-// directly. Patterns like "(;)", "(->)", "/\*" are rows.
+// directly. Patterns like "(;)", "(->)", "\/\*", "([+\-]=?)" are rows.
 void AnalyseRegExpRow(RegExp* re) {
   re->rowLength = 0;
   re->rowGroupCount = 0;
+  re->rowOptional = 0;
   const RegExpNode* root = re->program;
   if (!root || root->kind != ReGroup || !LayRow(re, root->param.child)) {
     re->rowLength = 0;

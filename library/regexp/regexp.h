@@ -120,10 +120,11 @@ struct RegExp {
   int32_t noBackRefs;         // 1: the program has no \N, so matching is a function of position
   int32_t restMatched;        // matcher: a repeat's continuation test has matched the rest of the pattern
   const char* restEnds[8];    // matcher, with restMatched: where the list of the enclosing group at depth d ended
-  int32_t rowLength;          // >0: the program is this many one-character nodes in a row, inside groups only
+  int32_t rowLength;          // >0: the program is a row of this many one-character nodes, inside groups only
   int32_t rowGroupCount;      // groups of that row
   const RegExpNode* row[8];   // the row's one-character nodes, in order
-  int16_t rowGroups[15][3];   // each group of the row: number, offset of its first node, offset past its last
+  uint32_t rowOptional;       // bit i: row[i] stands under "?" and is taken only when it matches
+  int16_t rowGroups[15][3];   // each group of the row: number, index of its first node, index past its last
 };
 
 // Repeats nested deeper than this among groups always have the rest of the

@@ -458,12 +458,14 @@ void ExpectAgreeOnShortTexts(const char* const* patterns, size_t count) {
   }
 }
 
-// Rows of one-character nodes inside groups, matched without the walk: the
-// entries of the groups closed before a refusal stay written.
+// Rows of one-character nodes (some under "?") inside groups, matched
+// without the walk: the entries of the groups closed before a refusal stay
+// written.
 TEST(Reference, RowsAgree) {
   static const char* const kPatterns[] = {"/(a)( )-/", "/((a)-)(a)/", "/a(-)()a/", "/(A)/i",
                                           "/()(.)[^a]/", "/((((\\s))))a/", "/(a)(a)(a)(a)(a)(a)(a)(a)/",
-                                          "/(a)(a)(a)(a)(a)(a)(a)(a)(a)/", "/-/"};
+                                          "/(a)(a)(a)(a)(a)(a)(a)(a)(a)/", "/-/", "/([a-]=?)/",
+                                          "/(a?)(-?)( )/", "/a?-?/", "/((a)?-)?/", "/(-?a)(a?)(-)/"};
   ExpectAgreeOnShortTexts(kPatterns, sizeof kPatterns / sizeof *kPatterns);
 }
 

@@ -115,7 +115,7 @@ struct RegExp {
   MatchResult scratch;        // stands in when a caller passes no result record
   unsigned char startSet[32]; // bytes that can begin a match (valid when startSetKnown)
   int32_t startSetKnown;      // 1: an attempt at P needs P < end and byte at P in startSet
-  int32_t quietFailures;      // 1: a failing attempt writes no entry (no groups, \m, \M)
+  int32_t quietFailures;      // 1: an attempt at a byte outside startSet writes no entry
   int32_t stepsLeft;          // node visits the current search may still make
   int32_t noBackRefs;         // 1: the program has no \N, so matching is a function of position
   int32_t restMatched;        // matcher: a repeat's continuation test has matched the rest of the pattern

@@ -135,6 +135,20 @@ bool HasBackRefs(const RegExpNode* node) {
   return false;
 }
 
+// Whether every attempt begins by testing one one-character node, reached
+// only through the openings of groups and of "+" (whose first repetition
+// must match): an attempt at a byte that node refuses fails before any group
+// closes, so it writes nothing either.
+bool LeadsWithOneChar(const RegExpNode* node) {
+  while (node && (node->kind == ReGroup || node->kind == RePlus || node->kind == ReLazyPlus))
+    node = node->param.child;
+  if (!node) return false;
+  if (node->kind == ReCharSet || node->kind == ReNotCharSet) return true;
+  if (node->kind != ReSingle) return false;
+  const int32_t code = node->param.code;
+  return code < 256 || code == ReAnyChar || (code >= ReDigit && code <= ReLower);
+}
+
 }  // namespace
 
 void AnalyseRegExpStart(RegExp* re) {
@@ -143,7 +157,8 @@ void AnalyseRegExpStart(RegExp* re) {
   const bool empty = re->program ? WalkNode(w, re->program) : true;
   re->startSetKnown = !empty && !w.unknown ? 1 : 0;
   std::memcpy(re->startSet, w.set, sizeof w.set);
-  re->quietFailures = re->program && !HasRecorders(re->program) ? 1 : 0;
+  re->quietFailures =
+      re->program && (!HasRecorders(re->program) || LeadsWithOneChar(re->program)) ? 1 : 0;
   re->noBackRefs = re->program && !HasBackRefs(re->program) ? 1 : 0;
   AnalyseRegExpRow(re);
 }

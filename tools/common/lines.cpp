@@ -1,5 +1,7 @@
 // lines.cpp: the line table of a text and the line source both tools hand
 // to the engine. Entry points: SplitLines, SetLineTable, GetLine.
+#include <cstring>
+
 #include "tools/common/toolcommon.h"
 
 namespace toolcommon {
@@ -24,33 +26,52 @@ std::size_t BreakLength(const char* text, std::size_t size, std::size_t i) {
 const LineEntry* servedLines = nullptr;
 int servedCount = 0;
 
+// The next break character at or after from, or end. memchr finds each kind
+// in large strides; a kind that does not occur is searched for only once.
+class BreakFinder {
+ public:
+  BreakFinder(const char* begin, const char* end)
+      : end_(end), nextLf_(Find(begin, '\n')), nextCr_(Find(begin, '\r')) {}
+  const char* Next(const char* from) {
+    if (nextLf_ < from) nextLf_ = Find(from, '\n');
+    if (nextCr_ < from) nextCr_ = Find(from, '\r');
+    return nextLf_ < nextCr_ ? nextLf_ : nextCr_;
+  }
+
+ private:
+  const char* Find(const char* from, char c) const {
+    const void* hit = std::memchr(from, c, static_cast<std::size_t>(end_ - from));
+    return hit ? static_cast<const char*>(hit) : end_;
+  }
+  const char* end_;     // just after the text
+  const char* nextLf_;  // first LF at or after the last search, or end_
+  const char* nextCr_;  // first CR likewise
+};
+
 }  // namespace
 
 std::vector<LineEntry> SplitLines(const char* text, std::size_t size) {
   // First pass: count the breaks, so the table is allocated once.
+  const char* end = text + size;
   std::size_t breaks = 0;
-  for (std::size_t i = 0; i < size;) {
-    if (IsBreak(text[i])) {
-      i += BreakLength(text, size, i);
+  {
+    BreakFinder finder(text, end);
+    for (const char* p = finder.Next(text); p < end; p = finder.Next(p)) {
+      p += BreakLength(text, size, static_cast<std::size_t>(p - text));
       ++breaks;
-    } else {
-      ++i;
     }
   }
   std::vector<LineEntry> lines;
   lines.reserve(breaks + 1);
   // Second pass: each break ends the current line; the next starts after it.
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < size;) {
-    if (IsBreak(text[i])) {
-      lines.push_back(LineEntry{static_cast<int>(i - start), text + start});
-      i += BreakLength(text, size, i);
-      start = i;
-    } else {
-      ++i;
-    }
+  BreakFinder finder(text, end);
+  const char* start = text;
+  for (const char* p = finder.Next(text); p < end; p = finder.Next(p)) {
+    lines.push_back(LineEntry{static_cast<int>(p - start), start});
+    p += BreakLength(text, size, static_cast<std::size_t>(p - text));
+    start = p;
   }
-  lines.push_back(LineEntry{static_cast<int>(size - start), text + start});
+  lines.push_back(LineEntry{static_cast<int>(end - start), start});
   return lines;
 }
 

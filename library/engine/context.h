@@ -193,6 +193,8 @@ struct SchemeDispatch {
   uint8_t keywordFirst[32];   // bytes that some keyword can begin with
   uint8_t symbolFirst[32];    // bytes that some Symb keyword can begin with
   uint8_t wordBytes[32];      // the bytes of IsWordByte, for the word test before a Word
+  uint8_t keywordShort[32];   // bytes that some one-character keyword is (either case when folded)
+  uint8_t keywordPairs[8192]; // bit b0 * 256 + b1: some keyword begins with bytes b0 b1
   // Columns where nothing can begin: per colouring (0 off, 1 on) and kind
   // of column (prevKind of the byte before it, or kLineStartKind at column
   // 0), the bytes at which no rule, keyword or signature can start.
@@ -206,8 +208,21 @@ struct SchemeDispatch {
 // The line tests of a start pattern (none when its tree shows nothing).
 void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter);
 // True when the rule's line tests show that its start pattern cannot match
-// at the context's column.
-bool RuledOut(ParseContext* context, RuleFilter* filter);
+// at the context's column. Takes the tests (again) where the values of this
+// line visit do not answer for the column.
+bool TakeRuleFilter(ParseContext* context, RuleFilter* filter);
+// The same; the values already taken on this visit answer most columns
+// without a call.
+inline bool RuledOut(ParseContext* context, RuleFilter* filter) {
+  if (filter->stamp == context->lineStamp) {
+    int column = context->column;
+    if (filter->toLineEnd && filter->lastOutside >= column) return true;
+    if (!filter->required) return false;
+    if (filter->nextRequired == -1) return true;
+    if (filter->nextRequired >= column) return false;
+  }
+  return TakeRuleFilter(context, filter);
+}
 
 // The context's table for scheme, made on first use; null when memory is
 // exhausted or scheme is null.

@@ -64,8 +64,37 @@ int FlattenRules(Scheme* scheme, Rule** out, int capacity) {
   }
 }
 
+// The byte and, for a case-insensitive entry, its other case.
+int Variants(unsigned char c, bool fold, unsigned char variants[2]) {
+  variants[0] = c;
+  if (fold && c >= 'A' && c <= 'Z') variants[1] = static_cast<unsigned char>(c + 32);
+  else if (fold && c >= 'a' && c <= 'z') variants[1] = static_cast<unsigned char>(c - 32);
+  else return 1;
+  return 2;
+}
+
+// The first two bytes of an entry (any case of them in a case-insensitive
+// table), or its one byte when it has only one.
+void AddKeywordPrefix(const KeywordEntry& entry, bool fold, SchemeDispatch* table) {
+  unsigned char first[2];
+  unsigned char second[2];
+  int firsts = Variants(static_cast<unsigned char>(entry.text[0]), fold, first);
+  auto c1 = static_cast<unsigned char>(entry.text[1]);
+  for (int a = 0; a < firsts; a++) {
+    if (c1 == 0) {
+      SetBit(table->keywordShort, first[a]);
+      continue;
+    }
+    int seconds = Variants(c1, fold, second);
+    for (int b = 0; b < seconds; b++) {
+      size_t bit = static_cast<size_t>(first[a]) * 256 + second[b];
+      table->keywordPairs[bit >> 3] = static_cast<uint8_t>(table->keywordPairs[bit >> 3] | (1 << (bit & 7)));
+    }
+  }
+}
+
 // First bytes of the keywords: a case-insensitive entry begins with its
-// letter in either case.
+// letter in either case. Also the first two bytes of each.
 void CollectKeywordBytes(const Scheme* scheme, SchemeDispatch* table) {
   int sets = scheme->keywordSetCount;
   if (sets > kMaxKeywordSets) sets = kMaxKeywordSets;
@@ -85,6 +114,7 @@ void CollectKeywordBytes(const Scheme* scheme, SchemeDispatch* table) {
           SetBit(table->keywordFirst, v);
           if (entries[i].kind == 1) SetBit(table->symbolFirst, v);
         }
+        AddKeywordPrefix(entries[i], fold, table);
       }
     }
   }
@@ -196,8 +226,17 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
 
 SchemeDispatch* FindDispatch(ParseContext* context, Scheme* scheme) {
   if (!scheme) return nullptr;
-  for (SchemeDispatch* table = context->dispatch; table; table = table->next) {
-    if (table->scheme == scheme) return table;
+  // A found table moves to the front: the schemes of the blocks just
+  // entered are the ones entered next.
+  for (SchemeDispatch** link = &context->dispatch; *link; link = &(*link)->next) {
+    SchemeDispatch* table = *link;
+    if (table->scheme != scheme) continue;
+    if (link != &context->dispatch) {
+      *link = table->next;
+      table->next = context->dispatch;
+      context->dispatch = table;
+    }
+    return table;
   }
   SchemeDispatch* table = BuildDispatch(scheme);
   if (!table) return nullptr;

@@ -1,5 +1,6 @@
 // filters.cpp: line tests that rule a rule's start pattern out at a column
-// before the matcher runs. Entry points: AnalyseRuleFilter, RuledOut.
+// before the matcher runs. Entry points: AnalyseRuleFilter, TakeRuleFilter
+// (behind the inline RuledOut of context.h).
 //
 // Both tests rest on how the matcher moves its position: forward only by
 // an element that accepts the byte there (one byte at a time; a
@@ -188,7 +189,7 @@ void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter) {
 
 // Within one visit of a line the scan's column only grows, so a required
 // byte found at or after one column answers for every later column up to it.
-bool RuledOut(ParseContext* context, RuleFilter* filter) {
+bool TakeRuleFilter(ParseContext* context, RuleFilter* filter) {
   if (!filter->active) return false;
   auto* text = reinterpret_cast<const unsigned char*>(context->lineText);
   int length = context->lineLength;

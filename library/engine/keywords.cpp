@@ -125,7 +125,8 @@ void MatchKeyWordAt(ParseContext* context) {
   int column = context->column;
   int available = context->lineLength - column;
   auto* text = reinterpret_cast<const unsigned char*>(context->lineText) + column;
-  bool wordBefore = column > 0 && IsWordByte(text[-1]);
+  const uint8_t* wordBytes = context->current ? context->current->wordBytes : WordByteSet();
+  bool wordBefore = column > 0 && TestBit(wordBytes, text[-1]);
 
   // With the dispatch table: byte tests first (no keyword begins with this
   // byte, or only Words do and the column is inside a word), then each
@@ -133,6 +134,12 @@ void MatchKeyWordAt(ParseContext* context) {
   if (const SchemeDispatch* table = context->current) {
     if (!TestBit(table->keywordFirst, text[0])) return;
     if (wordBefore && !TestBit(table->symbolFirst, text[0])) return;
+    // No entry of any table is this one byte or begins with these two: no
+    // table has a candidate.
+    if (available >= 2 && !TestBit(table->keywordShort, text[0])) {
+      size_t bit = static_cast<size_t>(text[0]) * 256 + text[1];
+      if (!((table->keywordPairs[bit >> 3] >> (bit & 7)) & 1)) return;
+    }
     for (int t = 0; t < table->keywordTableCount; t++) {
       const KeywordIndex& index = table->keywordTables[t];
       unsigned char c = index.fold ? Fold(text[0]) : text[0];

@@ -347,11 +347,11 @@ int ScanLine(ParseContext* context, int limit) {
     int column = context->column;
     if (quiet) {
       // Step over the columns where nothing can begin (line 0, column 0
-      // always takes the full walk: switch rules live only there).
-      while (column < limit && (column != 0 || context->line != 0)) {
-        int kind = column == 0 ? kLineStartKind : table->prevKind[text[column - 1]];
-        if (!TestBit(quiet[kind], text[column])) break;
-        column++;
+      // always takes the full walk: switch rules live only there). Column 0
+      // is settled first, so the loop over the rest has a byte before it.
+      if (column == 0 && context->line != 0 && TestBit(quiet[kLineStartKind], text[0])) column = 1;
+      if (column > 0) {
+        while (column < limit && TestBit(quiet[table->prevKind[text[column - 1]]], text[column])) column++;
       }
       context->column = column;
       if (column >= limit) break;
@@ -363,8 +363,9 @@ int ScanLine(ParseContext* context, int limit) {
     } else {
       int answer;
       if (listed && (column != 0 || context->line != 0)) {
+        // Bit 0 of prevKind: the byte before is in the pattern WordSet.
         int kind = column == 0 ? AtLineStart
-                   : InCharTable(WordSet, text[column - 1]) ? AfterWordChar : AfterOtherChar;
+                   : (table->prevKind[text[column - 1]] & 1) ? AfterWordChar : AfterOtherChar;
         answer = TestBit(table->anyRule[kind], byte) ? TryListed(context, table, kind, byte) : 0;
       } else {
         answer = MatchRulesAt(context);

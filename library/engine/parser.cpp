@@ -90,27 +90,38 @@ bool Accepts(const FirstElement& first, unsigned char c) {
   return node->kind == ReCharSet ? in : !in;
 }
 
+// For a forward search: the column its first attempt may be made at, or -1
+// for a certain miss. Out of line, so that the searches anchored at their
+// column (most of them: the start patterns tried at a column) pay nothing
+// for it.
+[[gnu::noinline]] int FirstChance(const ParseContext* context, const RegExp* re, int from) {
+  const char* text = context->lineText;
+  auto* p = reinterpret_cast<const unsigned char*>(text) + from;
+  auto* end = reinterpret_cast<const unsigned char*>(text) + context->lineLength;
+  FirstElement first = FindFirstElement(re);
+  if (first.node) {
+    if (first.node->kind == ReSingle && !first.fold) {
+      const void* at = std::memchr(p, first.node->param.code, static_cast<size_t>(end - p));
+      p = at ? static_cast<const unsigned char*>(at) : end;
+    } else {
+      while (p < end && !Accepts(first, *p)) ++p;
+    }
+    if (p == end) return -1;
+    from = static_cast<int>(p - reinterpret_cast<const unsigned char*>(text));
+  }
+  unsigned char set[32];
+  if (GetRegExpStartSet(re, set)) {
+    while (p < end && !TestBit(set, *p)) ++p;
+    if (p == end) return -1;
+  }
+  return from;
+}
+
 bool Search(ParseContext* context, RegExp* re, int from, MatchResult* match) {
   const char* text = context->lineText;
   if (!re->noMove && !re->invalid) {
-    auto* p = reinterpret_cast<const unsigned char*>(text) + from;
-    auto* end = reinterpret_cast<const unsigned char*>(text) + context->lineLength;
-    FirstElement first = FindFirstElement(re);
-    if (first.node) {
-      if (first.node->kind == ReSingle && !first.fold) {
-        const void* at = std::memchr(p, first.node->param.code, static_cast<size_t>(end - p));
-        p = at ? static_cast<const unsigned char*>(at) : end;
-      } else {
-        while (p < end && !Accepts(first, *p)) ++p;
-      }
-      if (p == end) return false;
-      from = static_cast<int>(p - reinterpret_cast<const unsigned char*>(text));
-    }
-    unsigned char set[32];
-    if (GetRegExpStartSet(re, set)) {
-      while (p < end && !TestBit(set, *p)) ++p;
-      if (p == end) return false;
-    }
+    from = FirstChance(context, re, from);
+    if (from < 0) return false;
   }
   return ParseRegExp(re, text + from, text, text + context->lineLength, match, -1) &&
          match->starts[0] >= 0 && match->ends[0] >= 0;
@@ -273,7 +284,11 @@ int TryListed(ParseContext* context, const SchemeDispatch* table, int kind, unsi
     for (uint64_t bits = mask[w]; bits; bits &= bits - 1) {
       int i = w * 64 + std::countr_zero(bits);
       if (((filtered >> (i % 64)) & 1) && RuledOut(context, &table->filters[i])) continue;
-      int answer = TryRule(context, table->rules[i]);
+      // Listed rules all have a start pattern. A RegExpRule, the common
+      // case, is tried without the frame of TryRule, which is sized for a
+      // block.
+      Rule* rule = table->rules[i];
+      int answer = rule->kind == RegExpRule ? TryRegExpRule(context, rule) : TryRule(context, rule);
       if (answer) return answer;
     }
   }

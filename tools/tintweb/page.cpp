@@ -64,10 +64,48 @@ bool PageOutput::Finish(std::string* error) {
   return true;
 }
 
+namespace {
+
+// Bytes EscapeMarkup copies as they are: all but the markup characters and zero.
+struct PlainBytes {
+  bool table[256] = {};
+  constexpr PlainBytes() {
+    for (int c = 0; c < 256; ++c) table[c] = c != 0 && c != '<' && c != '>' && c != '&';
+  }
+  bool operator[](unsigned char c) const { return table[c]; }
+};
+constexpr PlainBytes kPlain;
+
+}  // namespace
+
 void EscapeMarkup(const char* text, int length, PageOutput* out) {
-  // Runs of plain characters go out in one piece each; the walk stops at
-  // the piece's end or at its first zero byte.
+  // The walk stops at the piece's end or at its first zero byte. Pieces
+  // that fit the buffer five times over (nearly all) are escaped byte by
+  // byte straight into it, with room for every byte becoming "&amp;".
   const char* end = text + std::max(length, 0);
+  if (length > 0 && static_cast<std::size_t>(length) <= PageOutput::kBufferSize / 5) {
+    char* to = out->Reserve(static_cast<std::size_t>(length) * 5);
+    for (const char* p = text; p < end; ++p) {
+      char c = *p;
+      if (kPlain[static_cast<unsigned char>(c)]) {
+        *to++ = c;
+      } else if (c == '<') {
+        std::memcpy(to, "&lt;", 4);
+        to += 4;
+      } else if (c == '>') {
+        std::memcpy(to, "&gt;", 4);
+        to += 4;
+      } else if (c == '&') {
+        std::memcpy(to, "&amp;", 5);
+        to += 5;
+      } else {
+        break;  // a zero byte ends the text
+      }
+    }
+    out->Commit(to);
+    return;
+  }
+  // Larger ones go out in runs of plain characters.
   const char* run = text;
   for (const char* p = text; p < end; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);

@@ -32,6 +32,13 @@ class PageOutput {
     }
   }
   void Append(const char* text) { Append(text, std::strlen(text)); }
+  // Room for size bytes (size at most kBufferSize) at the returned place;
+  // Commit(end) then keeps the bytes written up to end.
+  char* Reserve(std::size_t size) {
+    if (size > kBufferSize - used_) Drain();
+    return buffer_.get() + used_;
+  }
+  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
   // Writes what is buffered and flushes the stream; false when any write failed.
   bool Finish(std::string* error);
 

@@ -19,7 +19,7 @@ unsigned ColorToRgb(int c);
 // failed write is remembered; later writes are dropped.
 class PageOutput {
  public:
-  static constexpr std::size_t kBufferSize = 1 << 20;
+  static constexpr std::size_t kBufferSize = 1 << 18;
 
   explicit PageOutput(std::FILE* stream);
   // Most pieces are a few bytes; they only ever touch the buffer.

@@ -128,16 +128,26 @@ class SpanTags {
 
   void Open(int color, PageOutput* out) {
     if (color >= 0 && color < 256) {
-      std::string& tag = cache_[color];
-      if (tag.empty()) tag = Make(color);
-      out->Append(tag.data(), tag.size());
+      Tag& tag = cache_[color];
+      if (tag.size == 0) {
+        std::string text = Make(color);
+        tag.size = std::min(text.size(), sizeof tag.text);  // always the whole tag
+        std::memcpy(tag.text, text.data(), tag.size);
+      }
+      // A copy of fixed size, which the compiler does without a call.
+      char* to = out->Reserve(sizeof tag.text);
+      std::memcpy(to, tag.text, sizeof tag.text);
+      out->Commit(to + tag.size);
     } else {
       std::string tag = Make(color);
       out->Append(tag.data(), tag.size());
     }
   }
   void Close(int color, PageOutput* out) {
-    out->Append(SameBackground(color) ? "</font>" : "</font></font>");
+    static const char kClose[16] = "</font></font>";
+    char* to = out->Reserve(sizeof kClose);
+    std::memcpy(to, kClose, sizeof kClose);
+    out->Commit(to + (SameBackground(color) ? 7 : 14));
   }
 
  private:
@@ -162,8 +172,15 @@ class SpanTags {
     return tag;
   }
 
-  int pageBackground_;      // the file type colour's background nibble
-  std::string cache_[256];  // opening tags by colour; empty until first used
+  // The longest tag, "<font style='background:#rrggbb'><font color=#rrggbb>",
+  // has 53 characters.
+  struct Tag {
+    char text[64];     // the tag, then unused bytes
+    std::size_t size;  // characters of the tag; 0 until first used
+  };
+
+  int pageBackground_;  // the file type colour's background nibble
+  Tag cache_[256] = {}; // opening tags by colour
 };
 
 }  // namespace

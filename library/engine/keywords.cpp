@@ -21,6 +21,19 @@ inline unsigned char KeyAt(const KeywordEntry& entry, int k, bool fold) {
   return fold ? Fold(c) : c;
 }
 
+// The end of FindLongest when its run is the one entry index, equal to the
+// text before character k: the entry when the text goes on with all the
+// rest of it, else best.
+int FinishOne(const KeywordEntry& entry, int index, int k, const unsigned char* text, int most, bool fold,
+              int best) {
+  for (; k < most; k++) {
+    unsigned char c = fold ? Fold(text[k]) : text[k];
+    if (c == 0 || KeyAt(entry, k, fold) != c) return best;
+    if (entry.text[k + 1] == '\0') return index;
+  }
+  return best;
+}
+
 // The table is sorted by text (folded in a case-insensitive table), so the
 // entries that begin with the first k characters of the text form one run,
 // ordered by their character k, and an entry of exactly k + 1 characters
@@ -61,6 +74,9 @@ int FindLongest(const KeywordEntry* table, int lo, int hi, int k, const unsigned
       while (last + 1 < hi && table[last + 1].text[k + 1] == '\0') last++;
       best = last;
     }
+    // One entry left that goes on beyond these k + 1 characters: the rest
+    // of it decides, without narrowing the run again.
+    if (hi - lo == 1 && best != lo) return FinishOne(table[lo], lo, k + 1, text, most, fold, best);
   }
   return best;
 }

@@ -23,6 +23,7 @@ std::size_t BreakLength(const char* text, std::size_t size, std::size_t i) {
 }
 
 // The table GetLine serves; the engine's callback carries no context.
+const char* servedText = nullptr;
 const LineEntry* servedLines = nullptr;
 int servedCount = 0;
 
@@ -67,12 +68,17 @@ std::vector<LineEntry> SplitLines(const char* text, std::size_t size) {
   BreakFinder finder(text, end);
   const char* start = text;
   for (const char* p = finder.Next(text); p < end; p = finder.Next(p)) {
-    lines.push_back(LineEntry{static_cast<int>(p - start), start});
+    lines.push_back(LineEntry{static_cast<int>(p - start), static_cast<int>(start - text)});
     p += BreakLength(text, size, static_cast<std::size_t>(p - text));
     start = p;
   }
-  lines.push_back(LineEntry{static_cast<int>(end - start), start});
+  lines.push_back(LineEntry{static_cast<int>(end - start), static_cast<int>(start - text)});
   return lines;
+}
+
+void SetLineTable(const char* text, const LineEntry* lines, int count) {
+  servedText = text;
+  SetLineTable(lines, count);
 }
 
 void SetLineTable(const LineEntry* lines, int count) {
@@ -83,7 +89,7 @@ void SetLineTable(const LineEntry* lines, int count) {
 const char* TINTREL_CALL GetLine(int n, int* length) {
   if (n < 0 || n >= servedCount) return nullptr;
   if (length) *length = servedLines[n].length;
-  return servedLines[n].start;
+  return servedText + servedLines[n].offset;
 }
 
 }  // namespace toolcommon

@@ -192,7 +192,7 @@ bool ColorAllLines(ToolState* state, bool finish, std::string* error) {
     *error = "out of memory for the spans of " + std::to_string(count) + " lines";
     return false;
   }
-  SetLineTable(state->lines.data(), count);
+  SetLineTable(state->text.data(), state->lines.data(), count);
   t.SetLineSource(state->context, GetLine, nullptr);
   t.SetContextFileType(state->context, state->fileType, state->fileType, state->info.scheme);
   t.ParseLines(state->context, 0, count);
@@ -209,7 +209,7 @@ void ReleaseTool(ToolState* state) {
   state->regions = nullptr;
   if (state->base) t.FreeColorBase(state->base);
   state->base = nullptr;
-  SetLineTable(nullptr, 0);
+  SetLineTable(nullptr, nullptr, 0);
   state->lines = std::vector<LineEntry>();
   state->text = std::vector<char>();
   platform::CloseDynamicLibrary(state->library);

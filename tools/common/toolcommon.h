@@ -27,11 +27,12 @@ inline constexpr const char kSharedKey[] = "Software\\Far\\Plugins\\Shared";
 // A registry string read by ReadSharedValue is at most this many bytes.
 inline constexpr std::size_t kSharedValueLimit = 255;
 
-// One line of the text. Invariant: start points into the text buffer (also
-// for an empty line) and start + length does not pass its end.
+// One line of the text, by offset so that a table of many short lines stays
+// small. Invariant: offset + length does not pass the text's size (an empty
+// last line has offset size); the text is below 2 GB.
 struct LineEntry {
-  int length;         // characters of the line, without its line break
-  const char* start;  // first character of the line
+  int length;  // characters of the line, without its line break
+  int offset;  // first character of the line, from the start of the text
 };
 
 enum class SharedValue {
@@ -51,8 +52,10 @@ SharedValue ReadSharedValue(const char* name, std::string* text, std::string* er
 std::vector<LineEntry> SplitLines(const char* text, std::size_t size);
 
 // The GetLineProc of both tools, serving the table last given to
-// SetLineTable: line n's start and length, or null past the table.
-void SetLineTable(const LineEntry* lines, int count);
+// SetLineTable over the text last given with one: line n's start and
+// length, or null past the table.
+void SetLineTable(const char* text, const LineEntry* lines, int count);
+void SetLineTable(const LineEntry* lines, int count);  // keeps the text
 const char* TINTREL_CALL GetLine(int n, int* length);
 
 // Everything a tool holds from start-up to the end of its run. Fields are

@@ -198,25 +198,26 @@ void WritePage(const toolcommon::ToolState& state, PageOutput* out) {
   SpanTags tags(pageColor);
   int count = static_cast<int>(state.lines.size());
   for (int i = 0; i < count; ++i) {
-    const toolcommon::LineEntry& line = state.lines[static_cast<std::size_t>(i)];
-    const long long length = line.length;
+    const toolcommon::LineEntry& entry = state.lines[static_cast<std::size_t>(i)];
+    const char* line = state.text.data() + entry.offset;
+    const long long length = entry.length;
     long long pos = 0;
     // Record k of the region list (k >= 1) holds line k - 1.
     const ColorRegion* span = state.regions ? state.regions[i + 1].firstSpan : nullptr;
     for (; span; span = span->next) {
       if (span->start > pos) {
         long long upTo = std::min<long long>(span->start, length);
-        if (upTo > pos) EscapeMarkup(line.start + pos, static_cast<int>(upTo - pos), out);
+        if (upTo > pos) EscapeMarkup(line + pos, static_cast<int>(upTo - pos), out);
         pos = span->start;
       }
       long long width = std::max<long long>(static_cast<long long>(span->end) - span->start, 0);
       long long from = std::min(pos, length), to = std::min(pos + width, length);
       tags.Open(span->color, out);
-      if (to > from) EscapeMarkup(line.start + from, static_cast<int>(to - from), out);
+      if (to > from) EscapeMarkup(line + from, static_cast<int>(to - from), out);
       tags.Close(span->color, out);
       pos += width;
     }
-    if (pos < length) EscapeMarkup(line.start + pos, static_cast<int>(length - pos), out);
+    if (pos < length) EscapeMarkup(line + pos, static_cast<int>(length - pos), out);
     out->Append("\n", 1);
   }
   out->Append("</body></html>");

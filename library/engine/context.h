@@ -197,9 +197,11 @@ struct SchemeDispatch {
   uint8_t keywordPairs[8192]; // bit b0 * 256 + b1: some keyword begins with bytes b0 b1
   // Columns where nothing can begin: per colouring (0 off, 1 on) and kind
   // of column (prevKind of the byte before it, or kLineStartKind at column
-  // 0), the bytes at which no rule, keyword or signature can start.
+  // 0), 1 for the bytes at which no rule, keyword or signature can start.
+  // A byte per entry, so that the scan's step over such columns takes one
+  // load per column.
   uint8_t prevKind[256];       // bit 0: byte in the pattern WordSet; bit 1: IsWordByte
-  uint8_t quiet[2][5][32];
+  uint8_t quiet[2][5][256];
   KeywordIndex* keywordTables; // the non-empty tables in search order, or null
   int keywordTableCount;       // entries of keywordTables
   bool usable;             // false: the walk is too large, use the plain walk

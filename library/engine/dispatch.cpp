@@ -214,7 +214,7 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
         bool keyword = colouring && TestBit(table->keywordFirst, b) &&
                        (!insideWord || TestBit(table->symbolFirst, b));
         bool signature = (b | 0x20) == 'v';
-        if (!rule && !keyword && !signature) SetBit(table->quiet[colouring][kind], b);
+        if (!rule && !keyword && !signature) table->quiet[colouring][kind][b] = 1;
       }
     }
   }

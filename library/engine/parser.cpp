@@ -356,7 +356,7 @@ int ScanLine(ParseContext* context, int limit) {
   // which this scan ends.
   const SchemeDispatch* table = context->current;
   bool listed = table && table->usable;
-  const uint8_t(*quiet)[32] = listed ? table->quiet[context->colouring ? 1 : 0] : nullptr;
+  const uint8_t(*quiet)[256] = listed ? table->quiet[context->colouring ? 1 : 0] : nullptr;
   int resume = -1;
   while (context->column < limit) {
     int column = context->column;
@@ -364,9 +364,9 @@ int ScanLine(ParseContext* context, int limit) {
       // Step over the columns where nothing can begin (line 0, column 0
       // always takes the full walk: switch rules live only there). Column 0
       // is settled first, so the loop over the rest has a byte before it.
-      if (column == 0 && context->line != 0 && TestBit(quiet[kLineStartKind], text[0])) column = 1;
+      if (column == 0 && context->line != 0 && quiet[kLineStartKind][text[0]]) column = 1;
       if (column > 0) {
-        while (column < limit && TestBit(quiet[table->prevKind[text[column - 1]]], text[column])) column++;
+        while (column < limit && quiet[table->prevKind[text[column - 1]]][text[column]]) column++;
       }
       context->column = column;
       if (column >= limit) break;

@@ -187,7 +187,7 @@ struct SchemeDispatch {
   int ruleCount;           // entries of rules
   int words;               // 64-bit words per byte in masks
   uint64_t* masks;         // 3 * 256 * words bits: bit i of (class, byte) = rules[i] may start there
-  uint8_t anyRule[3][32];  // per class, the bytes whose mask is not empty
+  uint8_t anyRule[3][256]; // per class, 1 for the bytes whose mask is not empty
   RuleFilter* filters;     // ruleCount line tests, one per rule
   uint64_t* filtered;      // words bits: bit i = filters[i] is active
   uint8_t keywordFirst[32];   // bytes that some keyword can begin with
@@ -202,6 +202,7 @@ struct SchemeDispatch {
   // load per column.
   uint8_t prevKind[256];       // bit 0: byte in the pattern WordSet; bit 1: IsWordByte
   uint8_t quiet[2][5][256];
+  uint8_t keywordAt[5][256];   // per kind of column, as for quiet: 1 where a keyword may begin
   KeywordIndex* keywordTables; // the non-empty tables in search order, or null
   int keywordTableCount;       // entries of keywordTables
   bool usable;             // false: the walk is too large, use the plain walk

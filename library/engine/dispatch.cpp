@@ -156,6 +156,21 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
   CollectKeywordBytes(scheme, table);
   IndexKeywordTables(scheme, table);
   std::memcpy(table->wordBytes, WordByteSet(), sizeof table->wordBytes);
+  // Column kinds: the byte before decides the rule class (word character of
+  // the patterns or not) and the keyword word test (IsWordByte or not);
+  // inside a word only a Symb can begin. Wanted by the keyword test even
+  // when the rule tables are not usable.
+  for (int c = 0; c < 256; c++) {
+    auto b = static_cast<unsigned char>(c);
+    table->prevKind[c] = static_cast<uint8_t>((InCharTable(WordSet, b) ? 1 : 0) | (TestBit(table->wordBytes, b) ? 2 : 0));
+  }
+  for (int kind = 0; kind <= kLineStartKind; kind++) {
+    bool insideWord = kind != kLineStartKind && (kind & 2);
+    for (int c = 0; c < 256; c++) {
+      auto b = static_cast<unsigned char>(c);
+      table->keywordAt[kind][c] = TestBit(table->keywordFirst, b) && (!insideWord || TestBit(table->symbolFirst, b));
+    }
+  }
 
   Rule** rules = static_cast<Rule**>(std::malloc(sizeof(Rule*) * kMaxDispatchRules));
   int count = rules ? FlattenRules(scheme, rules, kMaxDispatchRules) : -1;
@@ -194,25 +209,17 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
         if (wordStartOnly && !InCharTable(WordSet, static_cast<unsigned char>(c))) continue;
         size_t row = static_cast<size_t>(k) * 256 + static_cast<size_t>(c);
         table->masks[row * table->words + i / 64] |= bit;
-        SetBit(table->anyRule[k], static_cast<unsigned char>(c));
+        table->anyRule[k][c] = 1;
       }
     }
-  }
-  // Column kinds: the byte before decides the rule class (word character of
-  // the patterns or not) and the keyword word test (IsWordByte or not).
-  for (int c = 0; c < 256; c++) {
-    auto b = static_cast<unsigned char>(c);
-    table->prevKind[c] = static_cast<uint8_t>((InCharTable(WordSet, b) ? 1 : 0) | (TestBit(table->wordBytes, b) ? 2 : 0));
   }
   for (int colouring = 0; colouring < 2; colouring++) {
     for (int kind = 0; kind <= kLineStartKind; kind++) {
       int rules = kind == kLineStartKind ? AtLineStart : (kind & 1) ? AfterWordChar : AfterOtherChar;
-      bool insideWord = kind != kLineStartKind && (kind & 2);
       for (int c = 0; c < 256; c++) {
         auto b = static_cast<unsigned char>(c);
-        bool rule = TestBit(table->anyRule[rules], b);
-        bool keyword = colouring && TestBit(table->keywordFirst, b) &&
-                       (!insideWord || TestBit(table->symbolFirst, b));
+        bool rule = table->anyRule[rules][c] != 0;
+        bool keyword = colouring && table->keywordAt[kind][c];
         bool signature = (b | 0x20) == 'v';
         if (!rule && !keyword && !signature) table->quiet[colouring][kind][b] = 1;
       }

@@ -377,11 +377,12 @@ int ScanLine(ParseContext* context, int limit) {
       context->column = column + 10;
     } else {
       int answer;
+      // The kind of column, as for quiet.
+      int kind = !table ? 0 : column == 0 ? kLineStartKind : table->prevKind[text[column - 1]];
       if (listed && (column != 0 || context->line != 0)) {
         // Bit 0 of prevKind: the byte before is in the pattern WordSet.
-        int kind = column == 0 ? AtLineStart
-                   : (table->prevKind[text[column - 1]] & 1) ? AfterWordChar : AfterOtherChar;
-        answer = TestBit(table->anyRule[kind], byte) ? TryListed(context, table, kind, byte) : 0;
+        int rules = column == 0 ? AtLineStart : (kind & 1) ? AfterWordChar : AfterOtherChar;
+        answer = table->anyRule[rules][byte] ? TryListed(context, table, rules, byte) : 0;
       } else {
         answer = MatchRulesAt(context);
       }
@@ -401,11 +402,7 @@ int ScanLine(ParseContext* context, int limit) {
           return 3;
         case 0:
           // Inside a word only a Symb can begin.
-          if (context->colouring && (!table || (TestBit(table->keywordFirst, byte) &&
-                                                (column == 0 || !TestBit(table->wordBytes, text[column - 1]) ||
-                                                 TestBit(table->symbolFirst, byte))))) {
-            MatchKeyWordAt(context);
-          }
+          if (context->colouring && (!table || table->keywordAt[kind][byte])) MatchKeyWordAt(context);
           break;
         default:  // -2: a low-priority match never hides the level's end
           break;

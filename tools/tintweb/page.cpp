@@ -76,35 +76,45 @@ struct PlainBytes {
 };
 constexpr PlainBytes kPlain;
 
+// Escapes a piece that fits the buffer five times over (nearly all do) byte
+// by byte straight into it, with room for every byte becoming "&amp;";
+// false, writing nothing, for a larger piece. Stops at a first zero byte.
+inline bool EscapeInBuffer(const char* text, int length, PageOutput* out) {
+  if (length <= 0) return true;
+  if (static_cast<std::size_t>(length) > PageOutput::kBufferSize / 5) return false;
+  const char* end = text + length;
+  char* to = out->Reserve(static_cast<std::size_t>(length) * 5);
+  for (const char* p = text; p < end; ++p) {
+    char c = *p;
+    if (kPlain[static_cast<unsigned char>(c)]) {
+      *to++ = c;
+    } else if (c == '<') {
+      std::memcpy(to, "&lt;", 4);
+      to += 4;
+    } else if (c == '>') {
+      std::memcpy(to, "&gt;", 4);
+      to += 4;
+    } else if (c == '&') {
+      std::memcpy(to, "&amp;", 5);
+      to += 5;
+    } else {
+      break;  // a zero byte ends the text
+    }
+  }
+  out->Commit(to);
+  return true;
+}
+
+// EscapeMarkup with the common case inline.
+inline void EscapePiece(const char* text, int length, PageOutput* out) {
+  if (!EscapeInBuffer(text, length, out)) EscapeMarkup(text, length, out);
+}
+
 }  // namespace
 
 void EscapeMarkup(const char* text, int length, PageOutput* out) {
-  // The walk stops at the piece's end or at its first zero byte. Pieces
-  // that fit the buffer five times over (nearly all) are escaped byte by
-  // byte straight into it, with room for every byte becoming "&amp;".
-  const char* end = text + std::max(length, 0);
-  if (length > 0 && static_cast<std::size_t>(length) <= PageOutput::kBufferSize / 5) {
-    char* to = out->Reserve(static_cast<std::size_t>(length) * 5);
-    for (const char* p = text; p < end; ++p) {
-      char c = *p;
-      if (kPlain[static_cast<unsigned char>(c)]) {
-        *to++ = c;
-      } else if (c == '<') {
-        std::memcpy(to, "&lt;", 4);
-        to += 4;
-      } else if (c == '>') {
-        std::memcpy(to, "&gt;", 4);
-        to += 4;
-      } else if (c == '&') {
-        std::memcpy(to, "&amp;", 5);
-        to += 5;
-      } else {
-        break;  // a zero byte ends the text
-      }
-    }
-    out->Commit(to);
-    return;
-  }
+  if (EscapeInBuffer(text, length, out)) return;
+  const char* end = text + length;
   // Larger ones go out in runs of plain characters.
   const char* run = text;
   for (const char* p = text; p < end; ++p) {
@@ -207,17 +217,17 @@ void WritePage(const toolcommon::ToolState& state, PageOutput* out) {
     for (; span; span = span->next) {
       if (span->start > pos) {
         long long upTo = std::min<long long>(span->start, length);
-        if (upTo > pos) EscapeMarkup(line + pos, static_cast<int>(upTo - pos), out);
+        if (upTo > pos) EscapePiece(line + pos, static_cast<int>(upTo - pos), out);
         pos = span->start;
       }
       long long width = std::max<long long>(static_cast<long long>(span->end) - span->start, 0);
       long long from = std::min(pos, length), to = std::min(pos + width, length);
       tags.Open(span->color, out);
-      if (to > from) EscapeMarkup(line + from, static_cast<int>(to - from), out);
+      if (to > from) EscapePiece(line + from, static_cast<int>(to - from), out);
       tags.Close(span->color, out);
       pos += width;
     }
-    if (pos < length) EscapeMarkup(line + pos, static_cast<int>(length - pos), out);
+    if (pos < length) EscapePiece(line + pos, static_cast<int>(length - pos), out);
     out->Append("\n", 1);
   }
   out->Append("</body></html>");

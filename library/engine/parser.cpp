@@ -133,8 +133,9 @@ void Paint(ParseContext* context, int start, int end, int color) {
 
 // The group spans of a match: group i (1..9, below the match's count) in
 // colour number firstColor + i - 1 mixed over base; unset groups, colours
-// of 255 and colour numbers above 9 paint nothing.
-void PaintGroups(ParseContext* context, const MatchResult& match, const uint8_t* colors,
+// of 255 and colour numbers above 9 paint nothing. Inlined: most calls
+// paint one span or none, and a call of its own would cost as much.
+[[gnu::always_inline]] inline void PaintGroups(ParseContext* context, const MatchResult& match, const uint8_t* colors,
                  int firstColor, int base) {
   int count = std::min(match.count, 10);
   for (int i = 1; i < count; i++) {

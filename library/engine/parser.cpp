@@ -109,8 +109,9 @@ bool Accepts(const FirstElement& first, unsigned char c) {
     if (p == end) return -1;
     from = static_cast<int>(p - reinterpret_cast<const unsigned char*>(text));
   }
-  unsigned char set[32];
-  if (GetRegExpStartSet(re, set)) {
+  // The start set is read in place (the pattern is valid here), not copied.
+  if (re->startSetKnown) {
+    const uint8_t* set = re->startSet;
     while (p < end && !TestBit(set, *p)) ++p;
     if (p == end) return -1;
   }

@@ -56,9 +56,9 @@ peak() {
 results=$work/results.txt
 : >"$results"
 printf '%-16s %8s %10s %9s %9s %12s %12s\n' tool "size MB" "time s" "MB/s" "ratio" "peak MB" "target MB"
-for spec in 2mb:2000000 20mb:20000000; do
-  name=${spec%%:*}
-  file=$(corpus "corpus-$name" "${spec##*:}")
+for corpus_size in 2mb:2000000 20mb:20000000; do
+  name=${corpus_size%%:*}
+  file=$(corpus "corpus-$name" "${corpus_size##*:}")
   size=$(stat -c %s "$file")
   out=$work/out-$name.html
   # One run first: tintweb must succeed and write a coloured page.

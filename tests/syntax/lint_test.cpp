@@ -107,12 +107,15 @@ class DocumentLint {
     }
     MarkupNode root;
     ParseMarkup(&root, text.data(), static_cast<int>(text.size()));
-    for (MarkupNode* n = root.next; n; n = n->next) {
+    bool sawRoot = false;
+    for (MarkupNode* n = root.next; n && !sawRoot; n = n->next) {
       if (NameIs(n, "Tintrel")) {
         RootLevel("ColorSet.Hrc", n->firstChild);
-        break;
+        sawRoot = true;
       }
     }
+    // Without its root element the document would pass with nothing checked.
+    if (!sawRoot) problems.push_back("ColorSet.Hrc: no Tintrel root element");
     for (const auto& [name, define] : defines_) {
       if (!define.used) problems.push_back("ColorSet.Hrc: Define " + define.name + " is not used");
     }

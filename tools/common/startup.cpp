@@ -210,6 +210,17 @@ bool ColorLines(ToolState* state, bool finish, std::string* error) {
   return true;
 }
 
+void ReleaseText(ToolState* state) {
+  if (state->context) state->table.FreeParseContext(state->context);
+  state->context = nullptr;
+  state->regions = nullptr;
+  state->fileType = nullptr;
+  state->info = FileTypeInfo{};
+  SetLineTable(nullptr, nullptr, 0);
+  state->lines = std::vector<LineEntry>();
+  state->text = std::vector<char>();
+}
+
 // The context points into the base and may still hold lines of the text,
 // so it goes first, then the base, then the text; the library last.
 void ReleaseTool(ToolState* state) {

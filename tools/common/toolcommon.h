@@ -54,7 +54,8 @@ std::vector<LineEntry> SplitLines(const char* text, std::size_t size);
 
 // The GetLineProc of both tools, serving the table last given to
 // SetLineTable over the text last given with one: line n's start and
-// length, or null past the table.
+// length, or null past the table. Each thread has a table of its own (the
+// callback has no context argument), so threads may parse side by side.
 void SetLineTable(const char* text, const LineEntry* lines, int count);
 void SetLineTable(const LineEntry* lines, int count);  // keeps the text
 const char* TINTREL_CALL GetLine(int n, int* length);
@@ -124,6 +125,10 @@ std::string ListSchemes(const ToolState& state);
 
 // LoadBase, ChooseFileType by state->filePath, ColorLines.
 bool ColorAllLines(ToolState* state, bool finish, std::string* error);
+
+// Frees the context (with its regions), the line table and the text, so
+// the next text can be read with the same library and base.
+void ReleaseText(ToolState* state);
 
 // Frees in this order: context (with its regions), base, line table, text,
 // library. Safe on a partly filled state.

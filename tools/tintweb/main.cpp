@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -174,10 +175,16 @@ void RunJobs(std::vector<Job>* jobs, int workers, ToolState* first, const Render
   workers = std::max(1, std::min<int>(workers, static_cast<int>(jobs->size())));
   std::vector<ToolState> states(static_cast<std::size_t>(workers - 1));
   std::vector<std::thread> threads;
+  // One load at a time: the loader opens the base's files without sharing
+  // (in the Windows build a second open of the same file meanwhile fails).
+  std::mutex loading;
   for (ToolState& state : states) {
     threads.emplace_back([&, s = &state] {
       std::string error;
-      StartTool(s, &error);
+      {
+        std::lock_guard<std::mutex> lock(loading);
+        StartTool(s, &error);
+      }
       work(s, error);
       toolcommon::ReleaseTool(s);
     });

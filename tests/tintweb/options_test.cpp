@@ -290,6 +290,51 @@ TEST_F(TintwebOptions, ManyJobsGiveTheSamePagesAsOne) {
   }
 }
 
+// ---------------------------------------------------------------- streaming
+
+// Over a megabyte of real C headers (this machine's /usr/include, in path
+// order; this tree's own sources where there is none), whose comments and
+// strings cross many window boundaries.
+std::string Corpus() {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator("/usr/include", ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    if (it->path().extension() == ".h" && it->is_regular_file(ec)) files.push_back(it->path());
+  if (files.size() < 100) {
+    files.clear();
+    for (const auto& entry : fs::recursive_directory_iterator(std::string(TINTREL_SOURCE_DIR) + "/library"))
+      if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::string corpus;
+  while (corpus.size() < 1200000) {
+    for (const fs::path& f : files) {
+      corpus += ReadFile(f);
+      if (corpus.size() >= 1200000) break;
+    }
+  }
+  return corpus;
+}
+
+// The page written window by window (the default) is the page of one
+// ParseLines over the whole file, for every format and for windows of odd
+// sizes.
+TEST_F(TintwebOptions, StreamedPagesEqualTheWholeFilePage) {
+  std::string file = Write("corpus.h", Corpus());
+  for (const char* format : {"page", "html", "ansi"}) {
+    SCOPED_TRACE(format);
+    Outcome whole = Run({"-f", format, "--window-lines", "0", file});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_GT(whole.out.size(), 1200000u);
+    Outcome streamed = Run({"-f", format, file});
+    EXPECT_TRUE(streamed.out == whole.out) << "the streamed page differs";
+    Outcome narrow = Run({"-f", format, "--window-lines", "7", file});
+    EXPECT_TRUE(narrow.out == whole.out) << "the page of 7-line windows differs";
+  }
+  // Standard input is read, not mapped, and streams the same.
+  EXPECT_TRUE(Run({"--name", "corpus.h", "-"}, file).out == Run({"--window-lines", "0", file}).out);
+}
+
 // ---------------------------------------------------------------- html, themes, ansi
 
 TEST_F(TintwebOptions, HtmlFormat) {

@@ -213,6 +213,9 @@ TEST_F(TintwebOptions, OutputFileReplacesOnlyAWholePage) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(ReadFile(target), ReadFile(kGolden + "sample.c.html"));
+  // Onto an existing file: replaced whole.
+  EXPECT_EQ(Run({"-o", target, kSamples + "sample.py"}).status, 0);
+  EXPECT_EQ(ReadFile(target), ReadFile(kGolden + "sample.py.html"));
 
   // A failure before the page: the old file stays, and nothing is left beside it.
   std::ofstream(target, std::ios::binary) << "old page";
@@ -242,15 +245,18 @@ TEST_F(TintwebOptions, OutputDirectoryWritesEveryGoodPage) {
   std::string other = (dir_ / "sub").string();
   fs::create_directories(other);
   fs::copy_file(kSamples + "sample.c", other + "/sample.c");
+  fs::copy_file(kSamples + "sample.c", other + "/sample.c-2");
   Outcome run = Run({"-d", out.string(), kSamples + "sample.c", missing, kSamples + "sample.py",
-                     other + "/sample.c"});
+                     other + "/sample.c-2", other + "/sample.c"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.substr(0, 23 + missing.size()), "tintweb: cannot open " + missing + ": ") << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
   EXPECT_EQ(ReadFile(out / "sample.c.html"), ReadFile(kGolden + "sample.c.html"));
   EXPECT_EQ(ReadFile(out / "sample.py.html"), ReadFile(kGolden + "sample.py.html"));
-  EXPECT_EQ(ReadFile(out / "sample.c-2.html"), ReadFile(kGolden + "sample.c.html"));
+  // The second sample.c would be sample.c-2.html, which the file of that name took.
+  EXPECT_EQ(ReadFile(out / "sample.c-2.html"), Run({other + "/sample.c-2"}).out);
+  EXPECT_EQ(ReadFile(out / "sample.c-3.html"), ReadFile(kGolden + "sample.c.html"));
   EXPECT_FALSE(fs::exists(out / "missing.c.html"));
   // All good: status 0, nothing said.
   Outcome good = Run({"-d", out.string(), kSamples + "sample.go"});

@@ -9,14 +9,14 @@
 // line on standard error.
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
-#include <filesystem>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <map>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,14 +174,17 @@ bool StartTool(ToolState* state, std::string* error) {
 std::vector<Job> DirectoryJobs(const std::vector<std::string>& files, const std::string& dir,
                                const Render& render) {
   const char* extension = render.format == "ansi" ? ".ansi" : ".html";
-  std::map<std::string, int> seen;
+  auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
+  std::set<std::string> taken;  // page names given so far, in lower case
   std::vector<Job> jobs;
   for (const std::string& input : files) {
     std::string name = DisplayName(input, render);
-    std::string key = name;
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-    int n = ++seen[key];
-    std::string page = name + (n > 1 ? "-" + std::to_string(n) : "") + extension;
+    std::string page = name + extension;
+    for (int n = 2; taken.count(lower(page)); ++n) page = name + "-" + std::to_string(n) + extension;
+    taken.insert(lower(page));
     jobs.push_back(Job{input, (fs::path(dir) / page).string(), ""});
   }
   return jobs;

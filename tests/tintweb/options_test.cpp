@@ -187,6 +187,7 @@ TEST_F(TintwebOptions, ListShowsSchemesDescriptionsAndPatterns) {
   EXPECT_NE(byName["C++"].find("/\\.((cppm)|(cpp)|"), std::string::npos) << byName["C++"];
   EXPECT_NE(byName["PlainText"].find("Plain text"), std::string::npos);
   EXPECT_NE(byName["PlainText"].find("(README)"), std::string::npos);
+  EXPECT_EQ(byName.count("CommentBody"), 0u) << "a helper scheme, neither described nor chosen by name";
   std::vector<std::string> lines = Lines(run.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().substr(0, 8), "AnyFile ");

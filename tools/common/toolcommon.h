@@ -140,6 +140,7 @@ bool ColorInWindows(ToolState* state, bool finish, int window, Sink&& sink, std:
 // The schemes of the loaded base for --list, one line each: name,
 // description, and the Files patterns of the base's documents that choose
 // the scheme (read from state->basePath and the documents it includes).
+// Schemes with neither a description nor a pattern are left out.
 std::string ListSchemes(const ToolState& state);
 
 // LoadBase, ChooseFileType by state->filePath, ColorLines.

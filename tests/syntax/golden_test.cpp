@@ -54,6 +54,7 @@ const Sample kSamplesSetC[] = {
     {"sample.graphql", "GraphQL"}, {"sample.tex", "LaTeX"},    {"sample.rst", "reStructuredText"},
     {"sample.scss", "SCSS"},     {"sample.less", "Less"},      {"sample.reg", "Registry"},
     {"sample.nsi", "NSIS"},      {"sample.po", "PO"},          {"sample.1", "Troff"},
+    {"objc_sample.m", "MATLAB"},  // read as C from its #import line on
 };
 
 // Names the sample in test output.

@@ -211,6 +211,44 @@ TEST_F(ShippedBase, FileNamesChooseTheirLanguage) {
   EXPECT_EQ(table_.FindFileType(base_, "notes.txt", 0), nullptr);
 }
 
+// A script without extension takes R, Julia, Tcl or awk from its #! line:
+// the word at the column of the second line is a keyword of that language
+// only, plain where no language is chosen.
+TEST_F(ShippedBase, FirstLinesChooseTheirLanguageSetC) {
+  struct FirstLine {
+    const char* first;
+    const char* second;
+    int column;  // of the keyword in the second line
+  };
+  const FirstLine cases[] = {
+      {"#!/usr/bin/env Rscript", "repeat break", 7},
+      {"#!/usr/bin/env -S julia --startup-file=no", "module M end", 0},
+      {"#!/usr/bin/tclsh8.6", "proc f {} { lappend x 1 }", 12},
+      {"#!/usr/bin/wish", "lassign $argv a", 0},
+      {"#!/usr/bin/gawk -f", "BEGIN { getline }", 8},
+      {"#!/usr/bin/awk -f", "END { nextfile }", 6},
+  };
+  FileType* type = table_.FindFileType(base_, "/usr/local/bin/tool", 0);
+  ASSERT_NE(type, nullptr);
+  FileTypeInfo info{};
+  table_.GetFileTypeInfo(base_, type, &info);
+  for (const FirstLine& c : cases) {
+    gLines = {c.first, c.second};
+    ParseContext* context = table_.CreateParseContext();
+    RegionList* regions = table_.CreateRegionList(context, 2);
+    table_.SetLineSource(context, GetLine, nullptr);
+    table_.SetContextFileType(context, type, type, info.scheme);
+    EXPECT_EQ(table_.ParseLines(context, 0, 2), 2);
+    table_.FinishRegions(context);
+    int color = -1;  // the last span over the column wins
+    for (const ColorRegion* r = regions[2].firstSpan; r; r = r->next) {
+      if (r->start <= c.column && c.column < r->end) color = r->color;
+    }
+    EXPECT_EQ(color, 0x0F) << c.first << " / " << c.second;
+    table_.FreeParseContext(context);
+  }
+}
+
 // The sample's file name, as a test name.
 std::string SampleName(const ::testing::TestParamInfo<Sample>& info) {
   std::string name;

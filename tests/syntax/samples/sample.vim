@@ -25,3 +25,4 @@ if has('nvim') && &number
 endif
 let @a = "x"
   \ . "continued"
+hi Comment guifg=#5f87d7 ctermfg=16 " a trailing comment

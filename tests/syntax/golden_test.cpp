@@ -298,8 +298,9 @@ TEST_F(ShippedBase, FileNamesChooseTheirLanguageSetC) {
     table_.GetSchemeInfo(base_, info.scheme, &scheme);
     EXPECT_STREQ(scheme.name, c.scheme) << c.file;
   }
-  // Numbered names that are not man pages get no troff colouring.
-  for (const char* file : {"/var/log/syslog.1", "kern.log.2", "libz.so.1"}) {
+  // Numbered names that are not man pages, and a read-me, get no troff
+  // colouring; Visual Basic modules are not Vim's.
+  for (const char* file : {"/var/log/syslog.1", "kern.log.2", "libz.so.1", "READ.ME", "Module1.vba"}) {
     FileType* type = table_.FindFileType(base_, file, 0);
     if (!type) continue;
     FileTypeInfo info{};
@@ -307,6 +308,7 @@ TEST_F(ShippedBase, FileNamesChooseTheirLanguageSetC) {
     SchemeInfo scheme{};
     table_.GetSchemeInfo(base_, info.scheme, &scheme);
     EXPECT_STRNE(scheme.name, "Troff") << file;
+    EXPECT_STRNE(scheme.name, "Vim") << file;
   }
 }
 

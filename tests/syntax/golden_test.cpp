@@ -277,6 +277,7 @@ TEST_F(ShippedBase, FileNamesChooseTheirLanguageSetC) {
       {"backup.timer", "systemd"},              {"/etc/systemd/journald.conf", "systemd"},
       {"/etc/systemd/system/ssh.service.d/override.conf", "systemd"}, {"10-eth.network", "systemd"},
       {"/etc/host.conf", "INI"},                {"C:\\app\\app.conf", "INI"},
+      {"/etc/ld.so.conf.d/libc.conf", "INI"},   {"/etc/X11/xorg.conf.d/10-x.conf", "INI"},
       {"default.nix", "Nix"},                   {"main.tf", "HCL"},          {"prod.tfvars", "HCL"},
       {"config.hcl", "HCL"},                    {"api.proto", "Protobuf"},
       {"schema.graphql", "GraphQL"},            {"q.gql", "GraphQL"},
@@ -300,7 +301,8 @@ TEST_F(ShippedBase, FileNamesChooseTheirLanguageSetC) {
   }
   // Numbered names that are not man pages, and a read-me, get no troff
   // colouring; Visual Basic modules are not Vim's.
-  for (const char* file : {"/var/log/syslog.1", "kern.log.2", "libz.so.1", "READ.ME", "Module1.vba"}) {
+  for (const char* file : {"/var/log/syslog.1", "kern.log.2", "libz.so.1", "libXft.so.2.3.6", "tool-24.2.2",
+                           "READ.ME", "Module1.vba"}) {
     FileType* type = table_.FindFileType(base_, file, 0);
     if (!type) continue;
     FileTypeInfo info{};

@@ -45,6 +45,18 @@ const Sample kSamples[] = {
     {"sample.diff", "Diff"},     {"pyscript", "ScriptByFirstLine"},
 };
 
+// Scientific, configuration and document languages: a block of their own.
+const Sample kSamplesSetC[] = {
+    {"sample.R", "R"},           {"sample.jl", "Julia"},       {"sample.m", "MATLAB"},
+    {"sample.tcl", "Tcl"},       {"sample.awk", "Awk"},        {"sample.vim", "Vim"},
+    {"Dockerfile", "Dockerfile"}, {"nginx.conf", "nginx"},     {"sample.service", "systemd"},
+    {"sample.nix", "Nix"},       {"sample.tf", "HCL"},         {"sample.proto", "Protobuf"},
+    {"sample.graphql", "GraphQL"}, {"sample.tex", "LaTeX"},    {"sample.rst", "reStructuredText"},
+    {"sample.scss", "SCSS"},     {"sample.less", "Less"},      {"sample.reg", "Registry"},
+    {"sample.nsi", "NSIS"},      {"sample.po", "PO"},          {"sample.1", "Troff"},
+    {"objc_sample.m", "MATLAB"},  // read as C from its #import line on
+};
+
 // Names the sample in test output.
 void PrintTo(const Sample& sample, std::ostream* out) { *out << sample.file; }
 
@@ -202,13 +214,110 @@ TEST_F(ShippedBase, FileNamesChooseTheirLanguage) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, SyntaxGolden, ::testing::ValuesIn(kSamples),
-                         [](const ::testing::TestParamInfo<Sample>& info) {
-                           std::string name;
-                           for (const char* c = info.param.file; *c; c++) {
-                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                           }
-                           return name;
-                         });
+// A script without extension takes R, Julia, Tcl or awk from its #! line:
+// the word at the column of the second line is a keyword of that language
+// only, plain where no language is chosen.
+TEST_F(ShippedBase, FirstLinesChooseTheirLanguageSetC) {
+  struct FirstLine {
+    const char* first;
+    const char* second;
+    int column;  // of the keyword in the second line
+  };
+  const FirstLine cases[] = {
+      {"#!/usr/bin/env Rscript", "repeat break", 7},
+      {"#!/usr/bin/env -S julia --startup-file=no", "module M end", 0},
+      {"#!/usr/bin/tclsh8.6", "proc f {} { lappend x 1 }", 12},
+      {"#!/usr/bin/wish", "lassign $argv a", 0},
+      {"#!/usr/bin/gawk -f", "BEGIN { getline }", 8},
+      {"#!/usr/bin/awk -f", "END { nextfile }", 6},
+  };
+  FileType* type = table_.FindFileType(base_, "/usr/local/bin/tool", 0);
+  ASSERT_NE(type, nullptr);
+  FileTypeInfo info{};
+  table_.GetFileTypeInfo(base_, type, &info);
+  for (const FirstLine& c : cases) {
+    gLines = {c.first, c.second};
+    ParseContext* context = table_.CreateParseContext();
+    RegionList* regions = table_.CreateRegionList(context, 2);
+    table_.SetLineSource(context, GetLine, nullptr);
+    table_.SetContextFileType(context, type, type, info.scheme);
+    EXPECT_EQ(table_.ParseLines(context, 0, 2), 2);
+    table_.FinishRegions(context);
+    int color = -1;  // the last span over the column wins
+    for (const ColorRegion* r = regions[2].firstSpan; r; r = r->next) {
+      if (r->start <= c.column && c.column < r->end) color = r->color;
+    }
+    EXPECT_EQ(color, 0x0F) << c.first << " / " << c.second;
+    table_.FreeParseContext(context);
+  }
+}
+
+// The sample's file name, as a test name.
+std::string SampleName(const ::testing::TestParamInfo<Sample>& info) {
+  std::string name;
+  for (const char* c = info.param.file; *c; c++) {
+    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  }
+  return name;
+}
+
+// The same for the scientific, configuration and document languages: special
+// names (Dockerfile, nginx.conf, units), what must stay with an older part
+// (.conf files of other programs), and what must not be taken (logs, libraries).
+TEST_F(ShippedBase, FileNamesChooseTheirLanguageSetC) {
+  const Sample cases[] = {
+      {"analysis.r", "R"},                      {"/home/u/.Rprofile", "R"},
+      {"src/Solver.jl", "Julia"},               {"plot_data.m", "MATLAB"},
+      {"/usr/share/tcltk/tk8.6/listbox.tcl", "Tcl"}, {"pkgIndex.tcl", "Tcl"}, {"app.TK", "Tcl"},
+      {"fields.awk", "Awk"},                    {"x.gawk", "Awk"},
+      {"/home/u/.vimrc", "Vim"},                {"_vimrc", "Vim"},           {"plugin/x.vim", "Vim"},
+      {"Dockerfile", "Dockerfile"},             {"docker/Dockerfile.dev", "Dockerfile"},
+      {"Containerfile", "Dockerfile"},          {"api.dockerfile", "Dockerfile"},
+      {"/etc/nginx/nginx.conf", "nginx"},       {"/etc/nginx/conf.d/site.conf", "nginx"},
+      {"/etc/nginx/sites-available/default", "nginx"}, {"/etc/nginx/mime.types", "nginx"},
+      {"deploy/nginx-proxy.conf", "nginx"},     {"site.nginx", "nginx"},
+      {"/lib/systemd/system/cron.service", "systemd"}, {"app.socket", "systemd"},
+      {"backup.timer", "systemd"},              {"/etc/systemd/journald.conf", "systemd"},
+      {"/etc/systemd/system/ssh.service.d/override.conf", "systemd"}, {"10-eth.network", "systemd"},
+      {"/etc/host.conf", "INI"},                {"C:\\app\\app.conf", "INI"},
+      {"/etc/ld.so.conf.d/libc.conf", "INI"},   {"/etc/X11/xorg.conf.d/10-x.conf", "INI"},
+      {"default.nix", "Nix"},                   {"main.tf", "HCL"},          {"prod.tfvars", "HCL"},
+      {"config.hcl", "HCL"},                    {"api.proto", "Protobuf"},
+      {"schema.graphql", "GraphQL"},            {"q.gql", "GraphQL"},
+      {"paper.tex", "LaTeX"},                   {"mystyle.sty", "LaTeX"},    {"thesis.cls", "LaTeX"},
+      {"README.rst", "reStructuredText"},       {"styles.scss", "SCSS"},     {"old.sass", "SCSS"},
+      {"theme.less", "Less"},                   {"export.reg", "Registry"},
+      {"/home/u/.config/tintrel/registry.reg", "Registry"},
+      {"setup.nsi", "NSIS"},                    {"lib.nsh", "NSIS"},
+      {"po/de.po", "PO"},                       {"messages.pot", "PO"},
+      {"ls.1", "Troff"},                        {"printf.3", "Troff"},       {"ssl.3ssl", "Troff"},
+      {"groff.7", "Troff"},                     {"an.tmac", "Troff"},        {"page.man", "Troff"},
+  };
+  for (const Sample& c : cases) {
+    FileType* type = table_.FindFileType(base_, c.file, 0);
+    ASSERT_NE(type, nullptr) << c.file;
+    FileTypeInfo info{};
+    table_.GetFileTypeInfo(base_, type, &info);
+    SchemeInfo scheme{};
+    table_.GetSchemeInfo(base_, info.scheme, &scheme);
+    EXPECT_STREQ(scheme.name, c.scheme) << c.file;
+  }
+  // Numbered names that are not man pages, and a read-me, get no troff
+  // colouring; Visual Basic modules are not Vim's.
+  for (const char* file : {"/var/log/syslog.1", "kern.log.2", "libz.so.1", "libXft.so.2.3.6", "tool-24.2.2",
+                           "READ.ME", "Module1.vba"}) {
+    FileType* type = table_.FindFileType(base_, file, 0);
+    if (!type) continue;
+    FileTypeInfo info{};
+    table_.GetFileTypeInfo(base_, type, &info);
+    SchemeInfo scheme{};
+    table_.GetSchemeInfo(base_, info.scheme, &scheme);
+    EXPECT_STRNE(scheme.name, "Troff") << file;
+    EXPECT_STRNE(scheme.name, "Vim") << file;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SyntaxGolden, ::testing::ValuesIn(kSamples), SampleName);
+INSTANTIATE_TEST_SUITE_P(LanguagesSetC, SyntaxGolden, ::testing::ValuesIn(kSamplesSetC), SampleName);
 
 }  // namespace

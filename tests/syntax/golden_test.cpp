@@ -199,7 +199,7 @@ TEST_F(ShippedBase, FileNamesChooseTheirLanguage) {
       {"o.svg", "XML"},                    {"Rakefile", "Ruby"},          {"p.pm", "Perl"},
       {"/usr/bin/tool", "ScriptByFirstLine"},
       {"notes.txt", "PlainText"},          {"build.LOG", "PlainText"},    {"README", "PlainText"},
-      {"docs/README.rst", "PlainText"},    {"LICENSE", "PlainText"},      {"COPYING.LIB", "PlainText"},
+      {"docs/README.rst", "reStructuredText"},    {"LICENSE", "PlainText"},      {"COPYING.LIB", "PlainText"},
       {"data.csv", "PlainText"},           {"CMakeLists.txt", "CMake"},
       {"picture.png", "AnyFile"},          {"x.unknown-ext", "AnyFile"},  {"a.b.zzz", "AnyFile"},
   };

@@ -271,7 +271,8 @@ TEST_F(TintwebOptions, OutputDirectoryWritesEveryGoodPage) {
 TEST_F(TintwebOptions, ManyJobsGiveTheSamePagesAsOne) {
   // Fifty real files: the samples and this tree's own sources.
   std::vector<std::string> files;
-  for (const std::string& f : SampleFiles()) files.push_back(kSamples + f);
+  for (const std::string& f : SampleFiles())
+    if (files.size() < 50) files.push_back(kSamples + f);
   for (const char* dir : {"/library/regexp", "/library/engine", "/library/base", "/tools/common"}) {
     for (const auto& entry : fs::directory_iterator(std::string(TINTREL_SOURCE_DIR) + dir))
       if (files.size() < 50) files.push_back(entry.path().string());

@@ -6,30 +6,41 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/stdio.h"
+#include "tools/common/cli.h"
 #include "tools/common/toolcommon.h"
 #include "tools/tintweb/page.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 int main(int argc, char** argv) {
-#ifdef _WIN32
   // The page's bytes go out as they are: no "\n" becomes "\r\n".
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
-  if (argc < 2) {
+  platform::SetBinaryStream(stdout);
+  toolcommon::CommandLine cli("tintweb", "tintweb: text files as coloured HTML pages");
+  int status = 0;
+  if (!cli.Parse(argc, argv, &status)) return status;
+  const toolcommon::CommonOptions& common = cli.Common();
+  toolcommon::ToolState state;
+  std::string error;
+  if (common.list) {
+    bool ok = toolcommon::BindLibrary(&state, &error) && toolcommon::LoadBase(&state, &error);
+    if (ok) std::fputs(toolcommon::ListSchemes(state).c_str(), stdout);
+    toolcommon::ReleaseTool(&state);
+    if (!ok) {
+      std::fprintf(stderr, "tintweb: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (common.files.empty()) {
     std::fputs("Use:   tintweb.exe <file>\n", stdout);
     std::fflush(stdout);
     std::fputs("tintweb: no file named\n", stderr);
     return 2;
   }
-  toolcommon::ToolState state;
-  std::string error;
+  toolcommon::TypeChoice choice{common.name, common.syntax};
   bool ok = toolcommon::BindLibrary(&state, &error) &&
-            toolcommon::ReadTextFile(argv[1], &state, &error) &&
-            toolcommon::ColorAllLines(&state, /*finish=*/true, &error);
+            toolcommon::ReadTextFile(common.files[0].c_str(), &state, &error) &&
+            toolcommon::LoadBase(&state, &error) && toolcommon::ChooseFileType(&state, choice, &error) &&
+            toolcommon::ColorLines(&state, /*finish=*/true, &error);
   if (ok) {
     tintweb::PageOutput out(stdout);
     tintweb::WritePage(state, &out);

@@ -2,9 +2,12 @@
 // the Tintrel library and lets the user page, search and scroll it until q
 // or Escape. Entry point: main.
 //
-// Start-up and the library sequence are those of tools/common (the spans
-// are left as the engine made them: no FinishRegions, the view paints them
-// in list order). The text may come from standard input ("-"); the keys
+// Start-up is that of tools/common. The spans are made on demand
+// (OnDemandSpans): only as far as the screen needs them, so the first
+// screen of a large file comes at once, and End, G and searches parse as far
+// as they must. They are left as the engine made them: no FinishRegions,
+// the view paints them in list order. The text may come from standard
+// input ("-"); the keys
 // then come from the terminal itself. When standard output is not a
 // console, the whole file goes to standard output once as ANSI-coloured
 // text instead, with no banner and every control byte of the file made
@@ -15,6 +18,7 @@
 // version or the list), 2 after the usage line or a usage error, 1 with one
 // line on standard error on every failure.
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/console.h"
@@ -22,6 +26,7 @@
 #include "tools/common/ansitext.h"
 #include "tools/common/cli.h"
 #include "tools/common/toolcommon.h"
+#include "tools/tintshow/ondemand.h"
 #include "tools/tintshow/view.h"
 
 namespace {
@@ -69,6 +74,7 @@ int Fail(toolcommon::ToolState* state, const std::string& error) {
 // The view loop: draw the whole screen, wait for a key or a new size, act
 // on it; until q or Escape. False when the keyboard gave out first.
 bool RunView(tp::Console* console, const tintshow::ShownText& text, const ShowOptions& show) {
+  tintshow::SpanSource* source = text.source;
   tintshow::DrawOptions options;
   options.utf8 = tp::ConsoleShowsUtf8(console) && !show.bytes;
   options.tabs = show.tabs;
@@ -78,6 +84,13 @@ bool RunView(tp::Console* console, const tintshow::ShownText& text, const ShowOp
   for (;;) {
     short width = 0, height = 0;
     tp::GetConsoleSize(console, &width, &height);
+    if (source != nullptr && source->NeedsLongWork(view.top, height)) {
+      // Colouring up to a line far down (End, G, a search) takes a while.
+      tintshow::DrawNote(&target, text, options,
+                         "colouring up to line " + std::to_string(view.top + 1) + "...", width,
+                         height - 1);
+      tp::FlushConsole(console);
+    }
     tintshow::DrawScreen(&target, text, view, options, width, height);
     tp::FlushConsole(console);
     tp::ConsoleEvent event = tp::ReadConsoleEvent(console);
@@ -98,15 +111,19 @@ bool RunView(tp::Console* console, const tintshow::ShownText& text, const ShowOp
   }
 }
 
-// The whole text once, as ANSI-coloured lines. False when standard output
+// The text's lines as offsets, for the cost of a parse.
+const toolcommon::ToolState* g_state = nullptr;
+long long LineOffset(int line) { return g_state->lines[static_cast<size_t>(line)].offset; }
+
+// The whole text once, as ANSI-coloured lines, coloured a window at a time. False when standard output
 // would not take it.
 bool WriteAnsiText(const tintshow::ShownText& text) {
   std::string out;
   for (int line = 0; line < text.lineCount; ++line) {
     int length = 0;
     const char* chars = text.lines(line, &length);
-    toolcommon::AppendAnsiLine(&out, chars, length, tintshow::LineSpans(text.regions, line),
-                               text.color);
+    text.source->Prepare(line, 1);
+    toolcommon::AppendAnsiLine(&out, chars, length, text.source->Spans(line), text.color);
     if (out.size() >= 1 << 16 || line + 1 == text.lineCount) {
       if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) return false;
       out.clear();
@@ -160,28 +177,39 @@ int main(int argc, char** argv) {
   tp::SetBinaryStream(stdout);
   std::string error;
   toolcommon::TypeChoice choice{common.name, common.syntax};
-  // The file is coloured before the console is taken, so that a failure
-  // leaves the screen as it was.
+  // The file is read and its base loaded before the console is taken, so
+  // that a failure leaves the screen as it was.
   if (!toolcommon::BindLibrary(&state, &error) ||
       !toolcommon::ReadTextFile(common.files[0].c_str(), &state, &error) ||
-      !toolcommon::LoadBase(&state, &error) || !toolcommon::ChooseFileType(&state, choice, &error) ||
-      !toolcommon::ColorLines(&state, /*finish=*/false, &error)) {
+      !toolcommon::LoadBase(&state, &error) || !toolcommon::ChooseFileType(&state, choice, &error)) {
     return Fail(&state, error);
   }
-
-  toolcommon::SetLineTable(state.lines.data(), static_cast<int>(state.lines.size()));
-  tintshow::ShownText text{toolcommon::GetLine, static_cast<int>(state.lines.size()),
-                           state.regions, static_cast<unsigned char>(state.info.color)};
+  int count = static_cast<int>(state.lines.size());
+  toolcommon::SetLineTable(state.text.data(), state.lines.data(), count);
+  g_state = &state;
+  // The spans' context points into the base: it goes before ReleaseTool.
+  auto spans = std::make_unique<tintshow::OnDemandSpans>(
+      state.table, toolcommon::GetLine, count, LineOffset, state.fileType, state.info.scheme,
+      console ? 256 : 4096);
+  if (!spans->ok()) {
+    spans.reset();
+    return Fail(&state, "out of memory for a parse context");
+  }
+  tintshow::ShownText text{toolcommon::GetLine, count, nullptr,
+                           static_cast<unsigned char>(state.info.color), spans.get()};
   tp::Console* screen = console ? tp::OpenConsole(&error) : nullptr;
   if (screen == nullptr) {
     // No screen to draw on (or no keyboard for it): the text as a pager
     // would get it.
-    if (!WriteAnsiText(text)) return Fail(&state, "cannot write to standard output");
+    bool written = WriteAnsiText(text);
+    spans.reset();
+    if (!written) return Fail(&state, "cannot write to standard output");
     toolcommon::ReleaseTool(&state);
     return toolcommon::kExitDone;
   }
   bool left = RunView(screen, text, show);
   tp::CloseConsole(screen);
+  spans.reset();
   if (!left) return Fail(&state, "the keyboard input ended before q or Escape was pressed");
   toolcommon::ReleaseTool(&state);
   return toolcommon::kExitDone;

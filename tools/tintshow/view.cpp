@@ -541,6 +541,12 @@ void DrawScreen(CellTarget* target, const ShownText& text, const ViewState& view
   }
 }
 
+void DrawNote(CellTarget* target, const ShownText& text, const DrawOptions& options,
+              const std::string& note, int width, int row) {
+  RowScratch scratch;
+  DrawStatusRow(target, text, options, note, width, row, &scratch);
+}
+
 void DrawScreen(CellTarget* target, const ShownText& text, int top, int width, int height) {
   ViewState view;
   view.top = top;

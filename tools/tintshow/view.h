@@ -144,6 +144,10 @@ int NumberColumnWidth(int count);
 void DrawScreen(CellTarget* target, const ShownText& text, const ViewState& view,
                 const DrawOptions& options, int width, int height);
 
+// Draws note alone on row (the last row's note, drawn before a long wait).
+void DrawNote(CellTarget* target, const ShownText& text, const DrawOptions& options,
+              const std::string& note, int width, int row);
+
 // The same with only the top line set: the drawing of the plain viewer.
 void DrawScreen(CellTarget* target, const ShownText& text, int top, int width, int height);
 

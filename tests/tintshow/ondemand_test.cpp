@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -57,16 +55,17 @@ std::vector<Span> Chain(const ColorRegion* span) {
 
 class OnDemandTest : public ::testing::Test {
  protected:
+  // The library and the syntax base beside this program, loaded directly
+  // (no settings store involved).
   void SetUp() override {
-#ifndef _WIN32
-    // An empty store: the library and base beside this program are taken.
-    store_ = (std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp")) +
-             "/tintshow-ondemand-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".reg";
-    setenv("TINTREL_REGISTRY", store_.c_str(), 1);
-#endif
-    std::string error;
-    ASSERT_TRUE(toolcommon::BindLibrary(&state_, &error)) << error;
+    std::string library = tp::ExecutableDirectory() + tp::LibraryFileName();
+    std::string why;
+    state_.library = tp::OpenDynamicLibrary(library.c_str(), &why);
+    ASSERT_NE(state_.library, nullptr) << library << ": " << why;
+    auto getTable = reinterpret_cast<GetTableProc>(tp::FindDynamicSymbol(state_.library, "GetTintrelProc"));
+    ASSERT_NE(getTable, nullptr);
+    state_.table.size = static_cast<int>(sizeof(TintrelTable));
+    ASSERT_NE(getTable(&state_.table), 0);
     std::string base = tp::ExecutableDirectory() + "ColorSet.Hrc";
     state_.base = state_.table.LoadColorBase(base.c_str(), 0);
     ASSERT_NE(state_.base, nullptr) << base;
@@ -74,12 +73,7 @@ class OnDemandTest : public ::testing::Test {
     ASSERT_NE(state_.fileType, nullptr);
     ASSERT_TRUE(state_.table.GetFileTypeInfo(state_.base, state_.fileType, &state_.info));
   }
-  void TearDown() override {
-    toolcommon::ReleaseTool(&state_);
-#ifndef _WIN32
-    std::remove(store_.c_str());
-#endif
-  }
+  void TearDown() override { toolcommon::ReleaseTool(&state_); }
 
   void UseText(int count) {
     text_ = CText(count);
@@ -110,7 +104,6 @@ class OnDemandTest : public ::testing::Test {
 
   toolcommon::ToolState state_;
   std::string text_;
-  std::string store_;
 };
 
 // The screen of view as the view would draw it: the spans of its lines equal

@@ -266,6 +266,29 @@ TEST(LayOutLine, BytesCharactersAndTabs) {
   for (const Case& c : cases) EXPECT_EQ(Layout(c.text, c.options), c.layout) << c.text;
 }
 
+// A row lays out only what it can show: a line of 8 MB costs a screen's
+// width of glyphs, and its spans past the row colour nothing.
+TEST(LayOutLine, StopsAtTheCellsAsked) {
+  std::string huge(8 << 20, 'x');
+  std::vector<tintshow::Glyph> glyphs;
+  EXPECT_EQ(tintshow::LayOutLine(huge.data(), int(huge.size()), Utf8(4), &glyphs, 10), 10);
+  EXPECT_EQ(glyphs.size(), 10u);
+  EXPECT_EQ(tintshow::LayOutLine("\t\txy", 4, Utf8(4), &glyphs, 5), 8);  // a tab is laid out whole
+  EXPECT_EQ(glyphs.size(), 2u);
+  EXPECT_EQ(tintshow::LayOutLine("e\xcc\x81", 3, Utf8(), &glyphs, 1), 1);  // with its mark
+  ASSERT_EQ(glyphs.size(), 1u);
+  EXPECT_EQ(glyphs[0].bytes, 3);
+  g_lines = {huge};
+  Spans spans(1);
+  spans.Add(0, 2, 4, 0x1e).Add(0, 7, 8 << 20, 0x4f);
+  Grid grid(6, 1);
+  tintshow::ViewState view;
+  view.left = 3;
+  tintshow::DrawScreen(&grid, Text(spans, 0x07), view, Utf8(), 6, 1);
+  EXPECT_EQ(grid.Row(0), "xxxxxx");
+  EXPECT_EQ(grid.Colors(0), "1e 07 07 07 4f 4f");
+}
+
 TEST(DrawScreen, Utf8SpansColourTheCellsOfTheirBytes) {
   // "aü中b": ü is bytes 1-2 (cell 1), 中 bytes 3-5 (cells 2-3), b byte 6.
   g_lines = {"a\xc3\xbc\xe4\xb8\xad" "b"};

@@ -165,9 +165,7 @@ void ShowMatch(ViewState* view, const ShownText& text, const DrawOptions& option
   int length = 0;
   const char* chars = text.lines(view->match.line, &length);
   if (chars == nullptr) return;
-  std::vector<Glyph> glyphs;
-  LayOutLine(chars, view->match.start, options, &glyphs);
-  int cell = glyphs.empty() ? 0 : glyphs.back().cell + glyphs.back().cells;
+  int cell = LayOutLine(chars, view->match.start, options, nullptr);
   int area = TextWidth(*view, text, width);
   if (cell >= view->left && cell < view->left + area) return;
   int left = cell < area ? 0 : cell - area / 2;
@@ -207,15 +205,14 @@ void Search(ViewState* view, const ShownText& text, const DrawOptions& options, 
   ShowMatch(view, text, options, width);
 }
 
-// The widest of the lines on screen, in cells.
+// The widest of the lines on screen in cells, counted up to limit.
 int WidestOnScreen(const ViewState& view, const ShownText& text, const DrawOptions& options,
-                   int height) {
+                   int height, int limit) {
   int widest = 0;
-  std::vector<Glyph> glyphs;
   for (int line = view.top; line < view.top + height && line < text.lineCount; ++line) {
     int length = 0;
     const char* chars = text.lines(line, &length);
-    if (chars != nullptr) widest = std::max(widest, LayOutLine(chars, length, options, &glyphs));
+    if (chars != nullptr) widest = std::max(widest, LayOutLine(chars, length, options, nullptr, limit));
   }
   return widest;
 }
@@ -264,16 +261,23 @@ void DigitsToLine(ViewState* view, const ShownText& text) {
 
 }  // namespace
 
-int LayOutLine(const char* text, int length, const DrawOptions& options, std::vector<Glyph>* glyphs) {
-  glyphs->clear();
+int LayOutLine(const char* text, int length, const DrawOptions& options, std::vector<Glyph>* glyphs,
+               int maxCells) {
+  if (glyphs != nullptr) glyphs->clear();
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   int cell = 0;
-  for (int i = 0; i < length;) {
+  Glyph last{};  // the glyph before, for a zero-width character to join
+  bool any = false;
+  auto add = [&](const Glyph& g) {
+    if (glyphs != nullptr) glyphs->push_back(g);
+    last = g;
+    any = true;
+    cell += g.cells;
+  };
+  for (int i = 0; i < length && cell < maxCells;) {
     unsigned char c = bytes[i];
     if (c == '\t' && options.tabs > 0) {
-      int cells = options.tabs - cell % options.tabs;
-      glyphs->push_back(Glyph{i, 1, cell, cells, '\t', false, true});
-      cell += cells;
+      add(Glyph{i, 1, cell, options.tabs - cell % options.tabs, '\t', false, true});
       ++i;
       continue;
     }
@@ -281,21 +285,29 @@ int LayOutLine(const char* text, int length, const DrawOptions& options, std::ve
       char32_t code = 0;
       int n = DecodeUtf8(bytes, length, i, &code);
       int cells = n > 0 ? CellsOf(options, code) : -1;
-      if (cells == 0 && !glyphs->empty()) {
-        glyphs->back().bytes += n;  // a combining mark stays with its base
+      if (cells == 0 && any) {
+        if (glyphs != nullptr) glyphs->back().bytes += n;  // a combining mark stays with its base
         i += n;
         continue;
       }
       if (cells == 1 || cells == 2) {
-        glyphs->push_back(Glyph{i, n, cell, cells, code, true, false});
-        cell += cells;
+        add(Glyph{i, n, cell, cells, code, true, false});
         i += n;
         continue;
       }
     }
-    glyphs->push_back(Glyph{i, 1, cell, 1, c, false, false});
-    ++cell;
+    add(Glyph{i, 1, cell, 1, c, false, false});
     ++i;
+  }
+  // A combining mark right after the last glyph laid out still belongs to it.
+  if (glyphs != nullptr && options.utf8 && any) {
+    for (int i = glyphs->back().byte + glyphs->back().bytes; i < length && bytes[i] >= 0x80;) {
+      char32_t code = 0;
+      int n = DecodeUtf8(bytes, length, i, &code);
+      if (n == 0 || CellsOf(options, code) != 0) break;
+      glyphs->back().bytes += n;
+      i += n;
+    }
   }
   return cell;
 }
@@ -367,7 +379,8 @@ bool ActOnKey(ViewState* view, const Key& key, const ShownText& text, const Draw
       view->left = std::max(view->left - kSidewaysStep, 0);
       return true;
     case kVkRight:
-      if (view->left + kSidewaysStep < WidestOnScreen(*view, text, options, height)) {
+      if (view->left + kSidewaysStep <
+          WidestOnScreen(*view, text, options, height, view->left + kSidewaysStep + 1)) {
         view->left += kSidewaysStep;
       }
       return true;
@@ -455,8 +468,11 @@ void DrawLineRow(CellTarget* target, const ShownText& text, const ViewState& vie
   int length = 0;
   const char* chars = exists ? text.lines(line, &length) : nullptr;
   if (chars == nullptr) length = 0;
-  int lineCells = LayOutLine(chars, length, options, &scratch->glyphs);
+  // Only the cells up to the row's end: the bytes after them (laid out or
+  // not) map past it.
+  int lineCells = LayOutLine(chars, length, options, &scratch->glyphs, view.left + width);
   const std::vector<Glyph>& glyphs = scratch->glyphs;
+  length = glyphs.empty() ? 0 : glyphs.back().byte + glyphs.back().bytes;
   scratch->glyphOf.resize(size_t(length));
   for (size_t g = 0; g < glyphs.size(); ++g) {
     for (int b = 0; b < glyphs[g].bytes; ++b) scratch->glyphOf[size_t(glyphs[g].byte + b)] = int(g);

@@ -75,8 +75,12 @@ struct Glyph {
 // Lays out text[0, length): bytes one cell each (the console's glyph), or
 // with options.utf8 each valid sequence of a printable character as that
 // character (a zero-width one joins the glyph before it), and tabs expanded
-// with options.tabs. Answers the line's width in cells.
-int LayOutLine(const char* text, int length, const DrawOptions& options, std::vector<Glyph>* glyphs);
+// with options.tabs. Stops after the glyph that reaches maxCells, so a
+// screen never lays out more of a long line than it can show. Answers the
+// cells laid out (the line's width when it fits). glyphs may be null when
+// only the width is wanted.
+int LayOutLine(const char* text, int length, const DrawOptions& options, std::vector<Glyph>* glyphs,
+               int maxCells = 0x7fffffff);
 
 // The first span of line in regions, or null when it has none or lies
 // outside the list.

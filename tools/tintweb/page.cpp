@@ -13,11 +13,11 @@ namespace tintweb {
 
 namespace {
 
-// "#rrggbb" of a console colour (the "#%06x" of the page, without printf:
-// it runs for every span).
-void AppendRgb(int c, PageOutput* out) {
+// "#rrggbb" of a console colour in the theme (the "#%06x" of the page,
+// without printf: it runs for every span).
+void AppendRgb(const Theme& theme, int c, PageOutput* out) {
   static const char kDigits[] = "0123456789abcdef";
-  unsigned rgb = ColorToRgb(c);
+  unsigned rgb = theme[c];
   char text[7] = {'#'};
   for (int i = 6; i >= 1; --i, rgb >>= 4) text[i] = kDigits[rgb & 15];
   out->Append(text, sizeof text);
@@ -134,7 +134,7 @@ namespace {
 // is the page's, else the background tag around it. Made once per colour.
 class SpanTags {
  public:
-  explicit SpanTags(int pageColor) : pageBackground_(pageColor >> 4) {}
+  SpanTags(const Theme& theme, int pageColor) : theme_(theme), pageBackground_(pageColor >> 4) {}
 
   void Open(int color, PageOutput* out) {
     if (color >= 0 && color < 256) {
@@ -164,9 +164,9 @@ class SpanTags {
   bool SameBackground(int color) const { return (color >> 4) == pageBackground_; }
   std::string Make(int color) const {
     std::string tag;
-    auto rgb = [&tag](int c) {
+    auto rgb = [this, &tag](int c) {
       static const char kDigits[] = "0123456789abcdef";
-      unsigned value = ColorToRgb(c);
+      unsigned value = theme_[c];
       tag += '#';
       for (int shift = 20; shift >= 0; shift -= 4) tag += kDigits[(value >> shift) & 15];
     };
@@ -189,48 +189,81 @@ class SpanTags {
     std::size_t size;  // characters of the tag; 0 until first used
   };
 
+  const Theme& theme_;  // RGB of the console colours
   int pageBackground_;  // the file type colour's background nibble
   Tag cache_[256] = {}; // opening tags by colour
 };
 
 }  // namespace
 
-void WritePage(const toolcommon::ToolState& state, PageOutput* out) {
-  int pageColor = state.info.color;
-  out->Append("<html>\n<body bgcolor=");
-  AppendRgb(pageColor >> 4, out);
-  out->Append(" text=");
-  AppendRgb(pageColor, out);
-  out->Append(">\n<pre>\n Created with tintrel library\n\n");
+namespace {
+
+// The old page, window by window: the header when made, each window's
+// lines, the footer at Finish.
+class PageWriter : public TextWriter {
+ public:
+  PageWriter(const toolcommon::ToolState& state, const Theme& theme, PageOutput* out)
+      : state_(state), out_(out), tags_(theme, state.info.color) {
+    int pageColor = state.info.color;
+    out->Append("<html>\n<body bgcolor=");
+    AppendRgb(theme, pageColor >> 4, out);
+    out->Append(" text=");
+    AppendRgb(theme, pageColor, out);
+    out->Append(">\n<pre>\n Created with tintrel library\n\n");
+  }
 
   // Columns are kept in 64 bits: a span's numbers come from the library and
   // are only trusted as far as the line's own characters go.
-  SpanTags tags(pageColor);
-  int count = static_cast<int>(state.lines.size());
-  for (int i = 0; i < count; ++i) {
-    const toolcommon::LineEntry& entry = state.lines[static_cast<std::size_t>(i)];
-    const char* line = state.text.data() + entry.offset;
-    const long long length = entry.length;
-    long long pos = 0;
-    // Record k of the region list (k >= 1) holds line k - 1.
-    const ColorRegion* span = state.regions ? state.regions[i + 1].firstSpan : nullptr;
-    for (; span; span = span->next) {
-      if (span->start > pos) {
-        long long upTo = std::min<long long>(span->start, length);
-        if (upTo > pos) EscapePiece(line + pos, static_cast<int>(upTo - pos), out);
-        pos = span->start;
+  void Lines(int first, int count) override {
+    PageOutput* out = out_;
+    for (int i = first; i < first + count; ++i) {
+      const toolcommon::LineEntry& entry = state_.lines[static_cast<std::size_t>(i)];
+      const char* line = state_.textData + entry.offset;
+      const long long length = entry.length;
+      long long pos = 0;
+      // Record k of the region list (k >= 1) holds line first + k - 1.
+      const ColorRegion* span = state_.regions ? state_.regions[i - first + 1].firstSpan : nullptr;
+      for (; span; span = span->next) {
+        if (span->start > pos) {
+          long long upTo = std::min<long long>(span->start, length);
+          if (upTo > pos) EscapePiece(line + pos, static_cast<int>(upTo - pos), out);
+          pos = span->start;
+        }
+        long long width = std::max<long long>(static_cast<long long>(span->end) - span->start, 0);
+        long long from = std::min(pos, length), to = std::min(pos + width, length);
+        tags_.Open(span->color, out);
+        if (to > from) EscapePiece(line + from, static_cast<int>(to - from), out);
+        tags_.Close(span->color, out);
+        pos += width;
       }
-      long long width = std::max<long long>(static_cast<long long>(span->end) - span->start, 0);
-      long long from = std::min(pos, length), to = std::min(pos + width, length);
-      tags.Open(span->color, out);
-      if (to > from) EscapePiece(line + from, static_cast<int>(to - from), out);
-      tags.Close(span->color, out);
-      pos += width;
+      if (pos < length) EscapePiece(line + pos, static_cast<int>(length - pos), out);
+      out->Append("\n", 1);
     }
-    if (pos < length) EscapePiece(line + pos, static_cast<int>(length - pos), out);
-    out->Append("\n", 1);
   }
-  out->Append("</body></html>");
+
+  void Finish() override { out_->Append("</body></html>"); }
+
+ private:
+  const toolcommon::ToolState& state_;
+  PageOutput* out_;
+  SpanTags tags_;
+};
+
+}  // namespace
+
+std::unique_ptr<TextWriter> NewPageWriter(const toolcommon::ToolState& state, const Theme& theme,
+                                          PageOutput* out) {
+  return std::make_unique<PageWriter>(state, theme, out);
+}
+
+void WritePage(const toolcommon::ToolState& state, PageOutput* out) {
+  WritePage(state, ConsoleTheme(), out);
+}
+
+void WritePage(const toolcommon::ToolState& state, const Theme& theme, PageOutput* out) {
+  PageWriter writer(state, theme, out);
+  writer.Lines(0, static_cast<int>(state.lines.size()));
+  writer.Finish();
 }
 
 }  // namespace tintweb

@@ -56,7 +56,7 @@ bool StartUp(const char* path, toolcommon::ToolState* state) {
     std::fprintf(stderr, "bench_tintshow: %s\n", error.c_str());
     return false;
   }
-  toolcommon::SetLineTable(state->text.data(), state->lines.data(), static_cast<int>(state->lines.size()));
+  toolcommon::SetLineTable(state->textData, state->lines.data(), static_cast<int>(state->lines.size()));
   g_state = state;
   return true;
 }

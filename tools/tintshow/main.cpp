@@ -178,14 +178,16 @@ int main(int argc, char** argv) {
   std::string error;
   toolcommon::TypeChoice choice{common.name, common.syntax};
   // The file is read and its base loaded before the console is taken, so
-  // that a failure leaves the screen as it was.
+  // that a failure leaves the screen as it was. It is read, not mapped: a
+  // viewer stays open for long, and a mapped file cut short meanwhile (a
+  // log rotated) would end it with a bus error.
   if (!toolcommon::BindLibrary(&state, &error) ||
       !toolcommon::ReadTextFile(common.files[0].c_str(), &state, &error) ||
       !toolcommon::LoadBase(&state, &error) || !toolcommon::ChooseFileType(&state, choice, &error)) {
     return Fail(&state, error);
   }
   int count = static_cast<int>(state.lines.size());
-  toolcommon::SetLineTable(state.text.data(), state.lines.data(), count);
+  toolcommon::SetLineTable(state.textData, state.lines.data(), count);
   g_state = &state;
   // The spans' context points into the base: it goes before ReleaseTool.
   auto spans = std::make_unique<tintshow::OnDemandSpans>(

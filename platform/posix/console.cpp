@@ -17,12 +17,14 @@
 // terminal back while the process is stopped and repaints on return.
 #include "platform/console.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include <fcntl.h>
@@ -31,9 +33,6 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <clocale>
-#include <cwchar>
 
 namespace platform {
 

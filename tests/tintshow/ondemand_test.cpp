@@ -168,4 +168,21 @@ TEST_F(OnDemandTest, FirstScreenParsesOneWindowWhateverTheLength) {
   EXPECT_EQ(end[1], counts[1] + 1 - 256);
 }
 
+// A parse of more than a few megabytes gets a note first; a near one not.
+const std::vector<toolcommon::LineEntry>* g_lines = nullptr;
+long long Offset(int line) { return (*g_lines)[size_t(line)].offset; }
+
+TEST_F(OnDemandTest, FarJumpsAreLongWork) {
+  UseText(120000);  // about 6 MB
+  g_lines = &state_.lines;
+  tintshow::OnDemandSpans source(state_.table, toolcommon::GetLine, LineCount(), Offset,
+                                 state_.fileType, state_.info.scheme);
+  EXPECT_FALSE(source.NeedsLongWork(0, kHeight));
+  source.Prepare(0, kHeight);
+  EXPECT_FALSE(source.NeedsLongWork(0, kHeight));       // on screen already
+  EXPECT_FALSE(source.NeedsLongWork(1000, kHeight));    // from line 256 on: some 40 KB
+  EXPECT_TRUE(source.NeedsLongWork(LineCount() - kHeight, kHeight));
+  EXPECT_EQ(source.linesParsed(), 256);                 // asking did not parse
+}
+
 }  // namespace

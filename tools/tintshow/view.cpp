@@ -9,6 +9,7 @@
 #include "tools/tintshow/view.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/console.h"

@@ -148,10 +148,6 @@ int main(int argc, char** argv) {
   toolcommon::CommandLine cli("tintshow", "tintshow: a text file coloured in the terminal, to page and search");
   ShowOptions show;
   CLI::App& app = cli.App();
-  // Options take dashes on every build: in the Windows build CLI11 would
-  // also take "/x" for an option, and so a path such as "/tmp/f.c" (as
-  // Wine passes them) for an unknown one.
-  app.allow_windows_style_options(false);
   app.add_flag("-n,--line-numbers", show.numbers, "show line numbers at the left (the # key toggles them)");
   app.add_flag("--bytes", show.bytes, "draw one cell per byte, as the console's glyphs, even in a UTF-8 terminal");
   app.add_option("--tabs", show.tabs, "expand tabs to the next multiple of N cells on the screen")

@@ -1,8 +1,9 @@
 // console.cpp: the portable half of the console layer: the 16-colour SGR
 // sequences, the code page 866 glyph of every byte, and the decoder of
 // terminal key sequences. Entry points: AppendAnsiColor, AppendCellGlyph,
-// DecodeTerminalKey. The terminal console (posix/console.cpp) is built on
-// them; they hold no state and make no system call.
+// AppendCharacterUtf8, DecodeTerminalKey. The terminal console
+// (posix/console.cpp) is built on them; they hold no state and make no
+// system call.
 #include "platform/console.h"
 
 namespace platform {
@@ -40,14 +41,19 @@ constexpr char16_t kHighGlyphs[128] = {
     0x00b0, 0x2219, 0x00b7, 0x221a, 0x2116, 0x00a4, 0x25a0, 0x00a0,
 };
 
-void AppendUtf8(std::string* out, char16_t code) {
+void AppendUtf8(std::string* out, char32_t code) {
   if (code < 0x80) {
     out->push_back(static_cast<char>(code));
   } else if (code < 0x800) {
     out->push_back(static_cast<char>(0xc0 | (code >> 6)));
     out->push_back(static_cast<char>(0x80 | (code & 0x3f)));
-  } else {
+  } else if (code < 0x10000) {
     out->push_back(static_cast<char>(0xe0 | (code >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+    out->push_back(static_cast<char>(0x80 | (code & 0x3f)));
+  } else {
+    out->push_back(static_cast<char>(0xf0 | (code >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
     out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
     out->push_back(static_cast<char>(0x80 | (code & 0x3f)));
   }
@@ -142,6 +148,11 @@ void AppendAnsiColor(std::string* out, unsigned char attribute) {
   out->push_back('m');
 }
 
+void AppendCharacterUtf8(std::string* out, char32_t character) {
+  if (character > 0x10ffff || (character >= 0xd800 && character <= 0xdfff)) character = 0xfffd;
+  AppendUtf8(out, character);
+}
+
 void AppendCellGlyph(std::string* out, unsigned char byte) {
   if (byte >= 0x20 && byte < 0x7f) {
     out->push_back(static_cast<char>(byte));
@@ -154,16 +165,24 @@ void AppendCellGlyph(std::string* out, unsigned char byte) {
   }
 }
 
-int DecodeTerminalKey(const char* bytes, int length, bool complete, int* key) {
+int DecodeTerminalKey(const char* bytes, int length, bool complete, int* key, char* character) {
   if (length <= 0) return 0;
+  char none = 0;
+  if (character == nullptr) character = &none;
+  *character = 0;
   auto at = [bytes](int i) { return static_cast<unsigned char>(bytes[i]); };
   if (at(0) != 0x1b) {
     *key = ByteKey(at(0));
+    // The byte itself, with the terminal's forms of Enter and Backspace
+    // given as the console gives them.
+    unsigned char c = at(0);
+    *character = static_cast<char>(c == '\n' ? '\r' : c == 0x7f ? 0x08 : c);
     return 1;
   }
   if (length == 1) {
     if (!complete) return 0;
     *key = kVkEscape;
+    *character = 0x1b;
     return 1;
   }
   unsigned char second = at(1);
@@ -207,6 +226,7 @@ int DecodeTerminalKey(const char* bytes, int length, bool complete, int* key) {
     // Escape pressed twice, or Escape before a sequence: the first ESC is
     // the key by itself.
     *key = kVkEscape;
+    *character = 0x1b;
     return 1;
   }
   // ESC before a plain byte is that byte's key with Alt held.

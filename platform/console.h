@@ -1,13 +1,15 @@
 // console.h: the console screen buffer and keyboard a full-screen viewer uses.
-// Entry points: OpenConsole / CloseConsole, GetConsoleSize, the three cell
+// Entry points: OpenConsole / CloseConsole, GetConsoleSize, the cell
 // operations FillConsoleAttribute, FillConsoleCharacter, WriteConsoleText,
-// FlushConsole, ReadConsoleKey; and the portable pieces of the terminal form
+// WriteConsoleCharacter, FlushConsole, ReadConsoleEvent; ConsoleShowsUtf8 and
+// CharacterCells; and the portable pieces of the terminal form
 // (AppendAnsiColor, AppendCellGlyph, DecodeTerminalKey).
 //
 // In the Windows build this is the console itself (GetStdHandle,
 // GetConsoleScreenBufferInfo, FillConsoleOutputAttribute,
 // FillConsoleOutputCharacterA, WriteConsoleOutputCharacterA,
-// ReadConsoleInputA); the cursor is never moved and nothing is restored.
+// ReadConsoleInputA, with the buffer-size events on); the cursor is never
+// moved and nothing else is restored.
 // Elsewhere the terminal stands in for the screen buffer: its size is the
 // terminal's, the cell operations change a buffer of W x H cells that
 // FlushConsole paints with ANSI/VT sequences, and keys are read in raw mode
@@ -50,18 +52,36 @@ enum VirtualKey : int {
 
 struct Console;  // an open console; opaque
 
-// Opens the console of this process: standard output for drawing, standard
-// input for keys. Null when either is not a console (a file or a pipe), or
-// the screen buffer's size cannot be read; *error (when not null) then says
-// why in one line. Close with CloseConsole.
+// True when standard output is a console (a terminal), where the viewer
+// draws; false for a file or a pipe.
+bool OutputIsConsole();
+
+// Opens the console of this process: standard output for drawing, and for
+// keys standard input when it is a console, else the controlling terminal
+// (/dev/tty; CONIN$ in the Windows build), so that the text may come from a
+// pipe. Null when standard output is not a console (a file or a pipe), no
+// keyboard can be opened, or the screen buffer's size cannot be read;
+// *error (when not null) then says why in one line. Close with CloseConsole.
 Console* OpenConsole(std::string* error);
 
 // Ends the session: on a terminal, paints what is still pending, then gives
 // back the terminal's mode, colours and cursor. Null is allowed.
 void CloseConsole(Console* console);
 
-// The screen buffer's width and height in cells, read when it was opened.
+// The screen buffer's width and height in cells, read when it was opened
+// and again at each resize event.
 void GetConsoleSize(const Console* console, short* width, short* height);
+
+// True when the console shows characters of UTF-8 text (the locale's
+// character set is UTF-8, after setlocale(LC_CTYPE, "") when it was opened);
+// then WriteConsoleCharacter draws them. Always false in the Windows build,
+// whose console shows one byte per cell through its code page.
+bool ConsoleShowsUtf8(const Console* console);
+
+// The cells character takes on a console that shows UTF-8 (wcwidth): 1, or
+// 2 for a wide character; 0 for a combining one; -1 when it is not
+// printable.
+int CharacterCells(char32_t character);
 
 // Sets the attribute of count cells from (column, row) on.
 void FillConsoleAttribute(Console* console, unsigned char attribute, int count, int column,
@@ -72,14 +92,32 @@ void FillConsoleCharacter(Console* console, char character, int count, int colum
 // no meaning given to control characters or tabs.
 void WriteConsoleText(Console* console, const char* text, int count, int column, int row);
 
+// Writes character (a Unicode code point) into cells cells (1 or 2) from
+// (column, row) on, the second one of a wide character held by the first.
+// Only where ConsoleShowsUtf8; a character that does not fit in the row
+// leaves blanks.
+void WriteConsoleCharacter(Console* console, char32_t character, int cells, int column, int row);
+
 // Makes the cells written so far visible (the Windows console shows them at
 // once; a terminal is painted here).
 void FlushConsole(Console* console);
 
-// Waits for the next key press and returns its virtual-key code; key
-// releases and other input events are passed over. -1 when no more input
-// can come (the input was closed or failed).
-int ReadConsoleKey(Console* console);
+// One input event the viewer acts on.
+struct ConsoleEvent {
+  enum Kind {
+    kKey,     // a key was pressed
+    kResize,  // the screen buffer has a new size (GetConsoleSize): draw it all again
+    kClosed,  // no more input can come (the input was closed or failed)
+  };
+  Kind kind = kClosed;
+  int key = 0;         // virtual-key code of a key event
+  char character = 0;  // the byte the key types (letters in their case, '/', '#',
+                       // Enter '\r', Escape 0x1b, Backspace 0x08), or 0
+};
+
+// Waits for the next key press or change of size; key releases, modifier
+// keys pressed alone and other input events are passed over.
+ConsoleEvent ReadConsoleEvent(Console* console);
 
 // ---- The terminal form, portable so that every build can test it ----
 
@@ -93,13 +131,20 @@ void AppendAnsiColor(std::string* out, unsigned char attribute);
 // is the one-cell glyph U+25CB). Always exactly one cell wide.
 void AppendCellGlyph(std::string* out, unsigned char byte);
 
+// Appends character (a Unicode code point) in UTF-8; one that no UTF-8 can
+// hold (a surrogate, or past U+10FFFF) as U+FFFD.
+void AppendCharacterUtf8(std::string* out, char32_t character);
+
 // Decodes the first key of the terminal input bytes[0, length) into a
 // virtual-key code (letters give their upper-case code, digits theirs,
-// unknown keys kVkOther). Returns the number of bytes the key took, or 0
-// when the bytes are only the start of a longer sequence and more may come.
-// With complete set no more bytes will come, so the start of a sequence is
-// taken as it stands (a lone ESC is the Escape key). 0 for length 0.
-int DecodeTerminalKey(const char* bytes, int length, bool complete, int* key);
+// unknown keys kVkOther) and, when character is not null, the byte it types
+// (as ConsoleEvent::character; 0 for sequences and Alt keys). Returns the
+// number of bytes the key took, or 0 when the bytes are only the start of a
+// longer sequence and more may come. With complete set no more bytes will
+// come, so the start of a sequence is taken as it stands (a lone ESC is the
+// Escape key). 0 for length 0.
+int DecodeTerminalKey(const char* bytes, int length, bool complete, int* key,
+                      char* character = nullptr);
 
 }  // namespace platform
 

@@ -4,6 +4,11 @@
 // sequences, and keys are read in raw mode and decoded into virtual-key
 // codes. Entry points: those of platform/console.h.
 //
+// Keys come from standard input when it is a terminal, else from /dev/tty,
+// so the text may come through a pipe. A change of the terminal's size
+// (SIGWINCH) reaches the reader through a pipe of its own: the handler only
+// writes a byte there, and ReadConsoleEvent reads the size again.
+//
 // While a console is open the terminal is in raw mode (no echo, no line
 // editing; signals still come from Ctrl-C and Ctrl-Z), the cursor is hidden
 // and line wrapping is off. Closing the console, leaving the process by
@@ -12,13 +17,18 @@
 // terminal back while the process is stopped and repaints on return.
 #include "platform/console.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
+#include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -27,19 +37,29 @@
 namespace platform {
 
 // The screen buffer. Invariant: chars and attributes hold width * height
-// cells, row after row.
+// cells, row after row. A cell's char is a byte (below 0x100, shown as its
+// console glyph), or kCharacter plus a code point, with kWide for the first
+// cell of a wide character, whose second cell holds kWideTail.
 struct Console {
   int width = 0;                          // columns of the terminal
   int height = 0;                         // rows of the terminal
-  std::vector<unsigned char> chars;       // byte of each cell
+  std::vector<char32_t> chars;            // what each cell shows (above)
   std::vector<unsigned char> attributes;  // ColorByte of each cell
   bool pending = false;                   // cells changed since the last paint
+  bool clear = false;                     // the next paint clears the screen first
+  bool utf8 = false;                      // the locale's character set is UTF-8
+  int keys = -1;                          // where keys come from
+  bool ownKeys = false;                   // keys is /dev/tty, opened here
   std::string input;                      // key bytes read but not yet decoded
 };
 
+constexpr char32_t kCharacter = 0x80000000u;
+constexpr char32_t kWide = 0x40000000u;
+constexpr char32_t kWideTail = 0xffffffffu;
+constexpr char32_t kCodeMask = 0x001fffffu;
+
 namespace {
 
-constexpr int kInput = 0;
 constexpr int kOutput = 1;
 // How long the rest of an escape sequence may take to arrive before a lone
 // ESC counts as the Escape key.
@@ -48,6 +68,8 @@ constexpr int kEscapeWaitMs = 50;
 // State the signal handlers need; written only while no handler can run on
 // it (before they are installed, after they are removed).
 struct TerminalState {
+  int keys;                      // the descriptor whose mode is changed
+  int resized[2];                // pipe: SIGWINCH writes to [1], the reader polls [0]
   termios saved;                 // the mode the terminal had before
   termios raw;                   // the mode while the console is open
   char restore[64];              // sequence that gives colours, wrap and cursor back
@@ -81,11 +103,11 @@ void GiveTerminalBack() {
   if (!g_terminal.active) return;
   g_terminal.active = 0;
   WriteAll(g_terminal.restore, static_cast<size_t>(g_terminal.restoreLength));
-  tcsetattr(kInput, TCSADRAIN, &g_terminal.saved);
+  tcsetattr(g_terminal.keys, TCSADRAIN, &g_terminal.saved);
 }
 
 void TakeTerminal() {
-  tcsetattr(kInput, TCSADRAIN, &g_terminal.raw);
+  tcsetattr(g_terminal.keys, TCSADRAIN, &g_terminal.raw);
   WriteAll(kEnterSequence, sizeof kEnterSequence - 1);
   g_terminal.active = 1;
 }
@@ -122,6 +144,17 @@ void OnSignal(int signal) {
 
 void OnExit() { GiveTerminalBack(); }
 
+void OnResize(int) {
+  int saved = errno;
+  char byte = 1;
+  // The pipe does not block: when it is full, a wake-up is pending anyway.
+  ssize_t ignored = write(g_terminal.resized[1], &byte, 1);
+  (void)ignored;
+  errno = saved;
+}
+
+struct sigaction g_previousResize;
+
 // A signal that was ignored when the viewer started (as under nohup) stays
 // ignored.
 void InstallHandlers() {
@@ -133,12 +166,30 @@ void InstallHandlers() {
     sigaction(kSignals[i], nullptr, &g_previous[i]);
     if (g_previous[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &action, nullptr);
   }
+  struct sigaction resize {};
+  resize.sa_handler = OnResize;
+  sigemptyset(&resize.sa_mask);
+  resize.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &resize, &g_previousResize);
 }
 
 void RemoveHandlers() {
   for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
     sigaction(kSignals[i], &g_previous[i], nullptr);
   }
+  sigaction(SIGWINCH, &g_previousResize, nullptr);
+}
+
+// Runs change with the terminating signals held back, so that no handler
+// reads g_terminal while it is being changed.
+template <typename Change>
+void WithSignalsHeld(Change change) {
+  sigset_t held, previous;
+  sigemptyset(&held);
+  for (int signal : kSignals) sigaddset(&held, signal);
+  sigprocmask(SIG_BLOCK, &held, &previous);
+  change();
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 // Colours back to the terminal's own, wrap and cursor on, the cursor to the
@@ -158,8 +209,13 @@ void AppendRowPosition(std::string* out, int row) {
 
 // Paints the whole screen, every cell, as the console would show it: so a
 // paint also mends whatever else was written to the terminal meanwhile.
+// A wide character is painted only when both of its cells are intact;
+// otherwise each of them shows a blank, so every row is exactly width
+// cells on the terminal too.
 void Paint(Console* console) {
   std::string out;
+  if (console->clear) out.append("\x1b[0m\x1b[2J");
+  console->clear = false;
   int current = -1;  // attribute the terminal draws with now; -1 unknown
   for (int row = 0; row < console->height; ++row) {
     size_t first = static_cast<size_t>(row) * static_cast<size_t>(console->width);
@@ -170,7 +226,19 @@ void Paint(Console* console) {
         current = console->attributes[i];
         AppendAnsiColor(&out, console->attributes[i]);
       }
-      AppendCellGlyph(&out, console->chars[i]);
+      char32_t c = console->chars[i];
+      if (c < 0x100) {
+        AppendCellGlyph(&out, static_cast<unsigned char>(c));
+      } else if (c == kWideTail || (c & kCharacter) == 0) {
+        out.push_back(' ');
+      } else if ((c & kWide) == 0) {
+        AppendCharacterUtf8(&out, c & kCodeMask);
+      } else if (i + 1 < last && console->chars[i + 1] == kWideTail) {
+        AppendCharacterUtf8(&out, c & kCodeMask);
+        ++i;  // the terminal has moved two cells
+      } else {
+        out.push_back(' ');
+      }
     }
   }
   WriteAll(out.data(), out.size());
@@ -193,24 +261,49 @@ bool ClipRun(const Console* console, int count, int column, int row, size_t* ind
   return true;
 }
 
+bool ReadTerminalSize(winsize* size) {
+  return ioctl(kOutput, TIOCGWINSZ, size) == 0 && size->ws_col > 0 && size->ws_row > 0;
+}
+
+// Takes the size of the terminal; every cell blank, and the next paint
+// clears the screen, so nothing of an earlier size is left on it.
+void SetSize(Console* console, const winsize& size) {
+  // The size is a 16-bit signed number of cells, as in a console buffer.
+  console->width = size.ws_col > 0x7fff ? 0x7fff : size.ws_col;
+  console->height = size.ws_row > 0x7fff ? 0x7fff : size.ws_row;
+  size_t cells = static_cast<size_t>(console->width) * static_cast<size_t>(console->height);
+  console->chars.assign(cells, ' ');
+  console->attributes.assign(cells, 0x07);
+  console->clear = true;
+  console->pending = true;
+}
+
+constexpr int kResized = 2;
+
 // Reads more key bytes into console->input; waitMs < 0 waits for ever.
-// Answers 1 when bytes came, 0 when the wait ran out, -1 when no input can
-// come any more.
+// Answers 1 when bytes came, 0 when the wait ran out, kResized when the
+// terminal's size changed, -1 when no input can come any more.
 int ReadMoreInput(Console* console, int waitMs) {
   for (;;) {
     if (g_terminal.repaint) {
       g_terminal.repaint = 0;
       Paint(console);
     }
-    pollfd fd{kInput, POLLIN, 0};
-    int r = poll(&fd, 1, waitMs);
+    pollfd fds[2] = {{console->keys, POLLIN, 0}, {g_terminal.resized[0], POLLIN, 0}};
+    int r = poll(fds, 2, waitMs);
     if (r < 0) {
       if (errno == EINTR) continue;
       return -1;
     }
     if (r == 0) return 0;
+    if (fds[1].revents & POLLIN) {
+      char drained[64];
+      while (read(g_terminal.resized[0], drained, sizeof drained) > 0) {
+      }
+      return kResized;
+    }
     char buffer[64];
-    ssize_t n = read(kInput, buffer, sizeof buffer);
+    ssize_t n = read(console->keys, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       return -1;
@@ -223,28 +316,42 @@ int ReadMoreInput(Console* console, int waitMs) {
 
 }  // namespace
 
+bool OutputIsConsole() { return isatty(kOutput) != 0; }
+
 Console* OpenConsole(std::string* error) {
   auto fail = [error](const char* why) -> Console* {
     if (error != nullptr) *error = why;
     return nullptr;
   };
   if (!isatty(kOutput)) return fail("standard output is not a terminal");
-  if (!isatty(kInput)) return fail("standard input is not a terminal");
   winsize size{};
-  if (ioctl(kOutput, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-    return fail("the terminal's size cannot be read");
-  }
+  if (!ReadTerminalSize(&size)) return fail("the terminal's size cannot be read");
   if (g_terminal.active) return fail("the terminal is already in use");
-  if (tcgetattr(kInput, &g_terminal.saved) != 0) {
+  int keys = 0;
+  bool ownKeys = false;
+  if (!isatty(keys)) {
+    keys = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (keys < 0) return fail("standard input is not a terminal, and there is no /dev/tty for the keys");
+    ownKeys = true;
+  }
+  if (tcgetattr(keys, &g_terminal.saved) != 0 || pipe(g_terminal.resized) != 0) {
+    if (ownKeys) close(keys);
     return fail("the terminal's mode cannot be read");
   }
+  for (int end : g_terminal.resized) {
+    fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK);
+    fcntl(end, F_SETFD, FD_CLOEXEC);
+  }
+  g_terminal.keys = keys;
   auto* console = new Console;
-  // The size is a 16-bit signed number of cells, as in a console buffer.
-  console->width = size.ws_col > 0x7fff ? 0x7fff : size.ws_col;
-  console->height = size.ws_row > 0x7fff ? 0x7fff : size.ws_row;
-  size_t cells = static_cast<size_t>(console->width) * static_cast<size_t>(console->height);
-  console->chars.assign(cells, ' ');
-  console->attributes.assign(cells, 0x07);
+  console->keys = keys;
+  console->ownKeys = ownKeys;
+  // Characters are drawn as characters only where the locale says the
+  // terminal takes UTF-8.
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  console->utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  SetSize(console, size);
 
   g_terminal.raw = g_terminal.saved;
   g_terminal.raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
@@ -254,7 +361,7 @@ Console* OpenConsole(std::string* error) {
   BuildRestoreSequence(console->height);
   g_terminal.repaint = 0;
 
-  std::fflush(stdout);  // what stdio holds (the banner) goes first
+  std::fflush(stdout);  // what stdio holds goes first
   InstallHandlers();
   if (!g_atexitInstalled) {
     g_atexitInstalled = std::atexit(OnExit) == 0;
@@ -268,12 +375,24 @@ void CloseConsole(Console* console) {
   if (console->pending) Paint(console);
   GiveTerminalBack();
   RemoveHandlers();
+  for (int& end : g_terminal.resized) {
+    close(end);
+    end = -1;
+  }
+  if (console->ownKeys) close(console->keys);
   delete console;
 }
 
 void GetConsoleSize(const Console* console, short* width, short* height) {
   *width = static_cast<short>(console->width);
   *height = static_cast<short>(console->height);
+}
+
+bool ConsoleShowsUtf8(const Console* console) { return console != nullptr && console->utf8; }
+
+int CharacterCells(char32_t character) {
+  if (character > 0x10ffff) return -1;
+  return wcwidth(static_cast<wchar_t>(character));
 }
 
 void FillConsoleAttribute(Console* console, unsigned char attribute, int count, int column,
@@ -287,14 +406,34 @@ void FillConsoleAttribute(Console* console, unsigned char attribute, int count, 
 void FillConsoleCharacter(Console* console, char character, int count, int column, int row) {
   size_t index, n;
   if (!ClipRun(console, count, column, row, &index, &n)) return;
-  std::memset(&console->chars[index], static_cast<unsigned char>(character), n);
+  std::fill_n(console->chars.begin() + static_cast<std::ptrdiff_t>(index), n,
+              static_cast<char32_t>(static_cast<unsigned char>(character)));
   console->pending = true;
 }
 
 void WriteConsoleText(Console* console, const char* text, int count, int column, int row) {
   size_t index, n;
   if (text == nullptr || !ClipRun(console, count, column, row, &index, &n)) return;
-  std::memcpy(&console->chars[index], text, n);
+  for (size_t i = 0; i < n; ++i) {
+    console->chars[index + i] = static_cast<unsigned char>(text[i]);
+  }
+  console->pending = true;
+}
+
+void WriteConsoleCharacter(Console* console, char32_t character, int cells, int column, int row) {
+  size_t index, n;
+  if (!ClipRun(console, 1, column, row, &index, &n)) return;
+  character &= kCodeMask;
+  if (cells == 2) {
+    if (column + 1 >= console->width) {
+      console->chars[index] = ' ';  // half a wide character: a blank
+    } else {
+      console->chars[index] = kCharacter | kWide | character;
+      console->chars[index + 1] = kWideTail;
+    }
+  } else {
+    console->chars[index] = kCharacter | character;
+  }
   console->pending = true;
 }
 
@@ -302,26 +441,36 @@ void FlushConsole(Console* console) {
   if (console != nullptr) Paint(console);
 }
 
-int ReadConsoleKey(Console* console) {
-  if (console == nullptr) return -1;
+ConsoleEvent ReadConsoleEvent(Console* console) {
+  ConsoleEvent event;
+  if (console == nullptr) return event;
   if (console->pending) Paint(console);
   for (;;) {
     int key = 0;
+    char character = 0;
     int taken = DecodeTerminalKey(console->input.data(), static_cast<int>(console->input.size()),
-                                  false, &key);
-    if (taken > 0) {
-      console->input.erase(0, static_cast<size_t>(taken));
-      return key;
-    }
-    int got = ReadMoreInput(console, console->input.empty() ? -1 : kEscapeWaitMs);
-    if (got < 0 && console->input.empty()) return -1;
-    if (got <= 0) {
+                                  false, &key, &character);
+    if (taken == 0) {
+      int got = ReadMoreInput(console, console->input.empty() ? -1 : kEscapeWaitMs);
+      if (got == kResized) {
+        winsize size{};
+        if (!ReadTerminalSize(&size)) continue;
+        SetSize(console, size);
+        WithSignalsHeld([console] { BuildRestoreSequence(console->height); });
+        event.kind = ConsoleEvent::kResize;
+        return event;
+      }
+      if (got < 0 && console->input.empty()) return event;
+      if (got > 0) continue;
       // Nothing more came: take the partial sequence as it stands.
       taken = DecodeTerminalKey(console->input.data(), static_cast<int>(console->input.size()),
-                                true, &key);
-      console->input.erase(0, static_cast<size_t>(taken));
-      return key;
+                                true, &key, &character);
     }
+    console->input.erase(0, static_cast<size_t>(taken));
+    event.kind = ConsoleEvent::kKey;
+    event.key = key;
+    event.character = character;
+    return event;
   }
 }
 

@@ -177,6 +177,27 @@ TEST(TerminalKey, PlainBytesAndEscape) {
   EXPECT_EQ(tp::DecodeTerminalKey("", 0, true, &key), 0);
 }
 
+TEST(TerminalKey, CharacterTypedKeepsItsCase) {
+  struct Case {
+    std::string bytes;
+    char character;
+  } cases[] = {
+      {"q", 'q'}, {"Q", 'Q'}, {"/", '/'}, {"?", '?'}, {"#", '#'}, {"7", '7'},
+      {"\r", '\r'}, {"\n", '\r'}, {"\x7f", '\x08'}, {"\xc3", '\xc3'},
+      {"\x1b[A", 0}, {"\x1bx", 0}, {"\x1b\x1b", '\x1b'},
+  };
+  for (const Case& c : cases) {
+    int key = 0;
+    char character = 'X';
+    ASSERT_GT(tp::DecodeTerminalKey(c.bytes.data(), int(c.bytes.size()), false, &key, &character), 0);
+    EXPECT_EQ(character, c.character) << c.bytes;
+  }
+  int key = 0;
+  char character = 0;
+  EXPECT_EQ(tp::DecodeTerminalKey("\x1b", 1, true, &key, &character), 1);
+  EXPECT_EQ(character, '\x1b');
+}
+
 TEST(TerminalKey, OverlongSequenceIsDroppedNotHeld) {
   std::string bytes = "\x1b[" + std::string(100, '1');
   int key = 0;

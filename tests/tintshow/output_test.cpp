@@ -1,6 +1,7 @@
 // output_test.cpp: the built tintshow run with standard input and output
 // that are not a console, on every build: the whole file as ANSI-coloured
-// text, the usage line, and one line on standard error for each failure.
+// text with its control bytes made visible, text from standard input, the
+// usage line, the options, and one line on standard error for each failure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,21 +13,82 @@ namespace {
 
 TEST(Output, WithoutAConsoleTheFileIsWrittenOnceAsAnsiText) {
   ToolDirectory dir;
-  fs::path file = dir.Text("sample.tst", "if keys else\n\tif x\r\n\r\nplain \x80\r\n");
+  fs::path file = dir.Text("sample.tst", "if keys else\n\tif x\r\n\r\nplain \x80 Gr\xc3\xbc\xc3\x9f" "e\r\n");
   RunResult run = dir.Tintshow({file.string()});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  // Line 0: the keyword spans and the two overlapping spans of "keys" (the
-  // later k over the whole match). Line 1: the tab is one cell with its
-  // console glyph and the keyword starts at column 1. Line 2 is empty, and
-  // so is the line after the final CR LF. Byte 0x80 is the Cyrillic А.
-  EXPECT_EQ(run.out, std::string(kBanner) +
-                         "\x1b[93;44mif\x1b[37;44m \x1b[97;41mk\x1b[92;44meys\x1b[37;44m "
-                         "\x1b[93;44melse\x1b[0m\n"
-                         "\x1b[37;44m\u25cb\x1b[93;44mif\x1b[37;44m x\x1b[0m\n"
-                         "\n"
-                         "\x1b[37;44mplain \u0410\x1b[0m\n"
-                         "\n");
+  // No banner: only the lines. Line 0: the keyword spans and the two
+  // overlapping spans of "keys" (the later k over the whole match). Line 1:
+  // the tab stays a tab and the keyword starts after it. Line 2 is empty,
+  // and so is the line after the final CR LF. The bytes of the file go out
+  // as they are: 0x80 and the UTF-8 of "Grüße" alike.
+  EXPECT_EQ(run.out,
+            "\x1b[93;44mif\x1b[37;44m \x1b[97;41mk\x1b[92;44meys\x1b[37;44m "
+            "\x1b[93;44melse\x1b[0m\n"
+            "\x1b[37;44m\t\x1b[93;44mif\x1b[37;44m x\x1b[0m\n"
+            "\n"
+            "\x1b[37;44mplain \x80 Gr\xc3\xbc\xc3\x9f" "e\x1b[0m\n"
+            "\n");
+}
+
+// The file's own control bytes never reach the terminal: an OSC title and a
+// screen clear come out in caret notation, and the only ESC bytes of the
+// output are the colour sequences. (CR breaks lines, so it is never inside
+// one.)
+TEST(Output, ControlBytesOfTheFileAreWrittenInCaretNotation) {
+  ToolDirectory dir;
+  fs::path file = dir.Text("hostile.tst", "if \x1b]0;pwned\x07 x\n\x1b[2J\x1b[Hbell\x07\bback\x0c\x7f");
+  RunResult run = dir.Tintshow({file.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "\x1b[93;44mif\x1b[37;44m ^[]0;pwned^G x\x1b[0m\n"
+            "\x1b[37;44m^[[2J^[[Hbell^G^Hback^L^?\x1b[0m\n");
+  for (size_t at = run.out.find('\x1b'); at != std::string::npos; at = run.out.find('\x1b', at + 1)) {
+    size_t end = run.out.find('m', at);
+    ASSERT_NE(end, std::string::npos);
+    std::string sequence = run.out.substr(at, end + 1 - at);
+    EXPECT_EQ(sequence.find_first_not_of("\x1b[0123456789;m"), std::string::npos) << sequence.substr(1);
+  }
+  EXPECT_EQ(run.out.find('\x07'), std::string::npos);
+  EXPECT_EQ(run.out.find('\b'), std::string::npos);
+}
+
+// The text from standard input, the file type chosen by --name.
+TEST(Output, StandardInputWithAName) {
+  ToolDirectory dir;
+  fs::path file = dir.Text("input.txt", "if x\n");
+  RunResult run = dir.RunWithInput(TintshowPath(), {"--name", "f.tst", "-"}, file);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "\x1b[93;44mif\x1b[37;44m x\x1b[0m\n\n");
+}
+
+TEST(Output, HelpVersionAndUsageErrors) {
+  ToolDirectory dir;
+  RunResult help = dir.Tintshow({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* option : {"--line-numbers", "--bytes", "--tabs", "--syntax", "--name", "--list", "--version"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  RunResult version = dir.Tintshow({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("tintshow ", 0), 0u) << version.out;
+  fs::path file = dir.Text("sample.tst", "x");
+  struct Case {
+    std::vector<std::string> args;
+    const char* named;  // what the message must name
+  } cases[] = {
+      {{"--tabs", "0", file.string()}, "--tabs"},
+      {{"--tabs", file.string()}, "--tabs"},
+      {{"--wrong", file.string()}, "--wrong"},
+      {{file.string(), file.string()}, "one file"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = dir.Tintshow(c.args);
+    EXPECT_EQ(run.status, 2) << c.named;
+    EXPECT_EQ(run.out, "") << c.named;
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("try 'tintshow --help'"), std::string::npos) << run.err;
+  }
 }
 
 TEST(Output, NoArgumentGivesBannerAndUsage) {
@@ -37,8 +99,9 @@ TEST(Output, NoArgumentGivesBannerAndUsage) {
   EXPECT_EQ(run.err, "");
 }
 
-// Every failure: exit status 1, the banner alone on standard output, and one
-// line on standard error that names what failed.
+// Every failure: exit status 1, nothing on standard output (which is not a
+// console, so no banner), and one line on standard error that names what
+// failed.
 TEST(Output, EachFailureSaysWhatFailedInOneLine) {
   ToolDirectory dir;
   fs::path text = dir.Text("sample.tst", "if x\n");
@@ -67,7 +130,7 @@ TEST(Output, EachFailureSaysWhatFailedInOneLine) {
     ToolDirectory::Publish(c.library, c.syntax);
     RunResult run = dir.Tintshow({c.file.string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, kBanner);
+    EXPECT_EQ(run.out, "");
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.err.rfind("tintshow: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
@@ -84,7 +147,7 @@ TEST(Output, NoLibraryAnywhere) {
   ToolDirectory::Publish("", (dir.root() / "show.hrc").string());
   RunResult run = dir.Run(alone.string(), {dir.Text("sample.tst", "x").string()});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, kBanner);
+  EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("Coloring"), std::string::npos) << run.err;
 }
 

@@ -31,8 +31,10 @@ inline const char kExe[] = "";
 #endif
 
 // The syntax base of these suites: plain text 0x17 (grey on blue); the words
-// if and else 0x1E; in "keys" the k (0x4F) is painted over the whole match
-// (0x1A), so such a line holds overlapping spans in the order they were made.
+// if and else 0x1E, and the UTF-8 words \u00fc (two bytes) and \u4e2d\u6587
+// (six bytes, four cells) 0x2F; in "keys" the k (0x4F) is painted over the
+// whole match (0x1A), so such a line holds overlapping spans in the order
+// they were made.
 inline const char kShowHrc[] =
     "<Tintrel>\n"
     "  <Scheme Name=\"show\">\n"
@@ -40,6 +42,10 @@ inline const char kShowHrc[] =
     "    <KeyWords Color=\"0x0E\">\n"
     "      <Word Name=\"if\"/>\n"
     "      <Word Name=\"else\"/>\n"
+    "    </KeyWords>\n"
+    "    <KeyWords Color=\"0x2F\">\n"
+    "      <Word Name=\"\xc3\xbc\"/>\n"
+    "      <Word Name=\"\xe4\xb8\xad\xe6\x96\x87\"/>\n"
     "    </KeyWords>\n"
     "  </Scheme>\n"
     "  <Files Exts=\"/\\.tst$/\" Scheme=\"show\" Color=\"0x17\"/>\n"
@@ -120,8 +126,14 @@ class ToolDirectory {
   // Runs program with args; standard input from a file (so never a
   // console), output and error into files.
   RunResult Run(const std::string& program, const std::vector<std::string>& args) const {
-    fs::path in = root_ / "stdin.txt", out = root_ / "stdout.txt", err = root_ / "stderr.txt";
+    fs::path in = root_ / "stdin.txt";
     WriteFile(in, "");
+    return RunWithInput(program, args, in);
+  }
+  // The same with standard input from the file in.
+  RunResult RunWithInput(const std::string& program, const std::vector<std::string>& args,
+                         const fs::path& in) const {
+    fs::path out = root_ / "stdout.txt", err = root_ / "stderr.txt";
     std::string command = "\"" + program + "\"";
     for (const std::string& arg : args) command += " \"" + arg + "\"";
     command += " < \"" + in.string() + "\" > \"" + out.string() + "\" 2> \"" + err.string() + "\"";

@@ -15,11 +15,13 @@ using tintshow::ShownText;
 namespace {
 
 // A screen buffer with the console's rules: a run goes on into the next row
-// and stops at the buffer's end; every byte is one cell.
+// and stops at the buffer's end; every byte is one cell. A character of
+// UTF-8 text is its UTF-8 in its first cell; the second cell of a wide one
+// is empty, so a row reads as the text.
 class Grid : public tintshow::CellTarget {
  public:
   Grid(int width, int height)
-      : width_(width), chars_(size_t(width * height), '#'), attrs_(size_t(width * height), 0xee) {}
+      : width_(width), chars_(size_t(width * height), "#"), attrs_(size_t(width * height), 0xee) {}
   void FillAttribute(unsigned char attribute, int count, int column, int row) override {
     for (int i = Index(column, row), n = 0; n < count && i < int(attrs_.size()); ++i, ++n) {
       attrs_[size_t(i)] = attribute;
@@ -27,15 +29,25 @@ class Grid : public tintshow::CellTarget {
   }
   void FillCharacter(char character, int count, int column, int row) override {
     for (int i = Index(column, row), n = 0; n < count && i < int(chars_.size()); ++i, ++n) {
-      chars_[size_t(i)] = character;
+      chars_[size_t(i)] = std::string(1, character);
     }
   }
   void WriteText(const char* text, int count, int column, int row) override {
     for (int i = Index(column, row), n = 0; n < count && i < int(chars_.size()); ++i, ++n) {
-      chars_[size_t(i)] = text[n];
+      chars_[size_t(i)] = std::string(1, text[n]);
     }
   }
-  std::string Row(int row) const { return chars_.substr(size_t(row * width_), size_t(width_)); }
+  void WriteCharacter(char32_t character, int cells, int column, int row) override {
+    std::string utf8;
+    tp::AppendCharacterUtf8(&utf8, character);
+    chars_[size_t(Index(column, row))] = utf8;
+    if (cells == 2) chars_[size_t(Index(column, row) + 1)] = "";
+  }
+  std::string Row(int row) const {
+    std::string out;
+    for (int c = 0; c < width_; ++c) out += chars_[size_t(row * width_ + c)];
+    return out;
+  }
   // The attributes of a row, one hex digit pair per cell.
   std::string Colors(int row) const {
     std::string out;
@@ -53,7 +65,7 @@ class Grid : public tintshow::CellTarget {
  private:
   int Index(int column, int row) const { return row * width_ + column; }
   int width_;
-  std::string chars_;
+  std::vector<std::string> chars_;
   std::vector<unsigned char> attrs_;
 };
 
@@ -203,17 +215,186 @@ TEST(LineSpans, FollowsTheHeadersFirstLine) {
   EXPECT_EQ(tintshow::LineSpans(nullptr, 0), nullptr);
 }
 
-TEST(AnsiLine, ColoursEachRunAndShowsEveryByteAsOneGlyph) {
-  g_lines = {"if\tx", "", std::string("\x80z", 2)};
-  Spans spans(3);
-  spans.Add(0, 0, 4, 0x17).Add(0, 0, 2, 0x1e).Add(0, 3, 9, 0x1a).Add(2, 0, 1, 0x4f);
-  ShownText text = Text(spans, 0x07);
+
+// Cells of a character for these tests, the same on every build: CJK
+// ideographs are wide, combining accents take none, C1 controls are not
+// printable.
+int TestCells(char32_t c) {
+  if (c >= 0x4e00 && c <= 0x9fff) return 2;
+  if (c >= 0x300 && c <= 0x36f) return 0;
+  if (c >= 0x80 && c < 0xa0) return -1;
+  return 1;
+}
+
+tintshow::DrawOptions Utf8(int tabs = 0) {
+  tintshow::DrawOptions options;
+  options.utf8 = true;
+  options.tabs = tabs;
+  options.characterCells = TestCells;
+  return options;
+}
+
+// Each glyph as "byte+bytes@cell*cells".
+std::string Layout(const std::string& text, const tintshow::DrawOptions& options) {
+  std::vector<tintshow::Glyph> glyphs;
+  int cells = tintshow::LayOutLine(text.data(), int(text.size()), options, &glyphs);
   std::string out;
-  for (int line = 0; line < 3; ++line) tintshow::AppendAnsiLine(&out, text, line);
-  EXPECT_EQ(out,
-            "\x1b[93;44mif\x1b[37;44m\u25cb\x1b[92;44mx\x1b[0m\n"
-            "\n"
-            "\x1b[97;41m\u0410\x1b[37;40mz\x1b[0m\n");
+  for (const tintshow::Glyph& g : glyphs) {
+    out += std::to_string(g.byte) + "+" + std::to_string(g.bytes) + "@" + std::to_string(g.cell) +
+           "*" + std::to_string(g.cells) + (g.character ? "c" : g.blank ? "t" : "b") + " ";
+  }
+  return out + "= " + std::to_string(cells);
+}
+
+TEST(LayOutLine, BytesCharactersAndTabs) {
+  tintshow::DrawOptions bytes;
+  struct Case {
+    std::string text;
+    tintshow::DrawOptions options;
+    const char* layout;
+  } cases[] = {
+      {"a\xc3\xbc", bytes, "0+1@0*1b 1+1@1*1b 2+1@2*1b = 3"},
+      {"a\xc3\xbc", Utf8(), "0+1@0*1b 1+2@1*1c = 2"},
+      {"\xe4\xb8\xadx", Utf8(), "0+3@0*2c 3+1@2*1b = 3"},                // wide
+      {"e\xcc\x81x", Utf8(), "0+3@0*1b 3+1@1*1b = 2"},                   // combining mark joins e
+      {"\xc2\x85\xff\xc3", Utf8(), "0+1@0*1b 1+1@1*1b 2+1@2*1b 3+1@3*1b = 4"},  // C1, stray, cut short
+      {"\xe0\x80\x80\xed\xa0\x80", Utf8(), "0+1@0*1b 1+1@1*1b 2+1@2*1b 3+1@3*1b 4+1@4*1b 5+1@5*1b = 6"},  // overlong, surrogate
+      {"\xf0\x9f\x98\x80", Utf8(), "0+4@0*1c = 1"},
+      {"\tab\tc", Utf8(4), "0+1@0*4t 1+1@4*1b 2+1@5*1b 3+1@6*2t 4+1@8*1b = 9"},
+      {"\t", bytes, "0+1@0*1b = 1"},                                    // no --tabs: one cell
+  };
+  for (const Case& c : cases) EXPECT_EQ(Layout(c.text, c.options), c.layout) << c.text;
+}
+
+// A row lays out only what it can show: a line of 8 MB costs a screen's
+// width of glyphs, and its spans past the row colour nothing.
+TEST(LayOutLine, StopsAtTheCellsAsked) {
+  std::string huge(8 << 20, 'x');
+  std::vector<tintshow::Glyph> glyphs;
+  EXPECT_EQ(tintshow::LayOutLine(huge.data(), int(huge.size()), Utf8(4), &glyphs, 10), 10);
+  EXPECT_EQ(glyphs.size(), 10u);
+  EXPECT_EQ(tintshow::LayOutLine("\t\txy", 4, Utf8(4), &glyphs, 5), 8);  // a tab is laid out whole
+  EXPECT_EQ(glyphs.size(), 2u);
+  EXPECT_EQ(tintshow::LayOutLine("e\xcc\x81", 3, Utf8(), &glyphs, 1), 1);  // with its mark
+  ASSERT_EQ(glyphs.size(), 1u);
+  EXPECT_EQ(glyphs[0].bytes, 3);
+  g_lines = {huge};
+  Spans spans(1);
+  spans.Add(0, 2, 4, 0x1e).Add(0, 7, 8 << 20, 0x4f);
+  Grid grid(6, 1);
+  tintshow::ViewState view;
+  view.left = 3;
+  tintshow::DrawScreen(&grid, Text(spans, 0x07), view, Utf8(), 6, 1);
+  EXPECT_EQ(grid.Row(0), "xxxxxx");
+  EXPECT_EQ(grid.Colors(0), "1e 07 07 07 4f 4f");
+}
+
+TEST(DrawScreen, Utf8SpansColourTheCellsOfTheirBytes) {
+  // "aü中b": ü is bytes 1-2 (cell 1), 中 bytes 3-5 (cells 2-3), b byte 6.
+  g_lines = {"a\xc3\xbc\xe4\xb8\xad" "b"};
+  Spans spans(1);
+  spans.Add(0, 1, 3, 0x2f).Add(0, 4, 5, 0x1e).Add(0, 6, 9, 0x4e);  // a span from inside 中
+  Grid grid(8, 1);
+  tintshow::ViewState view;
+  tintshow::DrawScreen(&grid, Text(spans, 0x07), view, Utf8(), 8, 1);
+  EXPECT_EQ(grid.Row(0), "a\u00fc\u4e2db   ");
+  EXPECT_EQ(grid.Colors(0), "07 2f 1e 1e 4e 4e 4e 07");
+  // One cell further left, 中 lies across the left edge and shows blank.
+  view.left = 3;
+  tintshow::DrawScreen(&grid, Text(spans, 0x07), view, Utf8(), 8, 1);
+  EXPECT_EQ(grid.Row(0), " b      ");
+  EXPECT_EQ(grid.Colors(0), "1e 4e 4e 4e 07 07 07 07");
+}
+
+TEST(DrawScreen, NumbersMatchAndNote) {
+  g_lines = {"one", "two x", "three"};
+  Spans spans(3);
+  spans.Add(1, 0, 3, 0x1e);
+  Grid grid(8, 3);
+  tintshow::ViewState view;
+  view.numbers = true;
+  view.match = tintshow::Match{1, 2, 5};
+  view.note = "hi";
+  tintshow::DrawScreen(&grid, Text(spans, 0x17), view, tintshow::DrawOptions{}, 8, 3);
+  EXPECT_EQ(grid.Row(0), "1 one   ");
+  EXPECT_EQ(grid.Colors(0), "1f 1f 17 17 17 17 17 17");
+  EXPECT_EQ(grid.Row(1), "2 two x ");
+  EXPECT_EQ(grid.Colors(1), "1f 1f 1e 1e e1 71 71 17");  // the match reversed over the span
+  EXPECT_EQ(grid.Row(2), "hi      ");                  // the note on the last row
+  EXPECT_EQ(grid.Colors(2), "71 71 71 71 71 71 71 71");
+}
+
+// Keys as a terminal gives them: a letter with its code and its byte.
+tintshow::Key Typed(char c) {
+  int code = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+  return tintshow::Key{code, c};
+}
+
+struct Viewer {
+  tintshow::ViewState view;
+  Spans spans{0};
+  bool Press(const std::string& keys) {
+    bool stay = true;
+    for (char c : keys) {
+      tintshow::Key key = c == '\n' ? tintshow::Key{tp::kVkReturn, '\r'}
+                          : c == '\x1b' ? tintshow::Key{tp::kVkEscape, '\x1b'}
+                          : c == '<' ? tintshow::Key{tp::kVkLeft, 0}
+                          : c == '>' ? tintshow::Key{tp::kVkRight, 0}
+                                     : Typed(c);
+      stay = tintshow::ActOnKey(&view, key, Text(spans, 0x07), tintshow::DrawOptions{}, 20, 5);
+      if (!stay) break;
+    }
+    return stay;
+  }
+};
+
+TEST(ActOnKey, KeysSearchAndLines) {
+  g_lines.clear();
+  for (int i = 0; i < 30; ++i) g_lines.push_back("line " + std::to_string(i) + (i == 17 ? " Needle at 17" : ""));
+  g_lines[4] = std::string(40, '-') + "needle far right";
+  struct Case {
+    const char* keys;
+    int top, left;
+    const char* note;
+  } cases[] = {
+      {" ", 5, 0, ""},
+      {"ffb", 5, 0, ""},
+      {"G", 25, 0, ""},
+      {"Gg", 0, 0, ""},
+      {"jj\nk", 2, 0, ""},
+      {"12g", 11, 0, ""},
+      {"12\n", 11, 0, ""},
+      {"12", 0, 0, ":12"},
+      {"0g", 0, 0, ""},
+      {"/needle\n", 4, 24, ""},           // first match, scrolled into view
+      {"/needle\nn", 17, 0, ""},          // no capital: any case
+      {"/Needle\n", 17, 0, ""},
+      {"/needle\nnn", 4, 24, "search wrapped: continued from the top"},
+      {"/needle\nN", 17, 0, "search wrapped: continued from the bottom"},
+      {"20g?needle\n", 17, 0, ""},
+      {"/NEEDLE\n", 0, 0, "not found: NEEDLE"},
+      {"/nee\x1b", 0, 0, ""},             // Escape cancels the prompt
+      {"n", 0, 0, "no search yet: type / or ?"},
+      {"10g>>", 9, 0, ""},                // no line on screen is wider than 8 cells...
+      {">>><", 0, 16, ""},                // ...but line 4 is
+      {"<", 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    Viewer viewer;
+    EXPECT_TRUE(viewer.Press(c.keys)) << c.keys;
+    EXPECT_EQ(viewer.view.top, c.top) << c.keys;
+    EXPECT_EQ(viewer.view.left, c.left) << c.keys;
+    EXPECT_EQ(viewer.view.note, c.note) << c.keys;
+  }
+  for (const char* leave : {"q", "Q", "\x1b", "/x\x1bq"}) {
+    Viewer viewer;
+    EXPECT_FALSE(viewer.Press(leave)) << leave;
+  }
+  Viewer numbers;
+  numbers.Press("#");
+  EXPECT_TRUE(numbers.view.numbers);
+  numbers.Press("#");
+  EXPECT_FALSE(numbers.view.numbers);
 }
 
 }  // namespace

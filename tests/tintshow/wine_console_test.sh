@@ -8,10 +8,15 @@
 #
 # Wine's console cannot show everything a Windows console shows, so this
 # checks the text, the paging keys Wine delivers (Page Up, Page Down, Up,
-# Down, letters, Escape) and one foreground colour. Home and End (Wine does
-# not turn tmux's sequences for them into key events), background colours
-# and control-character glyphs (Wine re-renders the buffer with the
-# terminal's defaults) are covered by the native suites only.
+# Down, letters, Escape), the pager's letter keys, search, go-to-line, line
+# numbers and the sideways scroll, one foreground colour and the match's
+# reverse colours, the keys from CONIN$ when the text comes through a pipe,
+# and the piped output. Home and End (Wine does not turn tmux's sequences
+# for them into key events) and control-character glyphs (Wine re-renders
+# the buffer with the terminal's defaults) are covered by the native suites
+# only. Wine's console keeps the screen buffer's size when tmux resizes the
+# pane and sends no buffer-size event, so a resize is checked only for
+# leaving the viewer working at the size it has.
 set -u
 run=$1
 prefix=$2
@@ -107,21 +112,87 @@ else
   echo "FAILED: keyword colour: row 23 is '$(row 23 -e)'"
 fi
 
-tmux -L "$socket" send-keys -t view Escape
-n=0
-while [ ! -f "$dir/status" ] && [ $n -lt 300 ]; do
-  sleep 0.1
-  n=$((n + 1))
-done
-status=$(cat "$dir/status" 2>/dev/null || echo none)
-if [ "$status" = 0 ]; then
+# The pager's keys.
+step "g" g 0 "L0 plain"
+step "f" f 0 "L24 plain"
+step "b" b 0 "L0 plain"
+step "Space" Space 0 "L24 plain"
+step "j" j 0 "L25 plain"
+step "k" k 0 "L24 plain"
+step "Enter" Enter 0 "L25 plain"
+step "G" G 0 "L37 plain"
+step "g again" g 0 "L0 plain"
+step "search forward" "/ L 4 Enter" 0 "L4 plain"
+if row 0 -e | grep -q "$(printf '\033')\[34m$(printf '\033')\[47mL4"; then
   passed=$((passed + 1))
 else
   failed=$((failed + 1))
-  echo "FAILED: Escape: exit status $status, expected 0"
+  echo "FAILED: match in reverse colours: row 0 is '$(row 0 -e)'"
 fi
-if [ $failed -gt 0 ] && [ -s "$dir/status.err" ]; then
-  echo "tintshow said: $(cat "$dir/status.err")"
+step "n" n 0 "L40 plain"
+step "N" N 0 "L4 plain"
+step "not found" "/ z z z Enter" 23 "not found: zzz"
+step "search from the end" "G / L 5 9 Enter" 0 "L59 plain"
+step "n wraps" n 23 "search wrapped: continued from the top"
+step "search backward" "3 3 g ? L 1 Enter" 0 "L19 plain"
+step "go to line" "3 3 g" 0 "L32 plain"
+step "line numbers" "#" 0 "33 L32 plain"
+step "line numbers off" "#" 0 "L32 plain"
+step "Right" Right 0 "n"
+step "Left" Left 0 "L32 plain"
+tmux -L "$socket" resize-window -t view -x 60 -y 20
+tmux -L "$socket" send-keys -t view G
+sleep 1
+tmux -L "$socket" resize-window -t view -x 80 -y 24
+step "after a resize, g" g 0 "L0 plain"
+step "after a resize, the last row" x 23 "L23 plain"
+
+# wait_status NAME: the viewer has ended with exit status 0.
+wait_status() {
+  n=0
+  while [ ! -f "$dir/status" ] && [ $n -lt 300 ]; do
+    sleep 0.1
+    n=$((n + 1))
+  done
+  status=$(cat "$dir/status" 2>/dev/null || echo none)
+  if [ "$status" = 0 ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $1: exit status $status, expected 0"
+    [ -s "$dir/status.err" ] && echo "tintshow said: $(cat "$dir/status.err")"
+  fi
+}
+tmux -L "$socket" send-keys -t view q
+wait_status q
+
+# The text through a pipe, the keys from CONIN$; Escape leaves. The pipe is
+# cmd's: Wine's console takes its keys from wine's own standard input, so a
+# pipe made outside Wine would take the keyboard away as well.
+rm -f "$dir/status"
+path=$(tmux -L "$socket" display -p '#{socket_path}' 2>/dev/null)
+tmux -L "$socket" kill-server 2>/dev/null
+[ -n "$path" ] && rm -f "$path"
+socket=$socket-pipe  # a server of its own: the last one may still be ending
+tmux -u -L "$socket" -f /dev/null new-session -d -x 80 -y 24 -s view \
+  "STATUS='$dir/status' sh '$dir/run.sh' '$run' '$prefix' cmd /c 'type $(windows "$dir/long.tst") | $(windows "$bin/tintshow.exe") --name piped.tst -'"
+step "piped text, first screen" "" 0 "L0 plain" 120
+step "piped text, Page Down" PageDown 0 "L24 plain"
+tmux -L "$socket" send-keys -t view Escape
+wait_status Escape
+
+# Piped output: no banner, the lines in colour, the file's control bytes in
+# caret notation.
+printf 'if \033]0;pwned\007 x\n\033[2Jclear' > "$dir/hostile.tst"
+"$run" "$prefix" "$bin/tintshow.exe" "$(windows "$dir/hostile.tst")" > "$dir/piped.out" 2> "$dir/piped.err"
+esc=$(printf '\033')
+expected="${esc}[93;44mif${esc}[37;44m ^[]0;pwned^G x${esc}[0m
+${esc}[37;44m^[[2Jclear${esc}[0m"
+if [ "$(cat "$dir/piped.out")" = "$expected" ]; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+  echo "FAILED: piped output: $(od -c "$dir/piped.out" | head -5) $(cat "$dir/piped.err")"
 fi
 
 echo "tintshow_wine_console: $passed passed, $failed failed"

@@ -53,19 +53,12 @@ class BreakFinder {
 }  // namespace
 
 std::vector<LineEntry> SplitLines(const char* text, std::size_t size) {
-  // First pass: count the breaks, so the table is allocated once.
+  // One pass: each break ends the current line; the next starts after it.
+  // The table grows as it goes (a line of the text is many times its
+  // entry, so the copies of growing cost less than a pass to count).
   const char* end = text + size;
-  std::size_t breaks = 0;
-  {
-    BreakFinder finder(text, end);
-    for (const char* p = finder.Next(text); p < end; p = finder.Next(p)) {
-      p += BreakLength(text, size, static_cast<std::size_t>(p - text));
-      ++breaks;
-    }
-  }
   std::vector<LineEntry> lines;
-  lines.reserve(breaks + 1);
-  // Second pass: each break ends the current line; the next starts after it.
+  lines.reserve(size / 64 + 1);
   BreakFinder finder(text, end);
   const char* start = text;
   for (const char* p = finder.Next(text); p < end; p = finder.Next(p)) {

@@ -24,7 +24,7 @@
 #include "platform/stdio.h"
 #include "tools/common/cli.h"
 #include "tools/common/toolcommon.h"
-#include "tools/tintshow/view.h"
+#include "tools/common/ansitext.h"
 #include "tools/tintweb/html.h"
 #include "tools/tintweb/page.h"
 #include "tools/tintweb/theme.h"
@@ -67,11 +67,13 @@ class AnsiWriter : public tintweb::TextWriter {
  public:
   AnsiWriter(const ToolState& state, tintweb::PageOutput* out) : state_(state), out_(out) {}
   void Lines(int first, int count) override {
-    tintshow::ShownText text{toolcommon::GetLine, static_cast<int>(state_.lines.size()), state_.regions,
-                             static_cast<unsigned char>(state_.info.color)};
     std::string lines;
     for (int line = first; line < first + count; ++line) {
-      tintshow::AppendAnsiLine(&lines, text, line);
+      int length = 0;
+      const char* chars = toolcommon::GetLine(line, &length);
+      const RegionList* record = state_.regions + (line - state_.regions[0].firstLine + 1);
+      toolcommon::AppendAnsiLine(&lines, chars, length, record->firstSpan,
+                                 static_cast<unsigned char>(state_.info.color));
       if (lines.size() >= 1 << 16 || line + 1 == first + count) {
         out_->Append(lines.data(), lines.size());
         lines.clear();

@@ -3,8 +3,8 @@
 // walks the node tree recursively. Repeats settle their extent with the
 // continuation test ("does the rest of the pattern match from here"), greedy
 // ones stepping back one character at a time.
-// Entry points: MatchRegExp, ParseRegExp, SetRegExpNoMove, GetRegExpNoMove,
-// SetRegExpBackReference.
+// Entry points: MatchRegExp, ParseRegExp, FindRegExp, SetRegExpNoMove,
+// GetRegExpNoMove, SetRegExpBackReference.
 //
 // Recursion follows the pattern, never the text: lists, repetitions and the
 // stepping back of repeats are loops, and the compiler bounds how deeply
@@ -801,14 +801,11 @@ int MatchRegExp(RegExp* re, const char* text, MatchResult* match) {
   return Search(re, text);
 }
 
-int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
-                MatchResult* match, int noMove) {
-  if (!re) return 0;
-  if (noMove != -1) re->noMove = noMove;
-  else noMove = re->noMove;
-  // A text that runs backwards, or a start before it, has nothing to match.
-  if (!start || !lineBegin || !lineEnd || lineEnd < lineBegin || start < lineBegin) return 0;
-  if (re->invalid) return 0;
+namespace {
+
+// ParseRegExp once its arguments are checked and the no-move flag is taken.
+inline int ParseChecked(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+                        MatchResult* match, int noMove) {
   // The common path of the highlighter: an anchored attempt at a column that
   // the first element rules out, decided before anything is written.
   if (noMove && re->firstHint && !PreCheck(re->firstHint, re->ignoreCase, start, lineBegin, lineEnd))
@@ -817,4 +814,48 @@ int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char
   re->lineStart = lineBegin;
   re->result = match ? match : &re->scratch;
   return Search(re, start);
+}
+
+inline bool ArgumentsHold(const RegExp* re, const char* start, const char* lineBegin, const char* lineEnd) {
+  // A text that runs backwards, or a start before it, has nothing to match.
+  return start && lineBegin && lineEnd && lineEnd >= lineBegin && start >= lineBegin && !re->invalid;
+}
+
+// For FindRegExp's forward search from start (at most lineEnd) with a known
+// start set: where its first attempt may be made, or null for a certain miss.
+// Out of line, so that the anchored searches pay nothing for it.
+[[gnu::noinline]] const char* FirstChance(const RegExp* re, const char* start, const char* lineEnd) {
+  const RegExpFacts& facts = re->facts;
+  const char* p = start;
+  if (facts.startByte >= 0) {
+    p = static_cast<const char*>(std::memchr(p, facts.startByte, static_cast<size_t>(lineEnd - p)));
+    if (!p) return nullptr;
+  } else {
+    while (p < lineEnd && !facts.startSet.Has(At(p))) ++p;
+    if (p == lineEnd) return nullptr;
+  }
+  // Attempts before p would fail having written nothing: the search may
+  // begin there, as its own loop would.
+  return facts.quietFailures ? p : start;
+}
+
+}  // namespace
+
+int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+                MatchResult* match, int noMove) {
+  if (!re) return 0;
+  if (noMove != -1) re->noMove = noMove;
+  else noMove = re->noMove;
+  if (!ArgumentsHold(re, start, lineBegin, lineEnd)) return 0;
+  return ParseChecked(re, start, lineBegin, lineEnd, match, noMove);
+}
+
+int FindRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+               MatchResult* match) {
+  if (!re || !ArgumentsHold(re, start, lineBegin, lineEnd)) return 0;
+  if (!re->noMove && re->facts.startSetKnown && start <= lineEnd) {
+    start = FirstChance(re, start, lineEnd);
+    if (!start) return 0;  // match untouched
+  }
+  return ParseChecked(re, start, lineBegin, lineEnd, match, re->noMove);
 }

@@ -91,16 +91,17 @@ std::vector<std::string> ShortTexts() {
   return texts;
 }
 
-TEST(Facts, EveryFactHoldsForEveryMatch) {
-  const char* patterns[] = {
+const char* const kPatterns[] = {
       "/abc/",      "/a+b/",      "/a*b/",        "/(a|b)+;/",    "/a\\s*;$/",   "/[ab]+$/",
       "/(a)?b=$/",  "/\\d+$/",    "/a|b$/",       "/x|$/",        "/b?;/",       "/(;)/",
       "/a{2,}b/",   "/a{0,2};/",  "/\\ma\\M=/",   "/(a)(b)?=1/",  "/.=/",        "/[^a]+$/",
       "/\\$\\d/",   "/(a|)b/",    "/a??;/",       "/(ab)|(b;)/",  "/ab|;=/",     "/\\ba=/",
       "/A;/i",      "/(a)\\1;/",  "/a+?$/",       "/=?#1;/",      "/a(;)?=/",    "/[a;]{2}$/",
-  };
+};
+
+TEST(Facts, EveryFactHoldsForEveryMatch) {
   const std::vector<std::string> texts = ShortTexts();
-  for (const char* pattern : patterns) {
+  for (const char* pattern : kPatterns) {
     SCOPED_TRACE(pattern);
     RegExpPtr re = Compiled(pattern);
     const RegExpFacts* facts = GetRegExpFacts(re.get());
@@ -139,6 +140,38 @@ TEST(Facts, EveryFactHoldsForEveryMatch) {
       }
     }
   }
+}
+
+// FindRegExp answers as ParseRegExp with the pattern's own no-move flag and
+// fills the same entries; where it skips the matcher it writes nothing.
+TEST(Facts, FindRegExpAnswersAsParseRegExp) {
+  const std::vector<std::string> texts = ShortTexts();
+  for (const char* pattern : kPatterns) {
+    SCOPED_TRACE(pattern);
+    RegExpPtr re = Compiled(pattern);
+    for (int noMove = 0; noMove <= 1; ++noMove) {
+      SetRegExpNoMove(re.get(), noMove);
+      for (const std::string& text : texts) {
+        const char* b = text.data();
+        const char* e = b + text.size();
+        for (const char* p = b; p <= e; ++p) {
+          MatchResult found, parsed;
+          std::memset(&found, 0x7F, sizeof found);
+          const int a = FindRegExp(re.get(), p, b, e, &found);
+          const int c = ParseRegExp(re.get(), p, b, e, &parsed, -1);
+          ASSERT_EQ(a, c) << "\"" << text << "\" at " << (p - b) << " no-move " << noMove;
+          // Unless it was refused before the search (the record untouched),
+          // the record is filled as ParseRegExp filled its own.
+          if (found.count != 0x7F7F7F7F) {
+            EXPECT_EQ(Entries(found), Entries(parsed)) << "\"" << text << "\" at " << (p - b);
+          } else {
+            EXPECT_EQ(a, 0);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(FindRegExp(nullptr, "a", "a", "a", nullptr), 0);
 }
 
 }  // namespace

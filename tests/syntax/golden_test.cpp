@@ -43,6 +43,9 @@ const Sample kSamples[] = {
     {"sample.json", "JSON"},     {"sample.yaml", "YAML"},      {"sample.toml", "TOML"},
     {"sample.ini", "INI"},       {"sample.sql", "SQL"},        {"sample.md", "Markdown"},
     {"sample.diff", "Diff"},     {"pyscript", "ScriptByFirstLine"},
+    // Compiled and functional languages.
+    {"sample.kt", "Kotlin"},       {"sample.swift", "Swift"},    {"sample.scala", "Scala"},
+    {"sample.dart", "Dart"},       {"build.gradle", "Groovy"},
 };
 
 // Names the sample in test output.

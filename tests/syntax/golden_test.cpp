@@ -45,7 +45,12 @@ const Sample kSamples[] = {
     {"sample.diff", "Diff"},     {"pyscript", "ScriptByFirstLine"},
     // Compiled and functional languages.
     {"sample.kt", "Kotlin"},       {"sample.swift", "Swift"},    {"sample.scala", "Scala"},
-    {"sample.dart", "Dart"},       {"build.gradle", "Groovy"},
+    {"sample.dart", "Dart"},       {"build.gradle", "Groovy"},   {"sample.mm", "Objective-C++"},
+    {"sample.d", "D"},             {"sample.zig", "Zig"},        {"sample.nim", "Nim"},
+    {"sample.adb", "Ada"},         {"sample.f90", "Fortran"},    {"sample.f", "FortranFixedForm"},
+    {"sample.hs", "Haskell"},      {"sample.ml", "OCaml"},       {"sample.fs", "F#"},
+    {"sample.erl", "Erlang"},      {"sample.ex", "Elixir"},      {"sample.clj", "Clojure"},
+    {"sample.lisp", "Common Lisp"}, {"sample.scm", "Scheme"},    {"sample.el", "Emacs Lisp"},
 };
 
 // Names the sample in test output.

@@ -234,7 +234,7 @@ TEST_F(ShippedBase, CompiledAndFunctionalFileNamesChooseTheirLanguage) {
       {"init.el", "Emacs Lisp"},          {"/home/u/.emacs", "Emacs Lisp"}, {"Cask", "Emacs Lisp"},
       // Names other languages keep.
       {"notes.m4", nullptr},              {"x.mk", "Makefile"},            {"y.dpr", "Pascal"},
-      {"z.fsh", nullptr},                 {"w.elm", nullptr},
+      {"z.fsh", nullptr},                 {"w.elm", nullptr},              {"vim/tutor/tutor.el", nullptr},
   };
   for (const Sample& c : cases) {
     FileType* type = table_.FindFileType(base_, c.file, 0);
@@ -304,6 +304,43 @@ TEST_F(ShippedBase, CompiledAndFunctionalFirstLinesChooseTheirLanguage) {
       if (r->start <= c.column && c.column < r->end) color = r->color;
     }
     EXPECT_EQ(color, 0x0F) << c.first << " / " << c.second;
+    table_.FreeParseContext(context);
+  }
+}
+
+// The blocks a .m reader includes to tell Objective-C from MATLAB: a line
+// of the preprocessor or an @ declaration switches to Objective-C for the
+// rest of the file, from the start of that line; comments and other lines
+// before it change nothing.
+TEST_F(ShippedBase, ObjectiveCSignsSwitchFromTheirLine) {
+  Scheme* signs = table_.FindScheme(base_, "ObjectiveCSigns");
+  ASSERT_NE(signs, nullptr);
+  FileType* type = table_.FindFileType(base_, "x.mm", 0);  // for its plain colour, 0x07
+  ASSERT_NE(type, nullptr);
+  struct Case {
+    std::vector<std::string> lines;
+    int line, column, color;  // the colour expected there
+  };
+  const Case cases[] = {
+      {{"% a MATLAB comment", "x = 1;", "function y = f(x)"}, 2, 0, 0x07},
+      {{"/* header */", "#import <Foundation/Foundation.h>"}, 1, 9, 0x0E},
+      {{"", "#include \"x.h\"", "@interface A : NSObject"}, 2, 0, 0x0F},
+      {{"@implementation A", "- (void)run {}", "@end"}, 1, 8, 0x0A},
+  };
+  for (const Case& c : cases) {
+    gLines = c.lines;
+    int count = static_cast<int>(gLines.size());
+    ParseContext* context = table_.CreateParseContext();
+    RegionList* regions = table_.CreateRegionList(context, count);
+    table_.SetLineSource(context, GetLine, nullptr);
+    table_.SetContextFileType(context, type, type, signs);
+    EXPECT_EQ(table_.ParseLines(context, 0, count), count);
+    table_.FinishRegions(context);
+    int color = 0x07;
+    for (const ColorRegion* r = regions[c.line + 1].firstSpan; r; r = r->next) {
+      if (r->start <= c.column && c.column < r->end) color = r->color;
+    }
+    EXPECT_EQ(color, c.color) << c.lines[c.line];
     table_.FreeParseContext(context);
   }
 }

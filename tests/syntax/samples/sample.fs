@@ -23,6 +23,8 @@ let area shape =
     | Circle r -> Math.PI * r * r
     | Rect (w, h) -> w * h
 
+let identity<'T> (x: 'T) : 'T = x
+
 let rec fib n = if n < 2 then n else fib (n - 1) + fib (n - 2)
 
 #if DEBUG

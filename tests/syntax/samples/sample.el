@@ -21,7 +21,7 @@ Doc strings go on over lines."
 
 (with-current-buffer (get-buffer-create "*sample*")
   (save-excursion
-    (insert ?a ?\n ?\C-x)
+    (insert ?a ?\n ?\C-x ?\\ ?\M-\C-a)
     (when-let ((v (my-if t)))
       (setq-local sample-limit -1.5e3))))
 

@@ -15,3 +15,7 @@ c     A comment line in lower case.
   100 FORMAT (A, F10.4)
       CALL SUB(I)
       END
+CCCCCC A comment of the old kind.
+C     Free-form statements from column 1 stay code:
+call sub(1)
+contains

@@ -43,6 +43,14 @@ const Sample kSamples[] = {
     {"sample.json", "JSON"},     {"sample.yaml", "YAML"},      {"sample.toml", "TOML"},
     {"sample.ini", "INI"},       {"sample.sql", "SQL"},        {"sample.md", "Markdown"},
     {"sample.diff", "Diff"},     {"pyscript", "ScriptByFirstLine"},
+    // Compiled and functional languages.
+    {"sample.kt", "Kotlin"},       {"sample.swift", "Swift"},    {"sample.scala", "Scala"},
+    {"sample.dart", "Dart"},       {"build.gradle", "Groovy"},   {"sample.mm", "Objective-C++"},
+    {"sample.d", "D"},             {"sample.zig", "Zig"},        {"sample.nim", "Nim"},
+    {"sample.adb", "Ada"},         {"sample.f90", "Fortran"},    {"sample.f", "FortranFixedForm"},
+    {"sample.hs", "Haskell"},      {"sample.ml", "OCaml"},       {"sample.fs", "F#"},
+    {"sample.erl", "Erlang"},      {"sample.ex", "Elixir"},      {"sample.clj", "Clojure"},
+    {"sample.lisp", "Common Lisp"}, {"sample.scm", "Scheme"},    {"sample.el", "Emacs Lisp"},
 };
 
 // Scientific, configuration and document languages: a block of their own.
@@ -54,7 +62,7 @@ const Sample kSamplesSetC[] = {
     {"sample.graphql", "GraphQL"}, {"sample.tex", "LaTeX"},    {"sample.rst", "reStructuredText"},
     {"sample.scss", "SCSS"},     {"sample.less", "Less"},      {"sample.reg", "Registry"},
     {"sample.nsi", "NSIS"},      {"sample.po", "PO"},          {"sample.1", "Troff"},
-    {"objc_sample.m", "MATLAB"},  // read as C from its #import line on
+    {"objc_sample.m", "MATLAB"},  // read as Objective-C from its #import line on
 };
 
 // Names the sample in test output.
@@ -314,6 +322,134 @@ TEST_F(ShippedBase, FileNamesChooseTheirLanguageSetC) {
     table_.GetSchemeInfo(base_, info.scheme, &scheme);
     EXPECT_STRNE(scheme.name, "Troff") << file;
     EXPECT_STRNE(scheme.name, "Vim") << file;
+  }
+}
+
+// The names of the compiled and functional languages: extensions in any
+// case, the special names of their build tools, and names another language
+// must keep (a dependency file x.o.d is make's, not D's).
+TEST_F(ShippedBase, CompiledAndFunctionalFileNamesChooseTheirLanguage) {
+  const Sample cases[] = {
+      {"Main.KT", "Kotlin"},              {"build.gradle.kts", "Kotlin"},  {"app.ktm", "Kotlin"},
+      {"src/App.swift", "Swift"},         {"Build.scala", "Scala"},        {"build.sbt", "Scala"},
+      {"worksheet.sc", "Scala"},          {"lib/main.dart", "Dart"},       {"settings.gradle", "Groovy"},
+      {"Tool.groovy", "Groovy"},          {"/ci/Jenkinsfile", "Groovy"},   {"deploy.jenkinsfile", "Groovy"},
+      {"View.mm", "Objective-C++"},       {"app.d", "D"},                  {"core.di", "D"},
+      {"obj/main.o.d", "Makefile"},       {"build.zig", "Zig"},            {"build.zig.zon", "Zig"},
+      {"tool.nim", "Nim"},                {"config.nims", "Nim"},          {"pkg.nimble", "Nim"},
+      {"main.adb", "Ada"},                {"spec.ads", "Ada"},             {"default.gpr", "Ada"},
+      {"solver.F90", "Fortran"},          {"mod.f08", "Fortran"},          {"old.f", "FortranFixedForm"},
+      {"legacy.FOR", "FortranFixedForm"}, {"x.f77", "FortranFixedForm"},   {"Main.hs", "Haskell"},
+      {"Boot.hs-boot", "Haskell"},        {"bind.hsc", "Haskell"},         {"lexer.ml", "OCaml"},
+      {"lexer.mli", "OCaml"},             {"lexer.mll", "OCaml"},          {"parse.mly", "OCaml"},
+      {"Program.fs", "F#"},               {"Lib.fsi", "F#"},               {"script.fsx", "F#"},
+      {"server.erl", "Erlang"},           {"records.hrl", "Erlang"},       {"app/rebar.config", "Erlang"},
+      {"x.app.src", "Erlang"},            {"Emakefile", "Erlang"},         {"lib/app.ex", "Elixir"},
+      {"mix.exs", "Elixir"},              {"mix.lock", "Elixir"},          {"core.clj", "Clojure"},
+      {"ui.cljs", "Clojure"},             {"shared.cljc", "Clojure"},      {"deps.edn", "Clojure"},
+      {"tool.lisp", "Common Lisp"},       {"sys.asd", "Common Lisp"},      {"/home/u/.sbclrc", "Common Lisp"},
+      {"lib.scm", "Scheme"},              {"main.rkt", "Scheme"},          {"lib.sld", "Scheme"},
+      {"init.el", "Emacs Lisp"},          {"/home/u/.emacs", "Emacs Lisp"}, {"Cask", "Emacs Lisp"},
+      // Names other languages keep, or no language takes.
+      {"notes.m4", "AnyFile"},              {"x.mk", "Makefile"},            {"y.dpr", "Pascal"},
+      {"z.fsh", "AnyFile"},                 {"w.elm", "AnyFile"},              {"vim/tutor/tutor.el", "AnyFile"},
+  };
+  for (const Sample& c : cases) {
+    FileType* type = table_.FindFileType(base_, c.file, 0);
+    ASSERT_NE(type, nullptr) << c.file;
+    FileTypeInfo info{};
+    table_.GetFileTypeInfo(base_, type, &info);
+    SchemeInfo scheme{};
+    table_.GetSchemeInfo(base_, info.scheme, &scheme);
+    EXPECT_STREQ(scheme.name, c.scheme) << c.file;
+  }
+}
+
+// A file without extension takes its language from its first line; each
+// case gives that line and a second line whose word at the column is a
+// keyword of the language only (it stays plain when no language is chosen).
+TEST_F(ShippedBase, CompiledAndFunctionalFirstLinesChooseTheirLanguage) {
+  struct FirstLine {
+    const char* first;
+    const char* second;
+    int column;  // of the keyword in the second line
+  };
+  const FirstLine cases[] = {
+      {"#!/usr/bin/env kotlin", "fun main() {}", 0},
+      {"#!/usr/bin/env -S scala-cli shebang", "object Main", 0},
+      {"#!/usr/bin/env groovy", "def x = 1", 0},
+      {"#!/usr/bin/env dart", "void main() async {}", 12},
+      {"#!/usr/bin/swift", "guard let x else {}", 0},
+      {"#!/usr/bin/env rdmd", "foreach (x; y) {}", 0},
+      {"#!/usr/bin/env -S nim r", "proc f() = discard", 11},
+      {"#!/usr/bin/env runhaskell", "main = do", 7},
+      {"#!/usr/bin/env ocaml", "let () = match x with", 9},
+      {"#!/usr/bin/env -S dotnet fsi", "let inline f x = x", 4},
+      {"#!/usr/bin/env escript", "main(_) -> receive", 11},
+      {"#!/usr/bin/env elixir", "defmodule M do", 0},
+      {"#!/usr/bin/env bb", "(defn f [x] x)", 1},
+      {"#!/usr/bin/sbcl --script", "(defun f (x) x)", 1},
+      {"#!/usr/bin/guile -s", "(define (f x) x)", 1},
+      {"#!/usr/bin/emacs --script", "(defun f (x) x)", 1},
+      {";;; init --- setup  -*- lexical-binding: t -*-", "(setq x 1)", 1},
+      {";;; -*- Mode: Lisp; Syntax: ANSI-Common-Lisp -*-", "(defpackage :x)", 1},
+      {";; -*- scheme -*-", "(define x 1)", 1},
+  };
+  FileType* type = table_.FindFileType(base_, "/usr/local/bin/tool", 0);
+  ASSERT_NE(type, nullptr);
+  FileTypeInfo info{};
+  table_.GetFileTypeInfo(base_, type, &info);
+  for (const FirstLine& c : cases) {
+    gLines = {c.first, c.second};
+    ParseContext* context = table_.CreateParseContext();
+    RegionList* regions = table_.CreateRegionList(context, 2);
+    table_.SetLineSource(context, GetLine, nullptr);
+    table_.SetContextFileType(context, type, type, info.scheme);
+    EXPECT_EQ(table_.ParseLines(context, 0, 2), 2);
+    table_.FinishRegions(context);
+    int color = -1;  // the last span over the column wins
+    for (const ColorRegion* r = regions[2].firstSpan; r; r = r->next) {
+      if (r->start <= c.column && c.column < r->end) color = r->color;
+    }
+    EXPECT_EQ(color, 0x0F) << c.first << " / " << c.second;
+    table_.FreeParseContext(context);
+  }
+}
+
+// The blocks a .m reader includes to tell Objective-C from MATLAB: a line
+// of the preprocessor or an @ declaration switches to Objective-C for the
+// rest of the file, from the start of that line; comments and other lines
+// before it change nothing.
+TEST_F(ShippedBase, ObjectiveCSignsSwitchFromTheirLine) {
+  Scheme* signs = table_.FindScheme(base_, "ObjectiveCSigns");
+  ASSERT_NE(signs, nullptr);
+  FileType* type = table_.FindFileType(base_, "x.mm", 0);  // for its plain colour, 0x07
+  ASSERT_NE(type, nullptr);
+  struct Case {
+    std::vector<std::string> lines;
+    int line, column, color;  // the colour expected there
+  };
+  const Case cases[] = {
+      {{"% a MATLAB comment", "x = 1;", "function y = f(x)"}, 2, 0, 0x07},
+      {{"/* header */", "#import <Foundation/Foundation.h>"}, 1, 9, 0x0E},
+      {{"", "#include \"x.h\"", "@interface A : NSObject"}, 2, 0, 0x0F},
+      {{"@implementation A", "- (void)run {}", "@end"}, 1, 8, 0x0A},
+  };
+  for (const Case& c : cases) {
+    gLines = c.lines;
+    int count = static_cast<int>(gLines.size());
+    ParseContext* context = table_.CreateParseContext();
+    RegionList* regions = table_.CreateRegionList(context, count);
+    table_.SetLineSource(context, GetLine, nullptr);
+    table_.SetContextFileType(context, type, type, signs);
+    EXPECT_EQ(table_.ParseLines(context, 0, count), count);
+    table_.FinishRegions(context);
+    int color = 0x07;
+    for (const ColorRegion* r = regions[c.line + 1].firstSpan; r; r = r->next) {
+      if (r->start <= c.column && c.column < r->end) color = r->color;
+    }
+    EXPECT_EQ(color, c.color) << c.lines[c.line];
+    table_.FreeParseContext(context);
   }
 }
 

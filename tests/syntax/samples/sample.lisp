@@ -1,0 +1,24 @@
+;;; sample.lisp: Common Lisp for the golden test.
+(in-package :cl-user)
+
+#| A block comment #| that nests |# and
+   goes on. |#
+(defparameter *limit* #x1F "The limit.")
+
+(defun greet (name &key (times 2))
+  "Greets NAME."
+  (format t "Hello, ~a! ~d~%" name (* times 1.5d0)))
+
+(defmacro my-unless (test &body body)
+  `(if (not ,test) (progn ,@body)))
+
+(defstruct point (x 0) (y 0))
+
+(let* ((xs (list 1 2 3/4 -1.5e3 #b1010))
+       (c #\a)
+       (space #\Space))
+  (dolist (x xs) (print x))
+  (mapcar #'1+ xs)
+  (when-ready (my-if c))
+  (multiple-value-bind (q r) (floor 7 2)
+    (list q r c space :done t nil)))

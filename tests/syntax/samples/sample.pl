@@ -29,5 +29,8 @@ Documentation here.
 =cut
 
 greet($name, 2);
+my $version = ${"${name}::VERSION"}; my %opts = (s => 1, q => 2);
+my @words = qw!alpha beta!; my $quote = q#it's#; my $re = qr%^a+%i;
+(my $upper = $name) =~ tr:a-z:A-Z:; my $count = @{[ 1, 2 ]};
 __END__
 Data after the end.

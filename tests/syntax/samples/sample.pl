@@ -32,5 +32,9 @@ greet($name, 2);
 my $version = ${"${name}::VERSION"}; my %opts = (s => 1, q => 2);
 my @words = qw!alpha beta!; my $quote = q#it's#; my $re = qr%^a+%i;
 (my $upper = $name) =~ tr:a-z:A-Z:; my $count = @{[ 1, 2 ]};
+$name =~ m/([.\]:>]+)$/; my $flag = 1;
+$name =~ s{
+    ( "quoted" | it's )
+}{x}gx;
 __END__
 Data after the end.

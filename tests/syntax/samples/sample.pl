@@ -36,5 +36,6 @@ $name =~ m/([.\]:>]+)$/; my $flag = 1;
 $name =~ s{
     ( "quoted" | it's )
 }{x}gx;
+my @marks = qw,~ ! ^ &,; my $after = 2;
 __END__
 Data after the end.

@@ -32,3 +32,4 @@ case "$NAME" in
     *) echo "other: ${#NAME}" ;;
 esac
 exit $?
+test "${PATH#"${HOME}:"}" = "$PATH" && echo same

@@ -36,7 +36,7 @@ LANGUAGES = [
     dict(name="TypeScript", files=r"\.(ts|tsx|mts|cts)$", lexer="typescript", schemes=("TypeScript",),
          ends=dict(comment=_C_COMMENT_END, string=r"^(import|export|function|const|let|var|class|interface|type)\s")),
     dict(name="Python", files=r"\.pyw?$", lexer="python", schemes=("Python",),
-         ends=dict(string=r"^(def|class|import|from)\s\w")),
+         ends=dict(string=r"^((def|class)\s+\w+.*:|(from\s+[\w.]+\s+)?import\s+[\w., ]+)\s*$")),
     dict(name="Ruby", files=r"\.(rb|rake|gemspec)$|/Rakefile$|/Gemfile$", lexer="ruby", schemes=("Ruby",),
          ends=dict(string=r"^(def|class|module|require)\s")),
     dict(name="Perl", files=r"\.(pl|pm|t)$", lexer="perl", schemes=("Perl",),
@@ -72,8 +72,7 @@ LANGUAGES = [
     dict(name="INI", files=r"\.(ini|cfg|conf|desktop|service)$", lexer="ini", schemes=("INI",),
          ends=dict(string=r".", comment=r".")),
     dict(name="SQL", files=r"\.sql$", lexer="sql", schemes=("SQL",), ends=dict(comment=_C_COMMENT_END)),
-    dict(name="Markdown", files=r"\.(md|markdown|mkd)$", lexer="markdown", schemes=("Markdown",),
-         ends=dict(string=r"^#{1,6}\s")),
+    dict(name="Markdown", files=r"\.(md|markdown|mkd)$", lexer="markdown", schemes=("Markdown",)),
     dict(name="Diff", files=r"\.(diff|patch)$", lexer="diff", schemes=("Diff",)),
 ]
 

@@ -37,5 +37,9 @@ $name =~ s{
     ( "quoted" | it's )
 }{x}gx;
 my @marks = qw,~ ! ^ &,; my $after = 2;
+local $" = ', '; my $last = $#$words[0];
+print <<'RAW', "after\n"; # first line is code
+Raw $name text
+RAW
 __END__
 Data after the end.

@@ -69,7 +69,7 @@ LANGUAGES = [
     dict(name="YAML", files=r"\.(yaml|yml)$", lexer="yaml", schemes=("YAML",),
          ends=dict(string=r"^[\w\-]+:(\s|$)")),
     dict(name="TOML", files=r"\.toml$", lexer="toml", schemes=("TOML",), ends=dict(string=r"^\[[\w.\-\x22]+\]\s*$")),
-    dict(name="INI", files=r"\.(ini|cfg|conf|desktop|service)$", lexer="ini", schemes=("INI",),
+    dict(name="INI", files=r"\.(ini|desktop|service|socket|timer)$|/setup\.cfg$", lexer="ini", schemes=("INI",),
          ends=dict(string=r".", comment=r".")),
     dict(name="SQL", files=r"\.sql$", lexer="sql", schemes=("SQL",), ends=dict(comment=_C_COMMENT_END)),
     dict(name="Markdown", files=r"\.(md|markdown|mkd)$", lexer="markdown", schemes=("Markdown",)),

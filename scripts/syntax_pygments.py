@@ -22,7 +22,8 @@ category, for every language alike, by these rules:
      Escape colour (shared with Regexp); Pygments String.Escape,
      String.Interpol, String.Affix (prefix letters), String.Regex.
   3. Names a language predefines or the reader defines: Pygments
-     Name.Builtin.*, Keyword.Constant, Keyword.Type, Keyword.Pseudo; our Type
+     Name.Builtin.*, Name.Constant (also what it calls YAML block text),
+     Keyword.Constant, Keyword.Type, Keyword.Pseudo; our Type
      colour (shared with Variable and Tag), our Function colour (shared with
      Attribute, Note and Inserted: function names, keys, property names,
      comment markers), and our Constant colour where Pygments does not call
@@ -64,7 +65,8 @@ def pygments_category(ttype):
         return SKIP_LINE
     if ttype in T.String.Escape or ttype in T.String.Interpol or ttype in T.String.Affix or ttype in T.String.Regex:
         return SKIP
-    if ttype in T.Keyword.Constant or ttype in T.Keyword.Type or ttype in T.Keyword.Pseudo or ttype in T.Name.Builtin:
+    if ttype in T.Keyword.Constant or ttype in T.Keyword.Type or ttype in T.Keyword.Pseudo or ttype in T.Name.Builtin \
+            or ttype in T.Name.Constant:
         return SKIP
     if ttype in T.Generic:
         return SKIP
@@ -135,7 +137,7 @@ def compare_file(colored, lexer, ours_of, counts, show=None):
         while end < len(text) and stringish[end]:
             end += 1
         opener = text[k]
-        if not heredoc[k] and (opener.isalnum() or opener in "_-./$@%+~:*") and \
+        if not heredoc[k] and opener not in "\x22\x27`" and \
                 not (opener.isalpha() and end > k + 1 and text[k + 1] in "\x22\x27`"):
             theirs[k:end] = [SKIP] * (end - k)
         k = end + 1

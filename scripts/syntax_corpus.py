@@ -17,6 +17,8 @@ import sys
 #   files    pattern searched in a file's path (re.search)
 #   lexer    Pygments lexer alias, or None when Pygments has none
 #   schemes  our schemes counted for this language (a .h file may turn C++)
+#   sniff    optional: a pattern the first 4 kB of a file must hold (.cs
+#            files here are also groff and vim data, .cfg files Python)
 #   ends     optional: per category ("string", "comment", "block") a pattern
 #            of lines that end such a block in this language. A stretch that
 #            goes on past such a line is a run-on whatever its length.
@@ -29,7 +31,8 @@ LANGUAGES = [
          ends=dict(string=_NO_CONTINUATION, comment=_C_COMMENT_END)),
     dict(name="C++", files=r"\.(cc|cpp|cxx|hpp|hh|hxx|tcc)$|/include/c\+\+/[^.]*$", lexer="cpp",
          schemes=("C++",), ends=dict(comment=_C_COMMENT_END)),
-    dict(name="C#", files=r"\.cs$", lexer="csharp", schemes=("C#",), ends=dict(comment=_C_COMMENT_END)),
+    dict(name="C#", files=r"\.cs$", lexer="csharp", schemes=("C#",), ends=dict(comment=_C_COMMENT_END),
+         sniff=r"\b(using|namespace|class)\s"),
     dict(name="Java", files=r"\.java$", lexer="java", schemes=("Java",), ends=dict(comment=_C_COMMENT_END)),
     dict(name="JavaScript", files=r"\.(js|mjs|cjs|jsx)$", lexer="javascript", schemes=("JavaScript",),
          ends=dict(comment=_C_COMMENT_END, string=r"^(import|export|function|const|let|var|class)\s")),
@@ -107,14 +110,16 @@ def all_files(roots=("/",)):
     return found
 
 
-def _text_file(path):
+def _text_file(path, sniff=None):
     try:
         size = os.path.getsize(path)
         if not MIN_BYTES <= size <= MAX_BYTES or os.path.islink(path):
             return False
         with open(path, "rb") as f:
             head = f.read(8192)
-        return b"\0" not in head
+        if b"\0" in head:
+            return False
+        return sniff is None or re.search(sniff, head.decode("latin-1")) is not None
     except OSError:
         return False
 
@@ -141,7 +146,8 @@ def choose_files(per_language, languages=None, roots=("/",)):
                 break
     chosen = {}
     for name, paths in candidates.items():
-        texts = [p for p in paths if _text_file(p)]
+        sniff = language(name).get("sniff")
+        texts = [p for p in paths if _text_file(p, sniff)]
         chosen[name] = _spread(texts, per_language)
     return chosen
 

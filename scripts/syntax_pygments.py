@@ -6,7 +6,8 @@ syntax_corpus.LANGUAGES that names a Pygments lexer) through the library and
 with Pygments (Debian's python3-pygments; run with /usr/bin/python3), puts
 every byte of both into one of the categories comment, string, number,
 keyword or other, and prints the F1 of each category per language (our bytes
-against Pygments' bytes; "-" where neither tool has a byte of it).
+against Pygments' bytes; "-" where the two tools together have fewer than
+200 bytes of it).
 
 Our category of a byte comes from its colour by the palette's Defines
 (ColorSet.Hrc): Comment, String, Number, Keyword. Pygments' from its token
@@ -173,9 +174,13 @@ def compare_file(colored, lexer, ours_of, counts, show=None):
                         entry[2] += 1
 
 
+# Fewer bytes of a category than this, in both tools together, give no F1.
+MIN_BYTES = 200
+
+
 def f1(entry):
     both, ours_only, theirs_only = entry
-    if both + ours_only + theirs_only == 0:
+    if both + ours_only + theirs_only < MIN_BYTES:
         return None
     return 2 * both / (2 * both + ours_only + theirs_only)
 

@@ -41,5 +41,6 @@ local $" = ', '; my $last = $#$words[0];
 print <<'RAW', "after\n"; # first line is code
 Raw $name text
 RAW
+my @env = (qw 'TMPDIR TMP', 3);
 __END__
 Data after the end.

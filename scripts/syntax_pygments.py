@@ -121,13 +121,18 @@ def compare_file(colored, lexer, ours_of, counts, show=None):
     theirs = ["other"] * len(text)
     stringish = [False] * len(text)  # string bytes of any kind, escapes included
     heredoc = [False] * len(text)
-    for index, ttype, value in lexer.get_tokens_unprocessed(text):
+    # Positions are counted along the tokens, which cover the text in order:
+    # the indexes some lexers give are relative to an embedded piece (the
+    # code of a Markdown fence).
+    index = 0
+    for _, ttype, value in lexer.get_tokens_unprocessed(text):
         cat = pygments_category(ttype)
         theirs[index:index + len(value)] = [cat] * len(value)
         if ttype in T.String:
             stringish[index:index + len(value)] = [True] * len(value)
             if ttype in T.String.Heredoc or ttype in T.String.Other:
                 heredoc[index:index + len(value)] = [True] * len(value)
+        index += len(value)
     # Rule 5: string stretches that open with a word character, not a quote.
     k = 0
     while k < len(text):

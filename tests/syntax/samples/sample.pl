@@ -42,5 +42,8 @@ print <<'RAW', "after\n"; # first line is code
 Raw $name text
 RAW
 my @env = (qw 'TMPDIR TMP', 3);
+my $preamble = <<'--- END ---';
+.ds L" ""
+--- END ---
 __END__
 Data after the end.

@@ -32,7 +32,7 @@ struct Sample {
   const char* scheme;
 };
 const Sample kSamples[] = {
-    {"sample.c", "C"},           {"sample.cpp", "C++"},        {"sample.cs", "C#"},
+    {"sample.c", "C"},           {"sample.h", "C"},            {"sample.cpp", "C++"},        {"sample.cs", "C#"},
     {"Sample.java", "Java"},     {"sample.js", "JavaScript"},  {"sample.ts", "TypeScript"},
     {"sample.py", "Python"},     {"sample.rb", "Ruby"},        {"sample.pl", "Perl"},
     {"sample.php", "PHP"},       {"sample.go", "Go"},          {"sample.rs", "Rust"},

@@ -6,6 +6,7 @@ setlocal enabledelayedexpansion
 set NAME=%~1
 if "%NAME%"=="" set NAME=world
 set /a COUNT=3
+set "TARGET=%NAME% files"
 
 :loop
 if %COUNT% LEQ 0 goto done

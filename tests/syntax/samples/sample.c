@@ -23,3 +23,5 @@ int main(int argc, char **argv) {
     x86_64_label: goto x86_64_label;
     return 0;
 }
+static const char *joined = "first part \
+second part";

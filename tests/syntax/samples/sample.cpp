@@ -27,3 +27,5 @@ int main() {
   if (f(42)) { static_cast<void>(sizeof(kBig)); }
   return nullptr == nullptr ? 0 : 1;
 }
+const char* kJoined = "a \
+b"; int after = 1;

@@ -25,3 +25,10 @@ class Widget extends Base {
   static count = 0;
   get size() { return this.#size; }
 }
+const path = `${dir}/${name}`, half = (a + b) / 2 / c, quarter = arr[i] / 4;
+const view = (
+  <div className="box" onClick={() => go(1)}>
+    Don't stop: {count / 2} items
+    <Item key={i} />
+  </div>
+);

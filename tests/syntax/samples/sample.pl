@@ -29,5 +29,21 @@ Documentation here.
 =cut
 
 greet($name, 2);
+my $version = ${"${name}::VERSION"}; my %opts = (s => 1, q => 2);
+my @words = qw!alpha beta!; my $quote = q#it's#; my $re = qr%^a+%i;
+(my $upper = $name) =~ tr:a-z:A-Z:; my $count = @{[ 1, 2 ]};
+$name =~ m/([.\]:>]+)$/; my $flag = 1;
+$name =~ s{
+    ( "quoted" | it's )
+}{x}gx;
+my @marks = qw,~ ! ^ &,; my $after = 2;
+local $" = ', '; my $last = $#$words[0];
+print <<'RAW', "after\n"; # first line is code
+Raw $name text
+RAW
+my @env = (qw 'TMPDIR TMP', 3);
+my $preamble = <<'--- END ---';
+.ds L" ""
+--- END ---
 __END__
 Data after the end.

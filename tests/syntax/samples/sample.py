@@ -29,3 +29,7 @@ async def main(argv):
     if not os.path.exists(raw) and data is not None:
         raise ValueError("missing: " + raw)
     lambda x: x @ x
+
+
+def größe(maß2, width=8):
+    return f"{maß2:.2f} is {width:^{width}} wide"

@@ -22,9 +22,14 @@ done
 cat <<EOF2 > /tmp/out.txt
 Heredoc with $NAME and `whoami`
 EOF2
+sort <<'RAW' | uniq -c > "$NAME.txt"
+Raw $NAME text
+RAW
+(cd /tmp && OLD=$PWD)
 
 case "$NAME" in
-    world) echo default ;;
+    world) LAST=default; echo default ;;
     *) echo "other: ${#NAME}" ;;
 esac
 exit $?
+test "${PATH#"${HOME}:"}" = "$PATH" && echo same

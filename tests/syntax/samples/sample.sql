@@ -18,3 +18,11 @@ select u.name, count(*) as total
  limit 10;
 
 CREATE FUNCTION add(a int, b int) RETURNS int AS $$ SELECT a + b $$ LANGUAGE sql;
+CREATE FUNCTION add_one(add integer) RETURNS integer
+    IMMUTABLE STRICT AS 'SELECT add + 1';
+CREATE TABLE ops (
+    add int,
+    key text
+);
+SELECT o.add FROM ops o;
+CREATE DICTIONARY d (id UInt64) PRIMARY KEY id;

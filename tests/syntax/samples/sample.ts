@@ -25,3 +25,4 @@ export class AppComponent implements Shape {
 declare module 'lib' {
   export function load<T extends object>(path: string): Promise<T>;
 }
+const route = `${base}/${id}`, ratio = (w + h) / 2 / n, last = list[k] / 4;

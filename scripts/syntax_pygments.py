@@ -1,0 +1,248 @@
+#!/usr/bin/python3
+"""syntax_pygments.py: the shipped syntax base against Pygments, byte by byte.
+
+Colours real files of this machine (up to --per-language of each language of
+syntax_corpus.LANGUAGES that names a Pygments lexer) through the library and
+with Pygments (Debian's python3-pygments; run with /usr/bin/python3), puts
+every byte of both into one of the categories comment, string, number,
+keyword or other, and prints the F1 of each category per language (our bytes
+against Pygments' bytes; "-" where the two tools together have fewer than
+200 bytes of it).
+
+Our category of a byte comes from its colour by the palette's Defines
+(ColorSet.Hrc): Comment, String, Number, Keyword. Pygments' from its token
+type: Comment.*, String.*, Number.*, Keyword.* and Operator.Word.
+
+Where the two tools legitimately differ, bytes are left out of every
+category, for every language alike, by these rules:
+  1. Directive lines: every byte of a line that either tool marks as a
+     directive, a decorator or a #! line (our Preprocessor colour, shared
+     with Label; Pygments Comment.Preproc, Comment.PreprocFile,
+     Comment.Hashbang, Name.Decorator).
+  2. Escapes, format fields, interpolation and regular expressions: our
+     Escape colour (shared with Regexp); Pygments String.Escape,
+     String.Interpol, String.Affix (prefix letters), String.Regex.
+  3. Names a language predefines or the reader defines: Pygments
+     Name.Builtin.*, Name.Constant (also what it calls YAML block text),
+     Keyword.Constant, Keyword.Type, Keyword.Pseudo; our Type
+     colour (shared with Variable and Tag), our Function colour (shared with
+     Attribute, Note and Inserted: function names, keys, property names,
+     comment markers), and our Constant colour where Pygments does not call
+     it a number (it is the Number colour too).
+  4. Document structure: Pygments Generic.* (headings, emphasis, inserted and
+     deleted lines) and our Heading colour where Pygments has no keyword;
+     keyword bytes of Pygments that are no word characters (list markers).
+  5. Unquoted words Pygments calls strings: a stretch of Pygments string
+     bytes that no quote, backquote or prefix letter opens (the values of INI
+     files, the arguments of CMake), apart from here-documents.
+  6. White space.
+Pygments' documentation strings (String.Doc) are a comment to one tool and
+a string to the other: they count as whichever of the two we colour them.
+Files with a line longer than 2000 bytes (minified, generated) are left out.
+
+    /usr/bin/python3 scripts/syntax_pygments.py [--per-language N] [--language NAME]
+"""
+
+import argparse
+import sys
+
+import syntax_corpus
+
+try:
+    from pygments.lexers import get_lexer_by_name
+    from pygments import token as T
+except ImportError:
+    sys.exit("Pygments is missing: install python3-pygments and run with /usr/bin/python3")
+
+CATEGORIES = ("comment", "string", "number", "keyword")
+SKIP, SKIP_LINE = "skip", "skip-line"
+
+
+def pygments_category(ttype):
+    if ttype in T.String.Doc:
+        return "doc"
+    if ttype in T.Comment.Preproc or ttype in T.Comment.PreprocFile or ttype in T.Comment.Hashbang \
+            or ttype in T.Name.Decorator:
+        return SKIP_LINE
+    if ttype in T.String.Escape or ttype in T.String.Interpol or ttype in T.String.Affix or ttype in T.String.Regex:
+        return SKIP
+    if ttype in T.Keyword.Constant or ttype in T.Keyword.Type or ttype in T.Keyword.Pseudo or ttype in T.Name.Builtin \
+            or ttype in T.Name.Constant:
+        return SKIP
+    if ttype in T.Generic:
+        return SKIP
+    if ttype in T.Comment:
+        return "comment"
+    if ttype in T.String:
+        return "string"
+    if ttype in T.Number:
+        return "number"
+    if ttype in T.Keyword or ttype in T.Operator.Word:
+        return "keyword"
+    return "other"
+
+
+class OurCategories:
+    """Our category of a colour byte, by the Defines that carry its foreground."""
+
+    def __init__(self, names):
+        self.by_color = {}
+        for value, defined in names.items():
+            self.by_color[value & 0x0F] = set(defined)
+
+    def __call__(self, color, theirs):
+        names = self.by_color.get(color & 0x0F, set())
+        if "Preprocessor" in names:
+            return SKIP_LINE
+        if "Escape" in names or "Regexp" in names:
+            return SKIP
+        if "Type" in names or "Variable" in names or "Function" in names:
+            return SKIP
+        if "Note" in names and theirs == "comment":
+            return SKIP
+        if "Comment" in names:
+            return "comment"
+        if "String" in names:
+            return "string"
+        if "Number" in names:
+            if "Constant" in names and theirs != "number":
+                return SKIP
+            return "number"
+        if "Keyword" in names:
+            if "Heading" in names and theirs != "keyword":
+                return SKIP
+            return "keyword"
+        return "other"
+
+
+def compare_file(colored, lexer, ours_of, counts, show=None):
+    lines = [l.decode("latin-1") for l in colored.lines]
+    text = "\n".join(lines) + "\n"
+    theirs = ["other"] * len(text)
+    stringish = [False] * len(text)  # string bytes of any kind, escapes included
+    heredoc = [False] * len(text)
+    # Positions are counted along the tokens, which cover the text in order:
+    # the indexes some lexers give are relative to an embedded piece (the
+    # code of a Markdown fence).
+    index = 0
+    for _, ttype, value in lexer.get_tokens_unprocessed(text):
+        cat = pygments_category(ttype)
+        theirs[index:index + len(value)] = [cat] * len(value)
+        if ttype in T.String:
+            stringish[index:index + len(value)] = [True] * len(value)
+            if ttype in T.String.Heredoc or ttype in T.String.Other:
+                heredoc[index:index + len(value)] = [True] * len(value)
+        index += len(value)
+    # Rule 5: string stretches that open with a word character, not a quote.
+    k = 0
+    while k < len(text):
+        if not stringish[k]:
+            k += 1
+            continue
+        end = k
+        while end < len(text) and stringish[end]:
+            end += 1
+        opener = text[k]
+        if not heredoc[k] and opener not in "\x22\x27`" and \
+                not (opener.isalpha() and end > k + 1 and text[k + 1] in "\x22\x27`"):
+            theirs[k:end] = [SKIP] * (end - k)
+        k = end + 1
+    offset = 0
+    for k, line in enumerate(lines):
+        colors = colored.colors(k)
+        row_theirs = theirs[offset:offset + len(line)]
+        row_ours = [ours_of(c, t) for c, t in zip(colors, row_theirs)]
+        offset += len(line) + 1
+        if SKIP_LINE in row_theirs or SKIP_LINE in row_ours:
+            continue
+        if show is not None:
+            marks = "".join(" " if m == t or m == SKIP or t == SKIP or ch.isspace() else
+                            (m[0] if m in CATEGORIES else ".") if t not in CATEGORIES else t[0].upper()
+                            for ch, m, t in zip(line, row_ours, row_theirs))
+            if marks.strip():
+                show.append(f"{k + 1:5d}| {line}\n     | {marks}")
+        for ch, mine, their in zip(line, row_ours, row_theirs):
+            if their == "doc":
+                their = mine if mine in ("comment", "string") else "string"
+            if their == "keyword" and not (ch.isalnum() or ch == "_"):
+                their = SKIP
+            if ch in " \t\r\f\v" or mine == SKIP or their == SKIP:
+                continue
+            for cat in CATEGORIES:
+                if mine == cat or their == cat:
+                    entry = counts[cat]
+                    if mine == cat and their == cat:
+                        entry[0] += 1
+                    elif mine == cat:
+                        entry[1] += 1
+                    else:
+                        entry[2] += 1
+
+
+# Fewer bytes of a category than this, in both tools together, give no F1.
+MIN_BYTES = 200
+
+
+def f1(entry):
+    both, ours_only, theirs_only = entry
+    if both + ours_only + theirs_only < MIN_BYTES:
+        return None
+    return 2 * both / (2 * both + ours_only + theirs_only)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--per-language", type=int, default=60)
+    parser.add_argument("--language", action="append", help="only these languages (repeatable)")
+    parser.add_argument("--worst", type=int, default=0, help="also list the N files of least agreement per language")
+    parser.add_argument("--show", metavar="FILE",
+                        help="print the lines of FILE where the tools differ: lower case ours, upper case theirs")
+    parser.add_argument("--counts", action="store_true", help="also print bytes in both, ours only, theirs only")
+    args = parser.parse_args()
+
+    ours_of = OurCategories(syntax_corpus.palette())
+    if args.show:
+        lang = next(l for l in syntax_corpus.LANGUAGES if l.get("lexer") and __import__("re").search(l["files"], args.show))
+        lexer = get_lexer_by_name(lang["lexer"], stripnl=False, stripall=False, ensurenl=False)
+        for colored in syntax_corpus.color_files([args.show]):
+            shown = []
+            compare_file(colored, lexer, ours_of, {c: [0, 0, 0] for c in CATEGORIES}, shown)
+            print(f"{colored.path}: scheme {colored.scheme}, lexer {lang['lexer']}")
+            print("\n".join(shown))
+        return 0
+    languages = [l["name"] for l in syntax_corpus.LANGUAGES if l.get("lexer")
+                 and (not args.language or l["name"] in args.language)]
+    chosen = syntax_corpus.choose_files(args.per_language, languages)
+    print(f"{'language':12s} {'files':>5s} " + " ".join(f"{c:>8s}" for c in CATEGORIES))
+    for name in languages:
+        paths = chosen.get(name, [])
+        if not paths:
+            continue
+        lang = syntax_corpus.language(name)
+        lexer = get_lexer_by_name(lang["lexer"], stripnl=False, stripall=False, ensurenl=False)
+        counts = {c: [0, 0, 0] for c in CATEGORIES}
+        per_file = []
+        files = 0
+        for colored in syntax_corpus.color_files(paths):
+            if colored.scheme not in lang["schemes"] or max(map(len, colored.lines), default=0) > 2000:
+                continue
+            files += 1
+            mine = {c: [0, 0, 0] for c in CATEGORIES}
+            compare_file(colored, lexer, ours_of, mine)
+            for c in CATEGORIES:
+                counts[c] = [a + b for a, b in zip(counts[c], mine[c])]
+            worst = min((f1(mine[c]) for c in CATEGORIES if f1(mine[c]) is not None), default=1.0)
+            per_file.append((worst, colored.path))
+        cells = []
+        for c in CATEGORIES:
+            value = f1(counts[c])
+            cells.append(f"{value:8.3f}" if value is not None else f"{'-':>8s}")
+        print(f"{name:12s} {files:5d} " + " ".join(cells))
+        if args.counts:
+            print("    " + "  ".join(f"{c} {counts[c][0]}/{counts[c][1]}/{counts[c][2]}" for c in CATEGORIES))
+        for worst, path in sorted(per_file)[:args.worst]:
+            print(f"    {worst:.3f} {path}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

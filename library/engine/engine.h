@@ -3,6 +3,8 @@
 // calls; the rest is the engine's own, used by the plug-in and the tests.
 #pragma once
 
+#include <cstdint>
+
 #include "tintrel.h"
 
 struct ParseContext;
@@ -42,6 +44,9 @@ ColorRegion* InsertRegion(RegionList* list, ColorRegion* chain, const ColorRegio
 // Rewrites every line of the list into sorted, disjoint spans that show the
 // same picture as painting the spans in list order. Returns 1.
 int FinishRegionList(RegionList* list);
+// The same, adding to *steps (when not null) the work done: spans read, sort
+// compares, heap moves and pieces made. Tests pin the growth of the cost by it.
+int FinishRegionListCounting(RegionList* list, uint64_t* steps);
 
 // ---- colours and keywords -------------------------------------------------
 

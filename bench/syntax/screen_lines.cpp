@@ -1,0 +1,170 @@
+// screen_lines.cpp: screens every scheme that a file type of a syntax base
+// uses with generated hostile lines (a long run of each character, of each
+// pair of characters, of each bracket kind, and unterminated strings and
+// comments) and reports the lines that cost much more than a typical line of
+// the same length.
+//
+//   screen_lines [--base FILE] [--scheme NAME] [--no-pairs] [--limit R]
+//
+// Every candidate is timed at 4096 bytes first; those above twice the
+// typical line are timed again at 32767 bytes, where a line is reported when
+// it costs more than R (default 20) times the typical line. Exit code 1 when
+// some line is reported.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "library/base/base.h"
+#include "library/engine/engine.h"
+
+namespace {
+
+std::string gLine;
+
+const char* TINTREL_CALL GetLine(int line, int* length) {
+  if (line != 0) return nullptr;
+  *length = static_cast<int>(gLine.size());
+  return gLine.data();
+}
+
+// Seconds to colour gLine with the file type (the fastest of a few runs for
+// short parses, so that noise does not rank the candidates).
+double Cost(FileType* type) {
+  double best = 1e30, total = 0;
+  for (int run = 0; run < 5 && total < 0.05; ++run) {
+    auto start = std::chrono::steady_clock::now();
+    ParseContext* context = CreateParseContext();
+    CreateRegionList(context, 1);
+    SetLineSource(context, GetLine, nullptr);
+    SetContextFileType(context, type, type, type->scheme);
+    ParseLines(context, 0, 1);
+    FinishRegions(context);
+    FreeParseContext(context);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    best = std::min(best, seconds);
+    total += seconds;
+  }
+  return best;
+}
+
+std::string Repeat(const std::string& unit, size_t length) {
+  std::string line;
+  while (line.size() < length) line += unit;
+  line.resize(length);
+  return line;
+}
+
+struct Candidate {
+  std::string label;  // how the line is made, printable
+  std::string head;   // written once at the start
+  std::string unit;   // repeated to the length
+};
+
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\t') out += "\\t";
+    else out += c;
+  }
+  return out;
+}
+
+std::vector<Candidate> Candidates(bool pairs) {
+  std::vector<Candidate> all;
+  std::vector<char> bytes = {'\t'};
+  for (int c = 32; c < 127; ++c) bytes.push_back(static_cast<char>(c));
+  for (char c : bytes) all.push_back({"run " + Printable(std::string(1, c)), "", std::string(1, c)});
+  if (pairs) {
+    for (char a : bytes) {
+      for (char b : bytes) {
+        if (a != b) all.push_back({"pair " + Printable(std::string{a, b}), "", std::string{a, b}});
+      }
+    }
+  }
+  // Bracket kinds, open and nested, with words between.
+  for (const char* unit : {"(a", "[a", "{a", "<a", "(a,", "[a]", "{a:", "<a ", "([{<", "a(b[c{d<e",
+                           "((", "[[", "{{", "<<", "[](", "![](", "[x][", "<a>", "</"}) {
+    all.push_back({std::string("brackets ") + unit, "", unit});
+  }
+  // Unterminated strings and comments: an opener once, then a body that
+  // never closes it.
+  const char* openers[] = {"\"", "'", "`", "/*", "//", "<!--", "#", "--", "(*", "{", "\"\"\"",
+                           "'''", "<?", "<%", "[[", "--[[", "${", "$(", "@\"", "r#\"", "%{",
+                           "<<EOF", "=begin", "{-", ";", "%", "REM ", "#'", "# ", "```", "~~~",
+                           "<![CDATA[", "<script>", "<style>", "q{", "m/", "s/", "/"};
+  const char* bodies[] = {"a", "a ", " ", "\\", "\\\"", "\\'", "'", "\"", "1", "a$", "${", "*", "-", "#"};
+  for (const char* opener : openers) {
+    for (const char* body : bodies) {
+      all.push_back({std::string("open ") + opener + " body " + body, opener, body});
+    }
+  }
+  // Lines found hostile before: a long directive of quotes, identifiers with
+  // dollars, a run of link openers.
+  all.push_back({"#'''", "#", "'"});
+  all.push_back({"a$", "", "a$"});
+  return all;
+}
+
+const char kTypical[] = "value = call(first, 2) + other[3]; name.field = 'x'; // note\t";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string basePath = std::string(TINTREL_BIN_DIR) + "/ColorSet.Hrc";
+  std::string only;
+  bool pairs = true;
+  double limit = 20;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--base") && i + 1 < argc) basePath = argv[++i];
+    else if (!std::strcmp(argv[i], "--scheme") && i + 1 < argc) only = argv[++i];
+    else if (!std::strcmp(argv[i], "--no-pairs")) pairs = false;
+    else if (!std::strcmp(argv[i], "--limit") && i + 1 < argc) limit = std::atof(argv[++i]);
+    else {
+      std::fprintf(stderr, "usage: screen_lines [--base FILE] [--scheme NAME] [--no-pairs] [--limit R]\n");
+      return 2;
+    }
+  }
+  ColorBase* base = LoadColorBase(basePath.c_str(), 7);
+  if (!base) {
+    std::fprintf(stderr, "screen_lines: cannot load %s\n", basePath.c_str());
+    return 2;
+  }
+  const std::vector<Candidate> candidates = Candidates(pairs);
+  std::vector<Scheme*> seen;
+  int reported = 0;
+  std::printf("%-18s %10s %10s %8s  %s\n", "scheme", "typical", "worst", "ratio", "worst line (32767 bytes)");
+  for (FileType* type = base->fileTypes; type; type = type->next) {
+    Scheme* scheme = type->scheme;
+    if (!scheme || std::find(seen.begin(), seen.end(), scheme) != seen.end()) continue;
+    seen.push_back(scheme);
+    if (!only.empty() && only != scheme->name) continue;
+    gLine = Repeat(kTypical, 4096);
+    double typicalSmall = Cost(type);
+    gLine = Repeat(kTypical, 32767);
+    double typicalLarge = Cost(type);
+    double worst = 0;
+    std::string worstLabel;
+    for (const Candidate& c : candidates) {
+      gLine = c.head + Repeat(c.unit, 4096 - c.head.size());
+      if (Cost(type) < 2 * typicalSmall) continue;
+      gLine = c.head + Repeat(c.unit, 32767 - c.head.size());
+      double ratio = Cost(type) / typicalLarge;
+      if (ratio > worst) {
+        worst = ratio;
+        worstLabel = c.label;
+      }
+      if (ratio > limit) {
+        std::printf("  %s: %s costs %.1f times a typical line\n", scheme->name, c.label.c_str(), ratio);
+        ++reported;
+      }
+    }
+    std::printf("%-18s %8.2fms %8.2fms %8.1f  %s\n", scheme->name, typicalLarge * 1e3,
+                worst * typicalLarge * 1e3, worst, worstLabel.c_str());
+    std::fflush(stdout);
+  }
+  FreeColorBase(base);
+  return reported ? 1 : 0;
+}

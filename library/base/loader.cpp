@@ -150,7 +150,7 @@ void ReadInclude(LoadState* state, const MarkupNode* element) {
   if (!name || !basePath) return;
   // Files already being read (a cycle, however the path is spelt), nesting
   // past the bound and files past the load's total are ignored.
-  if (static_cast<int>(state->includeChain.size()) > kMaxIncludeDepth) return;
+  if (static_cast<int>(state->includeChain.size()) > kMaxDocumentIncludeDepth) return;
   if (state->includedFiles >= kMaxIncludedFiles) return;
   std::string path = JoinIncludePath(basePath, name);
   std::string key = IncludePathKey(path);

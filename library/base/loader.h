@@ -9,8 +9,8 @@
 #include "library/base/base.h"
 #include "library/hrc/markup.h"
 
-constexpr int kMaxIncludeDepth = 16;    // nested root-level includes below the main document
-constexpr int kMaxIncludedFiles = 4096; // root-level includes read in one load, all depths
+constexpr int kMaxDocumentIncludeDepth = 16;  // nested root-level includes below the main document
+constexpr int kMaxIncludedFiles = 4096;       // root-level includes read in one load, all depths
 
 // What one load call carries besides the base: the records to fill next and
 // the chain of files being read (the main document first, each path in the

@@ -95,9 +95,9 @@ struct RegExpFacts {
   ByteSet lineEndSet;        // with endsAtLineEnd: every byte the pattern can consume
   int16_t requiredCount;     // bytes of requiredSet; 256 when there is none
   int16_t requiredByte;      // the one byte of requiredSet, or -1
-  ByteSet requiredSet;       // the bytes of the smallest mandatory consuming element that
-                             //   does not accept all of startSet: a match from P consumes
-                             //   one of them at or after P
+  ByteSet requiredSet;       // the bytes of a mandatory consuming element (one that does
+                             //   not accept all of startSet, preferably none of it): a match
+                             //   from P accepts one of them at or after P
 };
 
 // ---- operations ------------------------------------------------------------

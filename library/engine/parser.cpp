@@ -423,6 +423,16 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, Match
   int missLine = -1;
   int missColumn = 0;
   int repeatable = -1;  // the end pattern has no \N: -1 not known yet, 0 or 1
+  // Likewise a search from an earlier column of this visit's line that found
+  // the end at hit: every position before the match's start failed, so a
+  // search from a column up to that start finds the same match. The record
+  // is the same too when no failed attempt can leave entries in it, which a
+  // pattern without groups, \m and \M ensures (a directive's end, searched
+  // again after every literal on its line, is such a pattern).
+  int hitLine = -1;
+  int hitColumn = 0;
+  int reusable = -1;  // the end pattern also writes nothing when it fails: -1 not known yet
+  MatchResult hit;
   // Asked once: nothing changes a pattern's anchoring or program during a parse.
   const RegExpFacts* endForward = end ? ForwardFacts(end) : nullptr;
   do {
@@ -454,12 +464,27 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, Match
         }
         known = repeatable == 1;
       }
+      if (!known && resumed && context->line == hitLine && context->column >= hitColumn &&
+          context->column <= hit.starts[0]) {
+        if (reusable < 0) {
+          const RegExpFacts* facts = GetRegExpFacts(end);
+          reusable = facts && !facts->refersToOwnGroups && !facts->recordsOnFailure ? 1 : 0;
+        }
+        if (reusable == 1) {
+          context->endMatch = hit;
+          known = found = true;
+        }
+      }
       if (!known) {
         SetRegExpBackReference(end, startText, startMatch);
         found = SearchWith(context, end, endForward, context->column, &context->endMatch);
         if (!found) {
           missLine = context->line;
           missColumn = context->column;
+        } else {
+          hitLine = context->line;
+          hitColumn = context->column;
+          hit = context->endMatch;
         }
       }
     }

@@ -326,6 +326,7 @@ void AnalyseRegExp(RegExp* re) {
   const RegExpNode* lead = LeadNode(root);
   facts.quietFailures = root && (!HasRecorders(root) || (lead && IsOneCharNode(lead)));
   facts.refersToOwnGroups = root && HasBackRefs(root);
+  facts.recordsOnFailure = root && HasRecorders(root);
   re->noBackRefs = root && !facts.refersToOwnGroups ? 1 : 0;
 
   // The first-element hint: a character, "^" or "\b".

@@ -88,6 +88,8 @@ struct RegExpFacts {
   bool quietFailures;        // an attempt at a byte outside startSet writes no result entry,
                              //   so a search may begin at the first byte of startSet
   bool refersToOwnGroups;    // the pattern holds \N: an attempt may depend on earlier ones
+  bool recordsOnFailure;     // the pattern holds a group, \m or \M: an attempt that fails
+                             //   may leave result entries behind
   RegExpLead lead;           // what the first element tests
   bool endsAtLineEnd;        // the top level ends with a mandatory "$" and there is no
                              //   back-reference: a match from P runs to the text's end

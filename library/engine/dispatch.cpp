@@ -30,7 +30,20 @@ constexpr int kMaxDispatchRules = 4096;
 // from line 0 column 0 (switches, rules without a start pattern, unknown
 // kinds) are left out. Returns the count, or -1 when there are more than
 // capacity or the walk itself is that much longer.
+int FlattenWalk(Scheme* scheme, Rule** out, int capacity, WalkedLists* walked);
+
 int FlattenRules(Scheme* scheme, Rule** out, int capacity) {
+  // A list laid out once needs no second copy later in the walk: at any
+  // column its rules were tried, and failed, before (see WalkedLists).
+  auto* walked = static_cast<WalkedLists*>(std::malloc(sizeof(WalkedLists)));
+  if (!walked) return -1;
+  walked->count = 0;
+  int count = FlattenWalk(scheme, out, capacity, walked);
+  std::free(walked);
+  return count;
+}
+
+int FlattenWalk(Scheme* scheme, Rule** out, int capacity, WalkedLists* walked) {
   Rule* stack[kMaxRuleIncludeDepth];
   int depth = 0;
   int count = 0;
@@ -44,7 +57,7 @@ int FlattenRules(Scheme* scheme, Rule** out, int capacity) {
       continue;
     }
     if (rule->includedRules) {
-      if (depth < kMaxRuleIncludeDepth) {
+      if (depth < kMaxRuleIncludeDepth && walked->Enter(rule->includedRules, depth)) {
         stack[depth++] = rule->next;
         rule = rule->includedRules;
       } else {

@@ -22,6 +22,10 @@ int FinishRegions(ParseContext* context);
 int ParseRange(ParseContext* context, int from, int windowFirst, int windowCount, int parseCount);
 int ParseLines(ParseContext* context, int firstLine, int count);
 
+// Matcher steps the searches of the context's parses have taken since it
+// was created: the measure of work that tests compare at two sizes.
+uint64_t GetParseSteps(const ParseContext* context);
+
 // ---- region lists ---------------------------------------------------------
 // A list is count + 1 RegionList records (record 0 the header); its spans
 // come from blocks the list owns, so they are freed only with the list or by

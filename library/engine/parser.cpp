@@ -121,8 +121,12 @@ bool SearchWith(ParseContext* context, RegExp* re, const RegExpFacts* forward, i
     from = FirstChance(context, *forward, from);
     if (from < 0) return false;
   }
-  return ParseRegExp(re, text + from, text, text + context->lineLength, match, -1) &&
-         match->starts[0] >= 0 && match->ends[0] >= 0;
+  const int64_t before = context->lineSteps;
+  const bool found = ParseRegExpWithin(re, text + from, text, text + context->lineLength, match, -1,
+                                       &context->lineSteps) &&
+                     match->starts[0] >= 0 && match->ends[0] >= 0;
+  context->stepsTaken += static_cast<uint64_t>(before - context->lineSteps);
+  return found;
 }
 
 bool Search(ParseContext* context, RegExp* re, int from, MatchResult* match) {
@@ -300,16 +304,21 @@ RuleAnswer TryListed(ParseContext* context, const SchemeDispatch* table, int kin
 
 RuleAnswer MatchRulesAt(ParseContext* context) {
   Rule** stack = context->includeStack;  // free again once a rule has matched
+  WalkedLists& walked = context->walked;  // likewise
+  walked.count = 0;
   int depth = 0;
+  int visits = 0;  // counted as steps of the parse
+  RuleAnswer answer = kNoRuleMatched;
   Rule* rule = context->scheme ? context->scheme->rules : nullptr;
-  for (;;) {
+  while (visits < kMaxWalkVisits) {
     if (!rule) {
-      if (depth == 0) return kNoRuleMatched;
+      if (depth == 0) break;
       rule = stack[--depth];
       continue;
     }
+    ++visits;
     if (rule->includedRules) {
-      if (depth < kMaxRuleIncludeDepth) {
+      if (depth < kMaxRuleIncludeDepth && walked.Enter(rule->includedRules, depth)) {
         stack[depth++] = rule->next;
         rule = rule->includedRules;
       } else {
@@ -317,10 +326,12 @@ RuleAnswer MatchRulesAt(ParseContext* context) {
       }
       continue;
     }
-    RuleAnswer answer = TryRule(context, rule);
-    if (answer != kNoRuleMatched) return answer;
+    answer = TryRule(context, rule);
+    if (answer != kNoRuleMatched) break;
     rule = rule->next;
   }
+  context->stepsTaken += static_cast<uint64_t>(visits);
+  return answer;
 }
 
 // ---- lines ----------------------------------------------------------------
@@ -361,6 +372,7 @@ ScanAnswer ScanLine(ParseContext* context, int limit) {
       context->column = column;
       if (column >= limit) break;
     }
+    if (context->lineSteps <= 0) break;  // out of steps: the rest keeps the level's colour
     unsigned char byte = text[column];
     if ((byte | 0x20) == kSignature[0] && column + kSignatureLength <= context->lineLength &&
         SignatureAt(text + column)) {
@@ -401,7 +413,7 @@ ScanAnswer ScanLine(ParseContext* context, int limit) {
     }
     context->column++;
   }
-  if (resume < 0) return kLineDone;
+  if (resume < 0 || context->lineSteps <= 0) return kLineDone;
   context->column = resume;
   context->line--;
   return kLineAgain;
@@ -448,6 +460,10 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, Match
     context->lineText = text;
     context->lineLength = length;
     if (++context->lineStamp == 0) context->lineStamp = 1;
+    if (context->line != context->budgetLine) {
+      context->budgetLine = context->line;
+      context->lineSteps = kLineStepBudget;
+    }
     if (context->column > length) context->column = length;
     if (context->colouring && !resumed && !context->lineStarted) {
       ClearLineRegions(context->regions, context->line);
@@ -590,6 +606,7 @@ int ParseLines(ParseContext* context, int firstLine, int count) {
     context->resultLine = end;
     context->colorFrom = firstLine;
     context->depth = 0;
+    context->budgetLine = -1;
     SetCurrentScheme(context, context->scheme);
     if (ParseLevel(context, nullptr, RootColor(context), nullptr, nullptr) != kLevelRestart) break;
   }
@@ -618,6 +635,7 @@ int ParseRange(ParseContext* context, int from, int windowFirst, int windowCount
     context->colorTo = std::min(colorTo, end);
     context->root.scheme = context->scheme;
     context->openBlocks = nullptr;
+    context->budgetLine = -1;
     TruncateBlockTree(context, from);
     if (ParseOpenBlocks(context) != kLevelRestart) break;
   }
@@ -627,3 +645,5 @@ int ParseRange(ParseContext* context, int from, int windowFirst, int windowCount
   }
   return context->resultLine;
 }
+
+uint64_t GetParseSteps(const ParseContext* context) { return context ? context->stepsTaken : 0; }

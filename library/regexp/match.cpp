@@ -191,7 +191,11 @@ int RepeatGreedy(RegExp* re, const RegExpNode* x, int max) {
   if (IsOneCharNode(x)) {
     const char* from = re->position;
     re->position = SpanOneChar(re, x, from, max);
-    return static_cast<int>(re->position - from);
+    // A run costs a step per character it passed (the node's visit counted
+    // one), so that a search scanning long runs again and again runs out.
+    const int n = static_cast<int>(re->position - from);
+    if (n > 1) re->stepsLeft -= n - 1;
+    return n;
   }
   int k = 0;
   while (max < 0 || k < max) {
@@ -582,6 +586,17 @@ inline bool MatchLazyRepeatRange(RegExp* re, const RegExpNode* node, const char*
   return ok == positive;
 }
 
+// A back-reference compare of len characters costs a step per character
+// (the visit counted one); false, out of steps, when they are not left.
+inline bool TakeCompareSteps(RegExp* re, int len) {
+  if (re->stepsLeft < len - 1) {
+    re->stepsLeft = -1;
+    return false;
+  }
+  re->stepsLeft -= len - 1;
+  return true;
+}
+
 // \N (this match's entry N) and \yN (entry N of the back-reference record,
 // in its text): the same characters again at P.
 [[gnu::always_inline]] inline bool MatchBackRef(RegExp* re, const RegExpNode* node, const char* s) {
@@ -593,6 +608,7 @@ inline bool MatchLazyRepeatRange(RegExp* re, const RegExpNode* node, const char*
     if (from >= to) return true;
     const int len = to - from;
     if (to > re->subjectEnd - re->lineStart || re->subjectEnd - s < len) return false;
+    if (!TakeCompareSteps(re, len)) return false;
     if (std::memcmp(re->lineStart + from, s, static_cast<size_t>(len)) != 0) return false;
     re->position = s + len;
     return true;
@@ -605,6 +621,7 @@ inline bool MatchLazyRepeatRange(RegExp* re, const RegExpNode* node, const char*
   if (from < 0) return false;
   const int len = to - from;
   if (re->subjectEnd - s < len) return false;
+  if (!TakeCompareSteps(re, len)) return false;
   if (std::memcmp(re->backRefText + from, s, static_cast<size_t>(len)) != 0) return false;
   re->position = s + len;
   return true;
@@ -693,19 +710,22 @@ bool RowAttempt(RegExp* re, const char* start) {
   return true;
 }
 
+// A row attempt costs one step, as a visit of its root would.
 inline bool TryAt(RegExp* re, const char* start) {
-  return re->rowLength > 0 ? RowAttempt(re, start) : Attempt(re, start);
+  if (re->rowLength > 0) return --re->stepsLeft >= 0 && RowAttempt(re, start);
+  return Attempt(re, start);
 }
 
-// The search after the pre-check; the matcher fields are set.
-int Search(RegExp* re, const char* start) {
+// The search after the pre-check, with at most limit steps; the matcher
+// fields are set.
+int Search(RegExp* re, const char* start, int32_t limit) {
   MatchResult* m = re->result;
   std::memset(m->starts, 0xFF, sizeof m->starts);
   std::memset(m->ends, 0xFF, sizeof m->ends);
   m->count = re->subMatchCount;
   const char* end = re->subjectEnd;
   if (start > end) return 1;
-  re->stepsLeft = kRegExpMaxSteps;
+  re->stepsLeft = limit;
   re->restMatched = 0;
   if (re->noMove) return TryAt(re, start) ? 1 : 0;
   // Positions that cannot begin a match are skipped without an attempt, when
@@ -796,11 +816,16 @@ int MatchRegExp(RegExp* re, const char* text, MatchResult* match) {
   re->lineStart = text;
   re->subjectEnd = end;
   re->result = match ? match : &re->scratch;
-  return Search(re, text);
+  return Search(re, text, kRegExpMaxSteps);
 }
 
 int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                 MatchResult* match, int noMove) {
+  return ParseRegExpWithin(re, start, lineBegin, lineEnd, match, noMove, nullptr);
+}
+
+int ParseRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+                      MatchResult* match, int noMove, int64_t* budget) {
   if (!re) return 0;
   if (noMove != -1) re->noMove = noMove;
   else noMove = re->noMove;
@@ -814,5 +839,12 @@ int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char
   re->subjectEnd = lineEnd;
   re->lineStart = lineBegin;
   re->result = match ? match : &re->scratch;
-  return Search(re, start);
+  int32_t limit = kRegExpMaxSteps;
+  if (budget) {
+    if (*budget <= 0) return 0;
+    if (*budget < limit) limit = static_cast<int32_t>(*budget);
+  }
+  const int found = Search(re, start, limit);
+  if (budget) *budget -= re->stepsLeft < 0 ? limit : limit - re->stepsLeft;
+  return found;
 }

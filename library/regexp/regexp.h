@@ -113,6 +113,14 @@ int SetRegExpBackReference(RegExp* re, const char* text, MatchResult* match);
 int MatchRegExp(RegExp* re, const char* text, MatchResult* match);
 int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                 MatchResult* match, int noMove);
+// ParseRegExp with a budget shared by several searches: the search takes at
+// most *budget steps (and never more than a search's own bound), and *budget
+// goes down by the steps it took. A step is one visit of a pattern node, or
+// one character of a run or a back-reference compare. A search that runs out
+// of steps fails, as one that exhausts its own bound does; with *budget at 0
+// or below it fails at once. A null budget is ParseRegExp.
+int ParseRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+                      MatchResult* match, int noMove, int64_t* budget);
 
 // The facts of the last compile, valid until the next SetRegExpPattern or
 // FreeRegExp; null for a null or invalid re.

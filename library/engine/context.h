@@ -16,8 +16,8 @@ constexpr int kMaxEngineLineLength = 32767;  // longer lines are cut to this man
 constexpr int kMaxBlockDepth = 1000;         // blocks nest this deep; deeper ones do not open
 constexpr int kMaxRuleIncludeDepth = 64;     // pending successors of included rule lists
 constexpr int kMaxSwitchRestarts = 8;        // scheme switches per parse call
-// Matcher steps (regexp.h: node visits, characters of runs and of
-// back-reference compares) that the searches of one line may take together,
+// Matcher steps (regexp.h: node visits and characters of back-reference
+// compares) that the searches of one line may take together,
 // over all its levels. A line that uses them up keeps its level's colour
 // from there on, and the parse goes on with the next line. Lines of real
 // text take a small fraction of it (bench/syntax: screen_lines --steps).

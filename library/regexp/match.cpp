@@ -191,11 +191,7 @@ int RepeatGreedy(RegExp* re, const RegExpNode* x, int max) {
   if (IsOneCharNode(x)) {
     const char* from = re->position;
     re->position = SpanOneChar(re, x, from, max);
-    // A run costs a step per character it passed (the node's visit counted
-    // one), so that a search scanning long runs again and again runs out.
-    const int n = static_cast<int>(re->position - from);
-    if (n > 1) re->stepsLeft -= n - 1;
-    return n;
+    return static_cast<int>(re->position - from);
   }
   int k = 0;
   while (max < 0 || k < max) {

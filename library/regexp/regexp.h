@@ -116,7 +116,7 @@ int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char
 // ParseRegExp with a budget shared by several searches: the search takes at
 // most *budget steps (and never more than a search's own bound), and *budget
 // goes down by the steps it took. A step is one visit of a pattern node, or
-// one character of a run or a back-reference compare. A search that runs out
+// one character of a back-reference compare. A search that runs out
 // of steps fails, as one that exhausts its own bound does; with *budget at 0
 // or below it fails at once. A null budget is ParseRegExp.
 int ParseRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,

@@ -145,7 +145,7 @@ constexpr int kRegExpMaxWeight = 600;   // (repeats + 1) * (nesting + 1)
 // Backtracking can take time polynomial in the text with a degree that grows
 // with the repeats of the pattern; a search that visits more nodes than this
 // gives up and reports no match, so that no pattern can stall a caller. A
-// step is a node visit, or one character of a run or a back-reference compare.
+// step is a node visit, or one character of a back-reference compare.
 constexpr int32_t kRegExpMaxSteps = 1 << 25;
 
 // ---- shared steps ----------------------------------------------------------

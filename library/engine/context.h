@@ -92,7 +92,7 @@ struct ParseContext {
   int resultLine;              // what ParseRange returns; after a stop also ParseLines
   int depth;                   // blocks open around the current level
   int restarts;                // scheme switches accepted in this parse call
-  uint64_t lineStamp;          // counts line visits, never 0 during a parse
+  uint64_t lineStamp;          // counts the lines each parse enters, never 0 during a parse
   int64_t lineSteps;           // steps the searches of budgetLine may still take
   int budgetLine;              // the line lineSteps belongs to; -1 at the start of a parse
   uint64_t stepsTaken;         // steps all searches of this context have taken (GetParseSteps)

@@ -26,11 +26,12 @@ struct RuleFilter {
   bool required;           // some mandatory element must consume a byte of requiredSet
   ByteSet endSet;          // toLineEnd: every byte the pattern can consume
   ByteSet requiredSet;     // required: the bytes that element accepts
-  uint64_t stamp;          // the line visit the values belong to (ParseContext::lineStamp)
+  uint64_t stamp;          // the line the values belong to (ParseContext::lineStamp)
   int requiredByte;        // required: the one byte of requiredSet, or -1 for several
   int lastOutside;         // last column whose byte is not in endSet, or -1
-  int nextRequired;        // first column from the last asked one on whose byte is in
-                           //   requiredSet; -1 none; -2 not looked for on this visit
+  int nextRequired;        // first column from askedColumn on whose byte is in
+                           //   requiredSet; -1 none; -2 not looked for on this line
+  int askedColumn;         // the column nextRequired was looked for from
 };
 
 // One non-empty keyword table of a scheme, with the run of its entries that
@@ -83,15 +84,19 @@ void TakeLineTests(ParseContext* context, RuleFilter* filter);
 // requiredSet, into nextRequired (-1 for none).
 void FindNextRequired(ParseContext* context, RuleFilter* filter);
 // True when the rule's line tests show that its start pattern cannot match
-// at the context's column. Within one visit of a line the scan's column only
-// grows, so a required byte found at or after one column answers for every
-// later column up to it: most columns need no call.
+// at the context's column. Within a parse the columns a line is scanned at
+// only grow, over all the visits its levels make (each visit goes on where
+// the one before left the line), so a required byte found at or after one
+// column answers for every later column up to it, and none found for every
+// later column: most columns need no call, and a line of many blocks is not
+// searched again for each of them.
 inline bool RuledOut(ParseContext* context, RuleFilter* filter) {
   if (filter->stamp != context->lineStamp) TakeLineTests(context, filter);
   const int column = context->column;
   if (filter->toLineEnd && filter->lastOutside >= column) return true;
   if (!filter->required) return false;
-  if (filter->nextRequired == -2 || (filter->nextRequired >= 0 && filter->nextRequired < column)) {
+  if (filter->nextRequired == -2 || (filter->nextRequired >= 0 && filter->nextRequired < column) ||
+      column < filter->askedColumn) {
     FindNextRequired(context, filter);
   }
   return filter->nextRequired == -1;

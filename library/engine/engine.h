@@ -22,8 +22,9 @@ int FinishRegions(ParseContext* context);
 int ParseRange(ParseContext* context, int from, int windowFirst, int windowCount, int parseCount);
 int ParseLines(ParseContext* context, int firstLine, int count);
 
-// Matcher steps the searches of the context's parses have taken since it
-// was created: the measure of work that tests compare at two sizes.
+// The work of the context's parses since it was created: the steps of their
+// searches, rule visits of plain walks and bytes read by the rules' line
+// tests. The measure of work that tests compare at two sizes.
 uint64_t GetParseSteps(const ParseContext* context);
 
 // ---- region lists ---------------------------------------------------------

@@ -53,6 +53,7 @@ void TakeLineTests(ParseContext* context, RuleFilter* filter) {
   }
   filter->lastOutside = i;
   filter->nextRequired = -2;
+  context->stepsTaken += static_cast<uint64_t>(context->lineLength - 1 - i);
 }
 
 void FindNextRequired(ParseContext* context, RuleFilter* filter) {
@@ -72,4 +73,7 @@ void FindNextRequired(ParseContext* context, RuleFilter* filter) {
     }
   }
   filter->nextRequired = found;
+  filter->askedColumn = column;
+  // The bytes looked at count as work of the parse (GetParseSteps).
+  context->stepsTaken += static_cast<uint64_t>((found >= 0 ? found + 1 : length) - column);
 }

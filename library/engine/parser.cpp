@@ -459,10 +459,12 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, Match
     length = std::clamp(length, 0, kMaxEngineLineLength);
     context->lineText = text;
     context->lineLength = length;
-    if (++context->lineStamp == 0) context->lineStamp = 1;
     if (context->line != context->budgetLine) {
+      // A line new to this parse (call or restart): its own steps, and the
+      // rules' line tests are taken afresh.
       context->budgetLine = context->line;
       context->lineSteps = kLineStepBudget;
+      if (++context->lineStamp == 0) context->lineStamp = 1;
     }
     if (context->column > length) context->column = length;
     if (context->colouring && !resumed && !context->lineStarted) {

@@ -60,7 +60,7 @@ TEST(Hostile, LinesOfTheShippedBaseCostInProportionToTheirLength) {
   } cases[] = {
       {"x.ts", "", "a$"},   {"x.js", "", "a$"},   {"x.md", "", "["},   {"x.c", "#", "'"},
       {"x.cpp", "#", "\""}, {"x.c", "# ", "'"},   {"x.ts", "", "a$("}, {"x.md", "", "[]("},
-      {"x.cs", "$(", "a "},
+      {"x.cs", "$(", "a "},   {"x.html", "", "<a>"},  {"x.xml", "", "<a>"},
   };
   for (const auto& c : cases) {
     gLine = Line(c.head, c.unit, 8192);

@@ -4,16 +4,23 @@
 // comments) and reports the lines that cost much more than a typical line of
 // the same length.
 //
-//   screen_lines [--base FILE] [--scheme NAME] [--no-pairs] [--limit R]
+//   screen_lines [--base FILE] [--samples DIR] [--scheme NAME] [--no-pairs] [--limit R]
 //
-// Every candidate is timed at 4096 bytes first; those above twice the
-// typical line are timed again at 32767 bytes, where a line is reported when
-// it costs more than R (default 20) times the typical line. Exit code 1 when
-// some line is reported.
+// A typical line is the scheme's sample file (tests/syntax/samples) joined
+// into one line. Every candidate is timed at 4096 bytes first; those above
+// twice the typical line are timed again at 32767 bytes, where a line is
+// reported when it costs more than R (default 20) times the typical line.
+// The growth column is the cost at 32767 bytes over eight times the cost at
+// 4096: about 1 for linear work, 8 for quadratic. Exit code 1 when some line
+// is reported.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -108,12 +115,41 @@ std::vector<Candidate> Candidates(bool pairs) {
   return all;
 }
 
-const char kTypical[] = "value = call(first, 2) + other[3]; name.field = 'x'; // note\t";
+// A line of ordinary code: names, calls, numbers, operators and closed
+// strings, nothing that opens a comment. Used for schemes without a sample.
+const char kTypical[] = "value = call(first, 2) + other[3]; name.field = 'x' + \"y\";\t";
+
+// The typical text of each scheme: the golden sample of its language (the
+// first file of the samples directory whose name selects the scheme), its
+// lines joined by spaces, so that a typical line holds what real files of
+// the language hold.
+std::map<Scheme*, std::string> Samples(ColorBase* base, const std::string& directory) {
+  std::map<Scheme*, std::string> samples;
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const auto& file : files) {
+    std::string name = file.filename().string();
+    FileType* type = FindFileType(base, name.c_str(), 0);
+    if (!type || !type->scheme || samples.count(type->scheme)) continue;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    std::string text = content.str();
+    for (char& c : text) {
+      if (c == '\n' || c == '\r') c = ' ';
+    }
+    if (!text.empty()) samples[type->scheme] = text;
+  }
+  return samples;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string basePath = std::string(TINTREL_BIN_DIR) + "/ColorSet.Hrc";
+  std::string sampleDir = TINTREL_SAMPLE_DIR;
   std::string only;
   bool pairs = true;
   double limit = 20;
@@ -122,8 +158,9 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--scheme") && i + 1 < argc) only = argv[++i];
     else if (!std::strcmp(argv[i], "--no-pairs")) pairs = false;
     else if (!std::strcmp(argv[i], "--limit") && i + 1 < argc) limit = std::atof(argv[++i]);
+    else if (!std::strcmp(argv[i], "--samples") && i + 1 < argc) sampleDir = argv[++i];
     else {
-      std::fprintf(stderr, "usage: screen_lines [--base FILE] [--scheme NAME] [--no-pairs] [--limit R]\n");
+      std::fprintf(stderr, "usage: screen_lines [--base FILE] [--samples DIR] [--scheme NAME] [--no-pairs] [--limit R]\n");
       return 2;
     }
   }
@@ -133,36 +170,46 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<Candidate> candidates = Candidates(pairs);
+  const std::map<Scheme*, std::string> samples = Samples(base, sampleDir);
   std::vector<Scheme*> seen;
   int reported = 0;
-  std::printf("%-18s %10s %10s %8s  %s\n", "scheme", "typical", "worst", "ratio", "worst line (32767 bytes)");
+  std::printf("%-18s %10s %10s %8s %6s  %s\n", "scheme", "typical", "worst", "ratio", "growth",
+              "worst line (32767 bytes)");
   for (FileType* type = base->fileTypes; type; type = type->next) {
     Scheme* scheme = type->scheme;
     if (!scheme || std::find(seen.begin(), seen.end(), scheme) != seen.end()) continue;
     seen.push_back(scheme);
     if (!only.empty() && only != scheme->name) continue;
-    gLine = Repeat(kTypical, 4096);
+    auto sample = samples.find(scheme);
+    const std::string typical = sample != samples.end() ? sample->second : kTypical;
+    gLine = Repeat(typical, 4096);
     double typicalSmall = Cost(type);
-    gLine = Repeat(kTypical, 32767);
+    gLine = Repeat(typical, 32767);
     double typicalLarge = Cost(type);
-    double worst = 0;
+    double worst = 0, worstGrowth = 0;
     std::string worstLabel;
     for (const Candidate& c : candidates) {
       gLine = c.head + Repeat(c.unit, 4096 - c.head.size());
-      if (Cost(type) < 2 * typicalSmall) continue;
+      double small = Cost(type);
+      if (small < 2 * typicalSmall) continue;
       gLine = c.head + Repeat(c.unit, 32767 - c.head.size());
-      double ratio = Cost(type) / typicalLarge;
+      double large = Cost(type);
+      double ratio = large / typicalLarge;
+      // Eight times the length: 1 for linear work, 8 for quadratic.
+      double growth = large / small / 8;
       if (ratio > worst) {
         worst = ratio;
+        worstGrowth = growth;
         worstLabel = c.label;
       }
       if (ratio > limit) {
-        std::printf("  %s: %s costs %.1f times a typical line\n", scheme->name, c.label.c_str(), ratio);
+        std::printf("  %s: %s costs %.1f times a typical line (growth %.1f)\n", scheme->name, c.label.c_str(),
+                    ratio, growth);
         ++reported;
       }
     }
-    std::printf("%-18s %8.2fms %8.2fms %8.1f  %s\n", scheme->name, typicalLarge * 1e3,
-                worst * typicalLarge * 1e3, worst, worstLabel.c_str());
+    std::printf("%-18s %8.2fms %8.2fms %8.1f %6.1f  %s\n", scheme->name, typicalLarge * 1e3,
+                worst * typicalLarge * 1e3, worst, worstGrowth, worstLabel.c_str());
     std::fflush(stdout);
   }
   FreeColorBase(base);

@@ -6,8 +6,8 @@
 //
 //   screen_lines [--base FILE] [--samples DIR] [--scheme NAME] [--no-pairs] [--limit R]
 //
-// A typical line is the scheme's sample file (tests/syntax/samples) joined
-// into one line. Every candidate is timed at 4096 bytes first; those above
+// The typical cost of a line is that of as many bytes of the scheme's sample
+// file (tests/syntax/samples), coloured whole. Every candidate is timed at 4096 bytes first; those above
 // twice the typical line are timed again at 32767 bytes, where a line is
 // reported when it costs more than R (default 20) times the typical line.
 // The growth column is the cost at 32767 bytes over eight times the cost at
@@ -120,11 +120,10 @@ std::vector<Candidate> Candidates(bool pairs) {
 const char kTypical[] = "value = call(first, 2) + other[3]; name.field = 'x' + \"y\";\t";
 
 // The typical text of each scheme: the golden sample of its language (the
-// first file of the samples directory whose name selects the scheme), its
-// lines joined by spaces, so that a typical line holds what real files of
-// the language hold.
-std::map<Scheme*, std::string> Samples(ColorBase* base, const std::string& directory) {
-  std::map<Scheme*, std::string> samples;
+// first file of the samples directory whose name selects the scheme), as
+// its lines.
+std::map<Scheme*, std::vector<std::string>> Samples(ColorBase* base, const std::string& directory) {
+  std::map<Scheme*, std::vector<std::string>> samples;
   std::vector<std::filesystem::path> files;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(directory, error)) files.push_back(entry.path());
@@ -134,15 +133,42 @@ std::map<Scheme*, std::string> Samples(ColorBase* base, const std::string& direc
     FileType* type = FindFileType(base, name.c_str(), 0);
     if (!type || !type->scheme || samples.count(type->scheme)) continue;
     std::ifstream in(file, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    std::string text = content.str();
-    for (char& c : text) {
-      if (c == '\n' || c == '\r') c = ' ';
+    std::vector<std::string> lines(1);
+    for (char c; in.get(c);) {
+      if (c == '\n') lines.emplace_back();
+      else if (c != '\r') lines.back() += c;
     }
-    if (!text.empty()) samples[type->scheme] = text;
+    samples[type->scheme] = lines;
   }
   return samples;
+}
+
+std::vector<std::string>* gLines = nullptr;
+
+const char* TINTREL_CALL GetSampleLine(int line, int* length) {
+  if (line < 0 || line >= static_cast<int>(gLines->size())) return nullptr;
+  *length = static_cast<int>((*gLines)[line].size());
+  return (*gLines)[line].data();
+}
+
+// Seconds per byte of colouring the sample whole (the fastest of a few runs).
+double CostPerByte(FileType* type, std::vector<std::string>& lines) {
+  gLines = &lines;
+  size_t bytes = 0;
+  for (const std::string& line : lines) bytes += line.size() + 1;
+  double best = 1e30;
+  for (int run = 0; run < 20; ++run) {
+    auto start = std::chrono::steady_clock::now();
+    ParseContext* context = CreateParseContext();
+    CreateRegionList(context, static_cast<int>(lines.size()));
+    SetLineSource(context, GetSampleLine, nullptr);
+    SetContextFileType(context, type, type, type->scheme);
+    ParseLines(context, 0, static_cast<int>(lines.size()));
+    FinishRegions(context);
+    FreeParseContext(context);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best / static_cast<double>(bytes);
 }
 
 }  // namespace
@@ -170,7 +196,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<Candidate> candidates = Candidates(pairs);
-  const std::map<Scheme*, std::string> samples = Samples(base, sampleDir);
+  std::map<Scheme*, std::vector<std::string>> samples = Samples(base, sampleDir);
   std::vector<Scheme*> seen;
   int reported = 0;
   std::printf("%-18s %10s %10s %8s %6s  %s\n", "scheme", "typical", "worst", "ratio", "growth",
@@ -180,12 +206,20 @@ int main(int argc, char** argv) {
     if (!scheme || std::find(seen.begin(), seen.end(), scheme) != seen.end()) continue;
     seen.push_back(scheme);
     if (!only.empty() && only != scheme->name) continue;
+    // The typical cost of n bytes: n bytes of the sample, or of the line of
+    // ordinary code for a scheme without one.
+    double typicalSmall, typicalLarge;
     auto sample = samples.find(scheme);
-    const std::string typical = sample != samples.end() ? sample->second : kTypical;
-    gLine = Repeat(typical, 4096);
-    double typicalSmall = Cost(type);
-    gLine = Repeat(typical, 32767);
-    double typicalLarge = Cost(type);
+    if (sample != samples.end()) {
+      double perByte = CostPerByte(type, sample->second);
+      typicalSmall = perByte * 4096;
+      typicalLarge = perByte * 32767;
+    } else {
+      gLine = Repeat(kTypical, 4096);
+      typicalSmall = Cost(type);
+      gLine = Repeat(kTypical, 32767);
+      typicalLarge = Cost(type);
+    }
     double worst = 0, worstGrowth = 0;
     std::string worstLabel;
     for (const Candidate& c : candidates) {

@@ -19,9 +19,11 @@ constexpr int kMaxSwitchRestarts = 8;        // scheme switches per parse call
 // Matcher steps (regexp.h: node visits and characters of back-reference
 // compares) that the searches of one line may take together,
 // over all its levels. A line that uses them up keeps its level's colour
-// from there on, and the parse goes on with the next line. Lines of real
-// text take a small fraction of it (bench/syntax: screen_lines --steps).
-constexpr int64_t kLineStepBudget = int64_t{1} << 24;
+// from there on, and the parse goes on with the next line. It is twice the
+// bound of one search, so that a line where one search gives up (which then
+// fails, as it always has) is still parsed to its end. Lines of real text
+// take a small fraction of it (bench/syntax: line_steps).
+constexpr int64_t kLineStepBudget = int64_t{1} << 26;
 
 struct SchemeDispatch;
 struct BlockOpening;

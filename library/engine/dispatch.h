@@ -72,6 +72,7 @@ struct SchemeDispatch {
   KeywordIndex* keywordTables; // the non-empty tables in search order, or null
   int keywordTableCount;       // entries of keywordTables
   bool usable;             // false: the walk is too large, use the plain walk
+  bool switches;           // the walk holds a switch rule: line 0, column 0 takes the plain walk
   SchemeDispatch* next;    // next table of the context
 };
 // The line tests of a start pattern, from its facts (none when they show

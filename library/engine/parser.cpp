@@ -382,7 +382,7 @@ ScanAnswer ScanLine(ParseContext* context, int limit) {
       RuleAnswer answer;
       // The kind of column, as for quiet.
       int kind = !table ? 0 : column == 0 ? kLineStartKind : table->prevKind[text[column - 1]];
-      if (listed && (column != 0 || context->line != 0)) {
+      if (listed && (column != 0 || context->line != 0 || !table->switches)) {
         // Bit 0 of prevKind: the byte before is in RegExpWordChars.
         int rules = column == 0 ? AtLineStart : (kind & 1) ? AfterWordChar : AfterOtherChar;
         answer = table->anyRule[rules][byte] ? TryListed(context, table, rules, byte) : kNoRuleMatched;

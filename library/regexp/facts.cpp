@@ -221,7 +221,7 @@ void FindLineEnd(const RegExp* re, RegExpFacts* facts) {
 // hold every byte of the start set (a start byte at P would satisfy those at
 // once): one that holds no byte of the start set if there is such a one with
 // few bytes, since a line full of start bytes does not satisfy it; else the
-// one with the fewest bytes. "[x]*\]" on a line of "[" is ruled out so, and
+// one with the fewest bytes; the last of equals. "[x]*\]" on a line of "[" is ruled out so, and
 // "\w+(\s*\()?=" on a line without "(".
 
 bool MandatoryRepeat(const RegExpNode* node) {
@@ -267,7 +267,9 @@ void ConsiderMandatory(const RegExpNode* node, Required* required) {
     if (covers) return;
     const int n = own.Count();
     const bool disjoint = required->start && n <= kDisjointPreferred && Disjoint(own, *required->start);
-    const bool better = disjoint != required->bestDisjoint ? disjoint : n < required->bestCount;
+    // Of two as good, the later: the bytes that close a construct ("}" of
+    // "\{[^}]*\}") are rarer on a line than those that open it.
+    const bool better = disjoint != required->bestDisjoint ? disjoint : n <= required->bestCount;
     if (better) {
       required->best = own;
       required->bestCount = n;

@@ -107,7 +107,7 @@ TEST(Hostile, ALineThatUsesUpItsStepsKeepsTheLevelColour) {
       "<Scheme Name='main'>"
       "<RegExp Start='/(.*)(.*)(.*)(.*)(.*)(.*)(.*)(.*)(.*)(.*)xz/' Color0='12'/>"
       "<KeyWords Color='10'><Word Name='word'/></KeyWords></Scheme>";
-  Bench bench(body, {std::string(100, 'a') + "x word", "xz word"}, 2);
+  Bench bench(body, {std::string(100, 'a') + "x word z", "xz word"}, 2);
   ASSERT_TRUE(bench.Ready());
   uint64_t before = GetParseSteps(bench.context);
   ParseLines(bench.context, 0, 1);
@@ -115,7 +115,7 @@ TEST(Hostile, ALineThatUsesUpItsStepsKeepsTheLevelColour) {
   EXPECT_LE(steps, static_cast<uint64_t>(kLineStepBudget) + 1000);
   EXPECT_GE(steps, static_cast<uint64_t>(kLineStepBudget));
   // Line 0: only its background; "word" lies past the place the steps ran out.
-  EXPECT_EQ(bench.Spans(0), (std::vector<Span>{{0, 106, enginetest::kBase}}));
+  EXPECT_EQ(bench.Spans(0), (std::vector<Span>{{0, 108, enginetest::kBase}}));
   // Line 1 has steps of its own: the rule matches (its Color0 paints group 1,
   // empty here) and the keyword is found.
   ParseLines(bench.context, 0, 2);

@@ -140,9 +140,10 @@ TEST(RequiredBytes, Chosen) {
     const char* pattern;
     int byte;  // facts.requiredByte
   } cases[] = {
-      {"/(!?\\[[^\\]]*\\])(\\([^)]*\\))/", ']'},
+      {"/(!?\\[[^\\]]*\\])(\\([^)]*\\))/", ')'},
       {"/[A-Za-z_$][\\w$]*(\\s*\\()?=/", '('},
       {"/\\[[^\\]]*:/", ':'},
+      {"/([$@%]\\{[^}]*\\})/", '}'},  // the later of two as good
       {"/ab(c)?!/", 'b'},     // negative look-aheads require nothing
       {"/ab(c)?#1/", 'b'},    // nor do look-behinds
       {"/xy/", 'y'},

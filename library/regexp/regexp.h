@@ -100,6 +100,8 @@ struct RegExpFacts {
   ByteSet requiredSet;       // the bytes of a mandatory consuming element (one that does
                              //   not accept all of startSet, preferably none of it): a match
                              //   from P accepts one of them at or after P
+  int16_t secondRequiredCount; // bytes of secondRequiredSet; 256 when there is none
+  ByteSet secondRequiredSet; // the same for another mandatory element, the next best one
 };
 
 // ---- operations ------------------------------------------------------------

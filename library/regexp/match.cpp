@@ -184,13 +184,30 @@ const char* SpanOneChar(const RegExp* re, const RegExpNode* x, const char* p, in
   return p;
 }
 
+// Runs shorter than this are cheaper to scan again than to remember.
+constexpr ptrdiff_t kRunCacheLength = 32;
+
 // Greedy repetition of x as often as it matches, or at most max times (max
 // below 0: no limit, and then a repetition that consumes nothing ends the
 // loop, since the next one would do the same). Returns the repetitions made.
 int RepeatGreedy(RegExp* re, const RegExpNode* x, int max) {
   if (IsOneCharNode(x)) {
     const char* from = re->position;
-    re->position = SpanOneChar(re, x, from, max);
+    // A run found before in the same text (see SetRegExpTextKey) that
+    // holds from ends where it ended: every byte from there to its end is
+    // one x takes, and the byte at its end is not.
+    RunCache& run = re->runCache;
+    if (max < 0 && re->textKey != 0 && run.key == re->textKey && run.node == x && from >= run.from &&
+        from <= run.end) {
+      re->position = run.end;
+    } else {
+      re->position = SpanOneChar(re, x, from, max);
+      // Only long runs are kept, so that the short ones of the rest of the
+      // pattern do not push them out.
+      if (max < 0 && re->textKey != 0 && re->position - from >= kRunCacheLength) {
+        run = RunCache{re->textKey, x, from, re->position};
+      }
+    }
     return static_cast<int>(re->position - from);
   }
   int k = 0;
@@ -345,6 +362,42 @@ inline const char* StepBackOverMisses(RegExp* re, const RegExpNode* y, const cha
   return q;
 }
 
+// The bytes a look-ahead's operand can take first, when that is simple to
+// tell: the operand, through groups, is a list of one-character nodes that
+// may repeat from zero ("\\s*") ending in one that must match ("\\("). Such a
+// list fails at a byte outside the set before any group closes, so it writes
+// nothing. False when the operand is anything else.
+bool LookAheadLead(const RegExp* re, const RegExpNode* y, ByteSet* set) {
+  const RegExpNode* node = y->param.child;
+  while (node && node->kind == ReGroup && !node->next) node = node->param.child;
+  *set = ByteSet{};
+  for (; node; node = node->next) {
+    ByteSet own;
+    const bool optional = node->kind == ReStar || node->kind == ReLazyStar || node->kind == ReOptional ||
+                          node->kind == ReLazyOptional;
+    const RegExpNode* element = optional ? node->param.child : node;
+    if (!IsOneCharNode(element) || !ElementBytes(element, re->ignoreCase != 0, &own)) return false;
+    set->AddAll(own);
+    if (!optional) return true;
+  }
+  return false;  // the operand may match empty
+}
+
+// Whether giving back can never help a greedy repeat of node whose rest
+// begins with the look-ahead y: every place given back holds a byte the
+// repeat's one-character operand took, and the look-ahead cannot begin with
+// any of them ("[\\w$]*(\\s*\\()?=" on a run of identifier characters).
+bool GiveBackFutile(const RegExp* re, const RegExpNode* node, const RegExpNode* y) {
+  const RegExpNode* x = node->param.child;
+  ByteSet taken, lead;
+  if (!IsOneCharNode(x) || !ElementBytes(x, re->ignoreCase != 0, &taken)) return false;
+  if (!LookAheadLead(re, y, &lead)) return false;
+  for (size_t i = 0; i < sizeof taken.bits; ++i) {
+    if (taken.bits[i] & lead.bits[i]) return false;
+  }
+  return true;
+}
+
 // Star and plus after their repetitions: test the rest at P, stepping back
 // one character at a time, never below s. True once the rest matches there
 // (P at that point); false when the stepping back ran out.
@@ -367,6 +420,10 @@ bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s) {
     if (!looked) {
       y = FirstOfRest(node);
       looked = true;
+      if (y && y->kind == ReLookAhead && GiveBackFutile(re, node, y)) {
+        re->position = s;
+        return false;
+      }
     }
   }
 }
@@ -589,6 +646,17 @@ inline bool MatchLazyRepeatRange(RegExp* re, const RegExpNode* node, const char*
   return ok == positive;
 }
 
+// A back-reference compare of len characters costs a step per character
+// (the visit counted one); false, out of steps, when they are not left.
+inline bool TakeCompareSteps(RegExp* re, int len) {
+  if (re->stepsLeft < len - 1) {
+    re->stepsLeft = -1;
+    return false;
+  }
+  re->stepsLeft -= len - 1;
+  return true;
+}
+
 // \N (this match's entry N) and \yN (entry N of the back-reference record,
 // in its text): the same characters again at P.
 [[gnu::always_inline]] inline bool MatchBackRef(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
@@ -600,6 +668,7 @@ inline bool MatchLazyRepeatRange(RegExp* re, const RegExpNode* node, const char*
     if (from >= to) return true;
     const int len = to - from;
     if (to > re->subjectEnd - re->lineStart || re->subjectEnd - s < len) return false;
+    if (!TakeCompareSteps(re, len)) return false;
     if (std::memcmp(re->lineStart + from, s, static_cast<size_t>(len)) != 0) return false;
     re->position = s + len;
     return true;
@@ -612,6 +681,7 @@ inline bool MatchLazyRepeatRange(RegExp* re, const RegExpNode* node, const char*
   if (from < 0) return false;
   const int len = to - from;
   if (re->subjectEnd - s < len) return false;
+  if (!TakeCompareSteps(re, len)) return false;
   if (std::memcmp(re->backRefText + from, s, static_cast<size_t>(len)) != 0) return false;
   re->position = s + len;
   return true;
@@ -695,19 +765,22 @@ bool RowAttempt(RegExp* re, const char* start) {
   return true;
 }
 
+// A row attempt costs one step, as a visit of its root would.
 inline bool TryAt(RegExp* re, const char* start) {
-  return re->rowLength > 0 ? RowAttempt(re, start) : Attempt(re, start);
+  if (re->rowLength > 0) return --re->stepsLeft >= 0 && RowAttempt(re, start);
+  return Attempt(re, start);
 }
 
-// The search after the pre-check; the matcher fields are set.
-int Search(RegExp* re, const char* start) {
+// The search after the pre-check, with at most limit steps; the matcher
+// fields are set.
+int Search(RegExp* re, const char* start, int32_t limit) {
   MatchResult* m = re->result;
   std::memset(m->starts, 0xFF, sizeof m->starts);
   std::memset(m->ends, 0xFF, sizeof m->ends);
   m->count = re->subMatchCount;
   const char* end = re->subjectEnd;
   if (start > end) return 1;
-  re->stepsLeft = kRegExpMaxSteps;
+  re->stepsLeft = limit;
   re->restMatched = 0;
   if (re->noMove) return TryAt(re, start) ? 1 : 0;
   // Positions that cannot begin a match are skipped without an attempt, when
@@ -783,6 +856,10 @@ int SetRegExpNoMove(RegExp* re, int flag) {
 
 int GetRegExpNoMove(const RegExp* re) { return re ? re->noMove : 0; }
 
+void SetRegExpTextKey(RegExp* re, uint64_t key) {
+  if (re) re->textKey = key;
+}
+
 int SetRegExpBackReference(RegExp* re, const char* text, MatchResult* match) {
   if (!re) return 0;
   re->backRefText = text;
@@ -792,20 +869,22 @@ int SetRegExpBackReference(RegExp* re, const char* text, MatchResult* match) {
 
 int MatchRegExp(RegExp* re, const char* text, MatchResult* match) {
   if (!re || !text || re->invalid) return 0;
+  re->textKey = 0;  // a text of the caller's: nothing is known of it
   const char* end = text + std::strlen(text);
   if (re->noMove && re->firstHint && !PreCheck(re->firstHint, re->ignoreCase, text, text, end))
     return 0;
   re->lineStart = text;
   re->subjectEnd = end;
   re->result = match ? match : &re->scratch;
-  return Search(re, text);
+  return Search(re, text, kRegExpMaxSteps);
 }
 
 namespace {
 
-// ParseRegExp once its arguments are checked and the no-move flag is taken.
+// ParseRegExp once its arguments are checked and the no-move flag is taken,
+// with the steps of budget (null: a search's own bound).
 inline int ParseChecked(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
-                        MatchResult* match, int noMove) {
+                        MatchResult* match, int noMove, int64_t* budget) {
   // The common path of the highlighter: an anchored attempt at a column that
   // the first element rules out, decided before anything is written.
   if (noMove && re->firstHint && !PreCheck(re->firstHint, re->ignoreCase, start, lineBegin, lineEnd))
@@ -813,7 +892,14 @@ inline int ParseChecked(RegExp* re, const char* start, const char* lineBegin, co
   re->subjectEnd = lineEnd;
   re->lineStart = lineBegin;
   re->result = match ? match : &re->scratch;
-  return Search(re, start);
+  int32_t limit = kRegExpMaxSteps;
+  if (budget) {
+    if (*budget <= 0) return 0;
+    if (*budget < limit) limit = static_cast<int32_t>(*budget);
+  }
+  const int found = Search(re, start, limit);
+  if (budget) *budget -= re->stepsLeft < 0 ? limit : limit - re->stepsLeft;
+  return found;
 }
 
 inline bool ArgumentsHold(const RegExp* re, const char* start, const char* lineBegin, const char* lineEnd) {
@@ -843,19 +929,31 @@ inline bool ArgumentsHold(const RegExp* re, const char* start, const char* lineB
 
 int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                 MatchResult* match, int noMove) {
+  return ParseRegExpWithin(re, start, lineBegin, lineEnd, match, noMove, nullptr);
+}
+
+int ParseRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+                      MatchResult* match, int noMove, int64_t* budget) {
   if (!re) return 0;
+  re->textKey = 0;  // only FindRegExpWithin searches a keyed text
   if (noMove != -1) re->noMove = noMove;
   else noMove = re->noMove;
   if (!ArgumentsHold(re, start, lineBegin, lineEnd)) return 0;
-  return ParseChecked(re, start, lineBegin, lineEnd, match, noMove);
+  return ParseChecked(re, start, lineBegin, lineEnd, match, noMove, budget);
 }
 
 int FindRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                MatchResult* match) {
+  if (re) re->textKey = 0;
+  return FindRegExpWithin(re, start, lineBegin, lineEnd, match, nullptr);
+}
+
+int FindRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+                     MatchResult* match, int64_t* budget) {
   if (!re || !ArgumentsHold(re, start, lineBegin, lineEnd)) return 0;
   if (!re->noMove && re->facts.startSetKnown && start <= lineEnd) {
     start = FirstChance(re, start, lineEnd);
     if (!start) return 0;  // match untouched
   }
-  return ParseChecked(re, start, lineBegin, lineEnd, match, re->noMove);
+  return ParseChecked(re, start, lineBegin, lineEnd, match, re->noMove, budget);
 }

@@ -100,6 +100,16 @@ struct RegExpNode {
   RegExpNode* next;   // next node of the same list; null at the end and for operands
 };
 
+// The last run of a one-character repeat that a search of a keyed text
+// found (see SetRegExpTextKey): [from, end) all taken by node, end at the
+// text's end or at a byte node refuses.
+struct RunCache {
+  uint64_t key;             // the text key it was found in; 0 for none
+  const RegExpNode* node;   // the repeat's operand
+  const char* from;         // where the run was begun
+  const char* end;          // where it ended
+};
+
 // A compiled pattern and the state of the search running on it. The fields up
 // to subMatchCount are the object's documented layout; the ones after them are
 // the engine's own. Invariant: invalid is 0 only while program holds a
@@ -122,7 +132,7 @@ struct RegExp {
 
   RegExpFacts facts;          // what the compile found out (AnalyseRegExp)
   MatchResult scratch;        // stands in when a caller passes no result record
-  int32_t stepsLeft;          // node visits the current search may still make
+  int32_t stepsLeft;          // steps the current search may still take (see kRegExpMaxSteps)
   int32_t noBackRefs;         // 1: the rest after a repeat may be taken as matched once
                               //   (set from facts: no \N, matching is a function of position)
   int32_t restMatched;        // matcher: a repeat's continuation test has matched the rest of the pattern
@@ -132,6 +142,8 @@ struct RegExp {
   const RegExpNode* row[8];   // the row's one-character nodes, in order
   uint32_t rowOptional;       // bit i: row[i] stands under "?" and is taken only when it matches
   int16_t rowGroups[15][3];   // each group of the row: number, index of its first node, index past its last
+  uint64_t textKey;           // the caller's key of the text searched (SetRegExpTextKey), 0 for none
+  RunCache runCache;          // the last run found in the text of textKey
 };
 
 // Repeats nested deeper than this among groups always have the rest of the
@@ -144,7 +156,8 @@ constexpr int kRegExpMaxNesting = 40;   // groups and operators inside each othe
 constexpr int kRegExpMaxWeight = 600;   // (repeats + 1) * (nesting + 1)
 // Backtracking can take time polynomial in the text with a degree that grows
 // with the repeats of the pattern; a search that visits more nodes than this
-// gives up and reports no match, so that no pattern can stall a caller.
+// gives up and reports no match, so that no pattern can stall a caller. A
+// step is a node visit, or one character of a back-reference compare.
 constexpr int32_t kRegExpMaxSteps = 1 << 25;
 
 // ---- shared steps ----------------------------------------------------------

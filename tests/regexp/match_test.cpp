@@ -439,6 +439,144 @@ TEST(Search, RunawayBacktrackingGivesUp) {
   EXPECT_EQ(MatchRegExp(re.get(), "aab", &m), 1);
 }
 
+// Steps taken by one search of text with the budget of ParseRegExpWithin,
+// the back-reference entry 1 covering backRef.
+int64_t StepsOf(RegExp* re, const std::string& text, const std::string& backRef, int* found) {
+  MatchResult ref{};
+  for (int i = 0; i < 16; ++i) ref.starts[i] = ref.ends[i] = -1;
+  ref.starts[1] = 0;
+  ref.ends[1] = static_cast<short>(backRef.size());
+  SetRegExpBackReference(re, backRef.c_str(), &ref);
+  int64_t budget = int64_t{1} << 40;
+  MatchResult m;
+  *found = ParseRegExpWithin(re, text.data(), text.data(), text.data() + text.size(), &m, 1, &budget);
+  return (int64_t{1} << 40) - budget;
+}
+
+TEST(Search, StepsCountTheCharactersOfBackReferences) {
+  // A back-reference compare of n characters costs in proportion to n: 4
+  // times the characters, about 4 times the steps.
+  const char* patterns[] = {"/(\\y1?={127})$/", "/\\y1\\y1b/", "/\\y1*b/"};
+  for (const char* pattern : patterns) {
+    RegExpPtr re = Compiled(pattern);
+    ASSERT_EQ(re->invalid, 0) << pattern;
+    int found = 0;
+    int64_t small = StepsOf(re.get(), std::string(8000, 'a'), std::string(4000, 'a'), &found);
+    int64_t large = StepsOf(re.get(), std::string(32000, 'a'), std::string(16000, 'a'), &found);
+    EXPECT_GT(small, 4000) << pattern;
+    EXPECT_GT(large, 3 * small) << pattern << ": " << small << " then " << large;
+  }
+  // 140 times 127 compares of 16 000 characters: the search gives up at its
+  // bound instead of comparing 284 million characters.
+  std::string pattern = "/";
+  for (int i = 0; i < 140; ++i) pattern += "\\y1?={127}";
+  pattern += "$/";
+  RegExpPtr re = Compiled(pattern.c_str());
+  ASSERT_EQ(re->invalid, 0);
+  int found = 1;
+  int64_t steps = StepsOf(re.get(), std::string(16000, 'a') + "b", std::string(16000, 'a'), &found);
+  EXPECT_EQ(found, 0);
+  EXPECT_LE(steps, int64_t{1} << 25);
+}
+
+TEST(Search, ABudgetSharedBySearches) {
+  RegExpPtr re = Compiled("/a*b/");
+  const std::string text(1000, 'a');
+  MatchResult m;
+  int64_t budget = 2500;
+  // Anchored: the run, then a step for each of the 1000 places given back.
+  EXPECT_EQ(ParseRegExpWithin(re.get(), text.data(), text.data(), text.data() + text.size(), &m, 1, &budget), 0);
+  EXPECT_LT(budget, 1500);
+  EXPECT_GT(budget, 0);
+  // Out of budget: a search that would match fails at once and takes nothing.
+  budget = 0;
+  const std::string ab = "ab";
+  EXPECT_EQ(ParseRegExpWithin(re.get(), ab.data(), ab.data(), ab.data() + 2, &m, 1, &budget), 0);
+  EXPECT_EQ(budget, 0);
+  budget = 100;
+  EXPECT_EQ(ParseRegExpWithin(re.get(), ab.data(), ab.data(), ab.data() + 2, &m, 1, &budget), 1);
+  EXPECT_LT(budget, 100);
+  EXPECT_EQ(ParseRegExpWithin(re.get(), ab.data(), ab.data(), ab.data() + 2, &m, 1, nullptr), 1);
+}
+
+// Two patterns that match the same texts the same way, the first written so
+// that the matcher's shortcuts apply (a repeat whose give-back cannot help,
+// since the look-ahead after it never begins with a byte the repeat took),
+// the second so that they do not (the look-ahead inside a group).
+TEST(Search, GiveBackShortcutMatchesAsTheWalkDoes) {
+  const char* pairs[][2] = {
+      {"/[a$]*(\\s*\\()?=/", "/[a$]*((\\s*\\()?=)/"},
+      {"/(a)[\\w$]*(\\s*\\()?=/", "/(a)[\\w$]*((\\s*\\()?=)/"},
+      {"/b[a$]+(\\()?=/", "/b[a$]+((\\()?=)/"},
+      {"/[a(]*(\\s*\\()?=/", "/[a(]*((\\s*\\()?=)/"},  // not disjoint: no shortcut
+  };
+  const std::string alphabet = "ab$( ";
+  std::vector<std::string> texts{""};
+  for (size_t from = 0, length = 1; length <= 6; ++length) {
+    const size_t to = texts.size();
+    for (size_t i = from; i < to; ++i) {
+      for (char c : alphabet) texts.push_back(texts[i] + c);
+    }
+    from = to;
+  }
+  for (const auto& pair : pairs) {
+    RegExpPtr fast = Compiled(pair[0]);
+    RegExpPtr slow = Compiled(pair[1]);
+    ASSERT_EQ(fast->invalid, 0) << pair[0];
+    for (const std::string& text : texts) {
+      for (size_t at = 0; at <= text.size(); ++at) {
+        MatchResult a, b;
+        const char* p = text.data() + at;
+        int x = ParseRegExp(fast.get(), p, text.data(), text.data() + text.size(), &a, 1);
+        int y = ParseRegExp(slow.get(), p, text.data(), text.data() + text.size(), &b, 1);
+        ASSERT_EQ(x, y) << pair[0] << " \"" << text << "\" at " << at;
+        if (x) {
+          ASSERT_EQ(a.starts[0], b.starts[0]);
+          ASSERT_EQ(a.ends[0], b.ends[0]);
+          // The groups are numbered alike only where "(a)" comes first.
+          if (pair[0][1] == '(') {
+            ASSERT_EQ(a.starts[1], b.starts[1]);
+            ASSERT_EQ(a.ends[1], b.ends[1]);
+          }
+        }
+      }
+    }
+  }
+}
+
+// A keyed text lets a pattern keep the runs it found; the answers stay those
+// of searches that know nothing, and a new key (a new text at the same
+// address) forgets them.
+TEST(Search, KeyedTextsFindWhatOthersFind) {
+  const char* patterns[] = {"/[a$]*(\\s*\\()?=/", "/\\b[A-Za-z_$][\\w$]*(\\s*\\()?=/", "/a*b/", "/(x*)a+$/",
+                            "/[^\\]]*\\]/"};
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += i % 7 == 6 ? "]" : i % 5 == 4 ? " (" : "a$a";
+  for (const char* pattern : patterns) {
+    RegExpPtr keyed = Compiled(pattern);
+    RegExpPtr plain = Compiled(pattern);
+    for (uint64_t key : {uint64_t{101}, uint64_t{102}}) {
+      if (key == 102) {
+        for (char& c : text) c = c == 'a' ? 'b' : c == 'b' ? 'a' : c;  // same address, other bytes
+      }
+      for (size_t at = 0; at <= text.size(); ++at) {
+        MatchResult a, b;
+        int64_t budget = int64_t{1} << 30;
+        SetRegExpTextKey(keyed.get(), key);
+        const char* p = text.data() + at;
+        const char* end = text.data() + text.size();
+        int x = FindRegExpWithin(keyed.get(), p, text.data(), end, &a, &budget);
+        int y = FindRegExp(plain.get(), p, text.data(), end, &b);
+        ASSERT_EQ(x, y) << pattern << " at " << at << " key " << key;
+        if (x) {
+          ASSERT_EQ(a.starts[0], b.starts[0]) << pattern << " at " << at;
+          ASSERT_EQ(a.ends[0], b.ends[0]) << pattern << " at " << at;
+        }
+      }
+    }
+  }
+}
+
 TEST(Search, NeverReadsOutsideTheText) {
   // The text sits in a buffer of exactly its size, with no NUL after it;
   // under AddressSanitizer any read past it or before it is reported.

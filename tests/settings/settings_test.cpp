@@ -264,6 +264,47 @@ TEST_F(SettingsTest, HandWrittenFileIsReadAndItsOtherLinesKept) {
   EXPECT_EQ(text, "/x/ColorSet.Hrc");
 }
 
+// Files the fuzzer found whose rewrite lost or changed a line the reader
+// did not understand. Each is rewritten twice: the kept line is in the first
+// rewrite, the second changes nothing, and the value written reads back.
+struct KeptLineCase {
+  const char* name;
+  const char* text;  // the store as found
+  const char* kept;  // text the first rewrite must hold
+};
+
+class KeptLines : public SettingsTest, public ::testing::WithParamInterface<KeptLineCase> {};
+
+TEST_P(KeptLines, SurviveRewrites) {
+  const KeptLineCase& c = GetParam();
+  WriteText(file_, c.text);
+  ASSERT_EQ(platform::WriteSettingsString(key_, "Written", "yes"), SettingsResult::kOk);
+  std::string first = ReadText(file_);
+  EXPECT_NE(first.find(c.kept), std::string::npos) << first;
+  ASSERT_EQ(platform::WriteSettingsString(key_, "Written", "yes"), SettingsResult::kOk);
+  EXPECT_EQ(ReadText(file_), first);
+  std::string text;
+  ASSERT_EQ(platform::ReadSettingsString(key_, "Written", &text), SettingsResult::kOk);
+  EXPECT_EQ(text, "yes");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FuzzFindings, KeptLines,
+    ::testing::Values(
+        // A line that ends in CR (here the only line, without a break).
+        KeptLineCase{"lineEndingInCr", "\r\r", "REGEDIT4\n\r\r\n"},
+        KeptLineCase{"commentEndingInCr", "REGEDIT4\n; note\r\r\n[HKEY_CURRENT_USER\\A]\n",
+                     "; note\r\r\n"},
+        // A broken hex line that ends in backslashes at the end of the file:
+        // kept whole, it must not swallow the section written after it.
+        KeptLineCase{"brokenHexEndingInBackslashes",
+                     "REGEDIT4\n\xff\xff\xff\xff\n[HKEY_Cre\\X]\n\"BrM\"=hex(7):61,00,FRE\\\\\\\\\\\\\\\\",
+                     "\"BrM\"=hex(7):61,00,FRE\\\\\\\\\\\\\\\\\n"},
+        KeptLineCase{"brokenHexEndingInOneBackslash",
+                     "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"B\"=hex:zz\\\n\"C\"=dword:00000001\n",
+                     "\"B\"=hex:zz\\\n\"C\"=dword:00000001\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SettingsTest, NamesThatWouldBreakTheFileAreRefused) {
   ASSERT_EQ(platform::WriteSettingsString(key_, "Kept", "x"), SettingsResult::kOk);
   EXPECT_EQ(platform::WriteSettingsString(key_, "a\n[HKEY_CURRENT_USER\\X]", "y"), SettingsResult::kFailed);

@@ -87,10 +87,16 @@ class PluginDirectory {
   // Runs tinthost with the script; the transcript, or "" after a failure
   // (reported).
   std::string Host(const fs::path& script) const {
+    int status = -1;
+    std::string transcript = Host(script, &status);
+    EXPECT_EQ(status, 0) << "tinthost failed on " << script << ":\n" << ReadFile(root_ / "host-errors.txt");
+    return transcript;
+  }
+  // The same, leaving the exit status to the caller.
+  std::string Host(const fs::path& script, int* status) const {
     fs::path out = root_ / "transcript.txt", err = root_ / "host-errors.txt";
     std::string host = platform::ExecutableDirectory() + "tinthost" + kExe;
-    int status = RunProgram({host, library_.string(), script.string()}, out, err);
-    EXPECT_EQ(status, 0) << "tinthost failed on " << script << ":\n" << ReadFile(err);
+    *status = RunProgram({host, library_.string(), script.string()}, out, err);
     return WithoutCarriageReturns(ReadFile(out));
   }
 
@@ -161,6 +167,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, Transcript, ::testing::ValuesIn(CaseNames()),
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+// A script error after the start still lets the plug-in go before the
+// library is unloaded (its watcher thread would otherwise run in unmapped
+// code), and the host exits with its script-error status.
+TEST(ScriptError, TheHostCallsExitFarBeforeItUnloads) {
+  PluginDirectory dir;
+  int status = -1;
+  std::string transcript =
+      dir.Host(fs::path(TINTREL_SOURCE_DIR) / "tests" / "plugin" / "errors" / "script-error.script", &status);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(ReadFile(dir.root() / "host-errors.txt").find("bogus"), std::string::npos);
+  std::size_t exit = transcript.find("ExitFAR");
+  std::size_t unloaded = transcript.find("> library unloaded");
+  ASSERT_NE(exit, std::string::npos) << transcript;
+  ASSERT_NE(unloaded, std::string::npos) << transcript;
+  EXPECT_LT(exit, unloaded) << transcript;
+  EXPECT_NE(transcript.find("> (script error)"), std::string::npos) << transcript;
+}
 
 // After the host has started the plug-in, tintweb finds the library and the
 // base through the published store values alone: the page follows the base

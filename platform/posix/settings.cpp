@@ -18,6 +18,8 @@
 // so a reader sees the old or the new file, never a mixture. A writer takes an
 // exclusive flock on "<file>.lock", reads the current file, changes one value,
 // writes "<file>.tmp.<pid>", flushes it to disk and renames it over the file.
+// A store file that we may not write (MayReplaceStoreFile) is never replaced:
+// the write fails and the file stays as it was.
 #include "platform/settings.h"
 
 #include <errno.h>
@@ -163,6 +165,28 @@ std::string ResolvedStorePath(const std::string& path) {
   return path;
 }
 
+// Whether this process may replace the store file at path: a file that does
+// not exist yet may be made. An existing one must be writable by us (the
+// kernel's check, which also refuses a read-only file system), and its mode
+// must grant write to our class of user. The second test is what holds for
+// root, whom the kernel lets write any file: a store its owner made
+// read-only, or another user's store, is left alone.
+bool MayReplaceStoreFile(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return errno == ENOENT;
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  uid_t user = geteuid();
+  if (info.st_uid == user) return (info.st_mode & S_IWUSR) != 0;
+  bool inGroup = info.st_gid == getegid();
+  if (!inGroup) {
+    int count = getgroups(0, nullptr);
+    std::vector<gid_t> groups(count > 0 ? static_cast<std::size_t>(count) : 0);
+    if (count > 0) count = getgroups(count, groups.data());
+    for (int i = 0; i < count && !inGroup; ++i) inGroup = groups[static_cast<std::size_t>(i)] == info.st_gid;
+  }
+  return (info.st_mode & (inGroup ? S_IWGRP : S_IWOTH)) != 0;
+}
+
 Entry* FindEntry(Document* doc, const std::string& keyPath, std::string_view name, bool create) {
   std::string header = SectionHeaderFor(keyPath);
   Section* section = nullptr;
@@ -247,7 +271,9 @@ SettingsResult RewriteStore(Change change) {
   }
   // Under the lock: read what the last writer left, change it, replace it.
   SettingsResult result = SettingsResult::kFailed;
-  if (std::optional<std::string> text = ReadStoreFile(path)) {
+  std::optional<std::string> text;
+  if (MayReplaceStoreFile(path)) text = ReadStoreFile(path);
+  if (text) {
     Document doc = regfile::ParseDocument(*text);
     result = change(&doc);
     if (result == SettingsResult::kOk && !ReplaceStoreFile(path, regfile::PrintDocument(doc)))

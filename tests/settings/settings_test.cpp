@@ -7,6 +7,7 @@
 // uses a key of its own under Software\TintrelTest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -312,6 +313,65 @@ TEST_F(SettingsTest, NamesThatWouldBreakTheFileAreRefused) {
   std::string text;
   ASSERT_EQ(platform::ReadSettingsString(key_, "Kept", &text), SettingsResult::kOk);
   EXPECT_EQ(ReadText(file_).find("[HKEY_CURRENT_USER\\X]"), std::string::npos);
+}
+
+// The files beside the store (its lock included): a failed write leaves no
+// temporary file behind.
+std::vector<std::string> FilesBeside(const std::filesystem::path& file) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A store the user may not write is not written: the write fails, the file
+// keeps its text and mode, and it still reads. The file's mode decides, for
+// root (whom the kernel lets write anything) as for everyone else.
+TEST_F(SettingsTest, ReadOnlyStoreIsNotReplaced) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(platform::WriteSettingsString(key_, "Kept", "old"), SettingsResult::kOk);
+  const std::string before = ReadText(file_);
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(file_, readOnly);
+  const std::vector<std::string> files = FilesBeside(file_);
+
+  EXPECT_EQ(platform::WriteSettingsString(key_, "Kept", "new"), SettingsResult::kFailed);
+  EXPECT_EQ(platform::WriteSettingsString(key_, "Other", "x"), SettingsResult::kFailed);
+  platform::SettingsKey* key = platform::OpenSettingsKey(key_);
+  EXPECT_EQ(platform::DeleteSettingsValue(key, "Kept"), SettingsResult::kFailed);
+  platform::CloseSettingsKey(key);
+  EXPECT_EQ(ReadText(file_), before);
+  EXPECT_EQ(fs::status(file_).permissions(), readOnly);
+  EXPECT_EQ(FilesBeside(file_), files);
+  std::string text;
+  ASSERT_EQ(platform::ReadSettingsString(key_, "Kept", &text), SettingsResult::kOk);
+  EXPECT_EQ(text, "old");
+
+  // Writable again, it is written again.
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(platform::WriteSettingsString(key_, "Kept", "new"), SettingsResult::kOk);
+  ASSERT_EQ(platform::ReadSettingsString(key_, "Kept", &text), SettingsResult::kOk);
+  EXPECT_EQ(text, "new");
+}
+
+// Only root can hand a file to another user; root must then leave that
+// user's store alone (a rename would also make the file root's), while a
+// store the other user shares for writing may be written.
+TEST_F(SettingsTest, AnotherUsersStoreIsNotReplacedByRoot) {
+  namespace fs = std::filesystem;
+  if (std::system("test \"$(id -u)\" = 0") != 0) GTEST_SKIP() << "needs root to make another user's file";
+  ASSERT_EQ(platform::WriteSettingsString(key_, "Kept", "old"), SettingsResult::kOk);
+  const std::string before = ReadText(file_);
+  ASSERT_EQ(std::system(("chown 65534:65534 '" + file_.string() + "'").c_str()), 0);
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::others_read);
+  EXPECT_EQ(platform::WriteSettingsString(key_, "Kept", "new"), SettingsResult::kFailed);
+  EXPECT_EQ(ReadText(file_), before);
+  EXPECT_EQ(std::system(("test \"$(stat -c %u '" + file_.string() + "')\" = 65534").c_str()), 0);
+
+  fs::permissions(file_, fs::perms::others_write, fs::perm_options::add);
+  EXPECT_EQ(platform::WriteSettingsString(key_, "Kept", "new"), SettingsResult::kOk);
 }
 
 TEST_F(SettingsTest, UnreadableStoreIsAFailureNotAnEmptyStore) {

@@ -122,12 +122,13 @@ void CollectKeywordBytes(const Scheme* scheme, SchemeDispatch* table) {
 
 // The tables in the order the lookup takes them: the case-insensitive table
 // of every set, then the case-sensitive ones; empty tables are left out.
-void IndexKeywordTables(const Scheme* scheme, SchemeDispatch* table) {
+// False when memory ran out.
+bool IndexKeywordTables(const Scheme* scheme, SchemeDispatch* table) {
   int sets = scheme->keywordSetCount;
   if (sets > kMaxKeywordSets) sets = kMaxKeywordSets;
-  if (sets <= 0) return;
+  if (sets <= 0) return true;
   table->keywordTables = static_cast<KeywordIndex*>(std::calloc(2 * sets, sizeof(KeywordIndex)));
-  if (!table->keywordTables) return;
+  if (!table->keywordTables) return false;
   for (int pass = 0; pass < 2; pass++) {
     bool fold = pass == 0;
     for (int set = 0; set < sets; set++) {
@@ -147,14 +148,30 @@ void IndexKeywordTables(const Scheme* scheme, SchemeDispatch* table) {
       }
     }
   }
+  return true;
 }
 
+void FreeDispatchTable(SchemeDispatch* table) {
+  std::free(table->rules);
+  std::free(table->masks);
+  std::free(table->keywordTables);
+  std::free(table->filters);
+  std::free(table->filtered);
+  std::free(table);
+}
+
+// Null when memory runs out: a table missing a part would be kept for the
+// context's life (a keyword index missing loses the scheme's keywords), so
+// none is kept, the line is parsed without one, and the next line tries again.
 SchemeDispatch* BuildDispatch(Scheme* scheme) {
   auto* table = static_cast<SchemeDispatch*>(std::calloc(1, sizeof(SchemeDispatch)));
   if (!table) return nullptr;
   table->scheme = scheme;
   CollectKeywordBytes(scheme, table);
-  IndexKeywordTables(scheme, table);
+  if (!IndexKeywordTables(scheme, table)) {
+    FreeDispatchTable(table);
+    return nullptr;
+  }
   std::memcpy(table->wordBytes, WordByteSet(), sizeof table->wordBytes);
   // Column kinds: the byte before decides the rule class (word character of
   // the patterns or not) and the keyword word test (IsWordByte or not);
@@ -173,7 +190,11 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
   }
 
   Rule** rules = static_cast<Rule**>(std::malloc(sizeof(Rule*) * kMaxDispatchRules));
-  int count = rules ? FlattenRules(scheme, rules, kMaxDispatchRules) : -1;
+  if (!rules) {
+    FreeDispatchTable(table);
+    return nullptr;
+  }
+  int count = FlattenRules(scheme, rules, kMaxDispatchRules);
   if (count < 0) {
     std::free(rules);
     return table;  // not usable: the plain walk runs, the keyword bytes still help
@@ -185,7 +206,10 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
   table->masks = static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
   table->filters = static_cast<RuleFilter*>(std::calloc(count > 0 ? count : 1, sizeof(RuleFilter)));
   table->filtered = static_cast<uint64_t*>(std::calloc(table->words, sizeof(uint64_t)));
-  if (!table->masks || !table->filters || !table->filtered) return table;
+  if (!table->masks || !table->filters || !table->filtered) {
+    FreeDispatchTable(table);
+    return nullptr;
+  }
   for (int i = 0; i < count; i++) {
     AnalyseRuleFilter(rules[i]->start, &table->filters[i]);
     if (table->filters[i].active) table->filtered[i / 64] |= uint64_t{1} << (i % 64);
@@ -255,12 +279,7 @@ SchemeDispatch* FindDispatch(ParseContext* context, Scheme* scheme) {
 void FreeDispatchTables(ParseContext* context) {
   for (SchemeDispatch* table = context->dispatch; table;) {
     SchemeDispatch* next = table->next;
-    std::free(table->rules);
-    std::free(table->masks);
-    std::free(table->keywordTables);
-    std::free(table->filters);
-    std::free(table->filtered);
-    std::free(table);
+    FreeDispatchTable(table);
     table = next;
   }
   context->dispatch = nullptr;

@@ -186,6 +186,10 @@ TEST_F(ShippedBase, FileNamesChooseTheirLanguage) {
       {"Cargo.lock", "TOML"},              {"m.desktop", "INI"},          {"n.patch", "Diff"},
       {"o.svg", "XML"},                    {"Rakefile", "Ruby"},          {"p.pm", "Perl"},
       {"/usr/bin/tool", "ScriptByFirstLine"},
+      {"notes.txt", "PlainText"},          {"build.LOG", "PlainText"},    {"README", "PlainText"},
+      {"docs/README.rst", "PlainText"},    {"LICENSE", "PlainText"},      {"COPYING.LIB", "PlainText"},
+      {"data.csv", "PlainText"},           {"CMakeLists.txt", "CMake"},
+      {"picture.png", "AnyFile"},          {"x.unknown-ext", "AnyFile"},  {"a.b.zzz", "AnyFile"},
   };
   for (const Sample& c : cases) {
     FileType* type = table_.FindFileType(base_, c.file, 0);
@@ -196,7 +200,6 @@ TEST_F(ShippedBase, FileNamesChooseTheirLanguage) {
     table_.GetSchemeInfo(base_, info.scheme, &scheme);
     EXPECT_STREQ(scheme.name, c.scheme) << c.file;
   }
-  EXPECT_EQ(table_.FindFileType(base_, "notes.txt", 0), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SyntaxGolden, ::testing::ValuesIn(kSamples),

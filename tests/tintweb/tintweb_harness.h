@@ -125,10 +125,14 @@ class TintwebTest : public ::testing::Test {
   }
 
   // Runs program with args; output and error go to files and are read back.
-  Outcome Start(const std::string& program, const std::vector<std::string>& args) const {
+  // With input, standard input comes from that file; prefix goes in front
+  // of the command (a shell's settings for the run, natively).
+  Outcome Start(const std::string& program, const std::vector<std::string>& args,
+                const std::string& input = "", const std::string& prefix = "") const {
     std::string out = (dir_ / "out.txt").string(), err = (dir_ / "err.txt").string();
-    std::string command = "\"" + program + "\"";
+    std::string command = prefix + "\"" + program + "\"";
     for (const std::string& a : args) command += " \"" + a + "\"";
+    if (!input.empty()) command += " <\"" + input + "\"";
     command += " >\"" + out + "\" 2>\"" + err + "\"";
 #ifdef _WIN32
     command = "\"" + command + "\"";  // cmd /c takes off the outer quotes

@@ -22,10 +22,11 @@ std::size_t BreakLength(const char* text, std::size_t size, std::size_t i) {
   return i + 1 < size && IsBreak(text[i + 1]) && text[i + 1] != text[i] ? 2 : 1;
 }
 
-// The table GetLine serves; the engine's callback carries no context.
-const char* servedText = nullptr;
-const LineEntry* servedLines = nullptr;
-int servedCount = 0;
+// The table GetLine serves; the engine's callback carries no context, and
+// the engine calls it on the thread that asked for the parse.
+thread_local const char* servedText = nullptr;
+thread_local const LineEntry* servedLines = nullptr;
+thread_local int servedCount = 0;
 
 // The next break character at or after from, or end. memchr finds each kind
 // in large strides; a kind that does not occur is searched for only once.

@@ -15,6 +15,7 @@
 
 #include "platform/dynlib.h"
 #include "platform/settings.h"
+#include "platform/stdio.h"
 #include "tools/common/toolcommon.h"
 
 namespace toolcommon {
@@ -99,11 +100,19 @@ SharedValue ReadSharedValue(const char* name, std::string* text, std::string* er
   return SharedValue::kBroken;
 }
 
-bool BindLibrary(ToolState* state, std::string* error) {
+bool FindLibraryPath(std::string* path, std::string* error) {
   std::string libraryName = platform::LibraryFileName();
-  if (!FindPath("Coloring", Neighbours(libraryName.c_str(), ("../lib/" + libraryName).c_str()),
-                "Tintrel library", &state->libraryPath, error))
-    return false;
+  return FindPath("Coloring", Neighbours(libraryName.c_str(), ("../lib/" + libraryName).c_str()),
+                  "Tintrel library", path, error);
+}
+
+bool FindBasePath(std::string* path, std::string* error) {
+  return FindPath("ColorBaseHrc", Neighbours("ColorSet.Hrc", "../share/tintrel/ColorSet.Hrc"),
+                  "syntax base", path, error);
+}
+
+bool BindLibrary(ToolState* state, std::string* error) {
+  if (!FindLibraryPath(&state->libraryPath, error)) return false;
   std::string why;
   state->library = platform::OpenDynamicLibrary(state->libraryPath.c_str(), &why);
   if (!state->library) {
@@ -128,7 +137,9 @@ bool BindLibrary(ToolState* state, std::string* error) {
 
 bool ReadTextFile(const char* path, ToolState* state, std::string* error) {
   state->filePath = path;
-  std::FILE* file = std::fopen(path, "rb");
+  bool input = state->filePath == kStandardInput;
+  if (input) platform::SetBinaryStream(stdin);
+  std::FILE* file = input ? stdin : std::fopen(path, "rb");
   if (!file) {
     *error = "cannot open " + state->filePath + ": " + std::strerror(errno);
     return false;
@@ -137,7 +148,8 @@ bool ReadTextFile(const char* path, ToolState* state, std::string* error) {
   // of the file, however many reads that takes. With the hint right, the
   // buffer is allocated once and the last read just finds the end.
   std::error_code ec;
-  std::uintmax_t hint = std::filesystem::file_size(std::filesystem::path(path), ec);
+  std::uintmax_t hint = input ? 0 : std::filesystem::file_size(std::filesystem::path(path), ec);
+  if (input) ec = std::make_error_code(std::errc::not_supported);
   std::vector<char>& text = state->text;
   text.assign(!ec && hint < 0x7fffffffu ? static_cast<std::size_t>(hint) + 1 : 65536, 0);
   std::size_t size = 0;
@@ -149,7 +161,7 @@ bool ReadTextFile(const char* path, ToolState* state, std::string* error) {
   }
   bool failed = std::ferror(file) != 0;
   int readErrno = errno;
-  std::fclose(file);
+  if (!input) std::fclose(file);
   if (failed) {
     *error = "cannot read " + state->filePath + ": " + std::strerror(readErrno);
     return false;
@@ -166,25 +178,23 @@ bool ReadTextFile(const char* path, ToolState* state, std::string* error) {
   return true;
 }
 
-bool ColorAllLines(ToolState* state, bool finish, std::string* error) {
-  const TintrelTable& t = state->table;
-  if (!FindPath("ColorBaseHrc", Neighbours("ColorSet.Hrc", "../share/tintrel/ColorSet.Hrc"),
-                "syntax base", &state->basePath, error))
-    return false;
-  state->base = t.LoadColorBase(state->basePath.c_str(), 0);
+bool LoadBase(ToolState* state, std::string* error) {
+  if (!FindBasePath(&state->basePath, error)) return false;
+  state->base = state->table.LoadColorBase(state->basePath.c_str(), 0);
   if (!state->base) {
     *error = "no syntax base at " + state->basePath;
     return false;
   }
-  state->fileType = t.FindFileType(state->base, state->filePath.c_str(), 0);
-  if (!state->fileType) {
-    *error = "no file type matches " + state->filePath;
-    return false;
-  }
-  if (!t.GetFileTypeInfo(state->base, state->fileType, &state->info)) {
-    *error = "no file type information for " + state->filePath;
-    return false;
-  }
+  return true;
+}
+
+bool ColorAllLines(ToolState* state, bool finish, std::string* error) {
+  return LoadBase(state, error) && ChooseFileType(state, TypeChoice{}, error) &&
+         ColorLines(state, finish, error);
+}
+
+bool ColorLines(ToolState* state, bool finish, std::string* error) {
+  const TintrelTable& t = state->table;
   int count = static_cast<int>(state->lines.size());
   state->context = t.CreateParseContext();
   if (state->context) state->regions = t.CreateRegionList(state->context, count);
@@ -198,6 +208,17 @@ bool ColorAllLines(ToolState* state, bool finish, std::string* error) {
   t.ParseLines(state->context, 0, count);
   if (finish) t.FinishRegions(state->context);
   return true;
+}
+
+void ReleaseText(ToolState* state) {
+  if (state->context) state->table.FreeParseContext(state->context);
+  state->context = nullptr;
+  state->regions = nullptr;
+  state->fileType = nullptr;
+  state->info = FileTypeInfo{};
+  SetLineTable(nullptr, nullptr, 0);
+  state->lines = std::vector<LineEntry>();
+  state->text = std::vector<char>();
 }
 
 // The context points into the base and may still hold lines of the text,

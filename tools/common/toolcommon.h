@@ -2,7 +2,8 @@
 // library, reading the text file and splitting it into lines, the line
 // source the engine reads, and the library sequence that colours all lines.
 // Entry points: ReadSharedValue, SplitLines, GetLine, BindLibrary,
-// ReadTextFile, ColorAllLines, ReleaseTool.
+// ReadTextFile, LoadBase, ChooseFileType, ColorLines (or ColorAllLines for
+// all three), ListSchemes, ReleaseTool. The command line is in cli.h.
 //
 // Every step reports a failure as false plus one line of text saying what
 // failed and for which file or path; the tool prints it and ends.
@@ -53,7 +54,8 @@ std::vector<LineEntry> SplitLines(const char* text, std::size_t size);
 
 // The GetLineProc of both tools, serving the table last given to
 // SetLineTable over the text last given with one: line n's start and
-// length, or null past the table.
+// length, or null past the table. Each thread has a table of its own (the
+// callback has no context argument), so threads may parse side by side.
 void SetLineTable(const char* text, const LineEntry* lines, int count);
 void SetLineTable(const LineEntry* lines, int count);  // keeps the text
 const char* TINTREL_CALL GetLine(int n, int* length);
@@ -75,19 +77,58 @@ struct ToolState {
   RegionList* regions = nullptr;        // one record per line after the header
 };
 
+// The path a file argument takes to name standard input.
+inline constexpr const char kStandardInput[] = "-";
+
+// Where the library and the syntax base would be taken from, as
+// BindLibrary and LoadBase look for them; false with *error saying why
+// there is none.
+bool FindLibraryPath(std::string* path, std::string* error);
+bool FindBasePath(std::string* path, std::string* error);
+
 // Finds the library ("Coloring", else beside the executable, else ../lib/
 // of an installed prefix), loads it and fills the table (size word 92, or
 // the table's own size where pointers are wider).
 bool BindLibrary(ToolState* state, std::string* error);
 
 // Reads the whole file at path into state->text and splits it into lines.
+// The path "-" (kStandardInput) reads standard input to its end.
 bool ReadTextFile(const char* path, ToolState* state, std::string* error);
 
 // Finds the syntax base ("ColorBaseHrc", else ColorSet.Hrc beside the
-// executable, else ../share/tintrel/), loads it, picks the file type for
-// state->filePath, and parses all lines into state->regions; with finish,
-// each line's spans are then made sorted and disjoint (FinishRegions).
+// executable, else ../share/tintrel/) and loads it into state->base.
+bool LoadBase(ToolState* state, std::string* error);
+
+// How the file type and the scheme of a text are chosen.
+struct TypeChoice {
+  std::string name;    // the name the file type is chosen by; empty: state->filePath
+  std::string syntax;  // a scheme name (any case) to use instead of the file type's; empty: none
+};
+
+// Picks state->fileType and fills state->info for a loaded base: the first
+// file type whose pattern matches the name (standard input without a name
+// is matched as "-", a name without extension, so the base's first-line
+// rules decide). With a syntax, that scheme replaces the file type's; the
+// colours stay the file type's, or light grey on black when none matches.
+// An unknown scheme fails with the nearest names in *error.
+bool ChooseFileType(ToolState* state, const TypeChoice& choice, std::string* error);
+
+// Makes the context and its region list for all lines of state->text and
+// parses them; with finish, each line's spans are then made sorted and
+// disjoint (FinishRegions).
+bool ColorLines(ToolState* state, bool finish, std::string* error);
+
+// The schemes of the loaded base for --list, one line each: name,
+// description, and the Files patterns of the base's documents that choose
+// the scheme (read from state->basePath and the documents it includes).
+std::string ListSchemes(const ToolState& state);
+
+// LoadBase, ChooseFileType by state->filePath, ColorLines.
 bool ColorAllLines(ToolState* state, bool finish, std::string* error);
+
+// Frees the context (with its regions), the line table and the text, so
+// the next text can be read with the same library and base.
+void ReleaseText(ToolState* state);
 
 // Frees in this order: context (with its regions), base, line table, text,
 // library. Safe on a partly filled state.

@@ -1,44 +1,294 @@
-// main.cpp: tintweb FILE writes FILE as an HTML page, coloured by the
-// Tintrel library, to standard output.
+// main.cpp: tintweb, text files as pages coloured by the Tintrel library.
+// "tintweb FILE" writes FILE's page to standard output; the options (see
+// --help and docs/tintweb.1) pick the format, the theme, the scheme, and
+// where the pages go: one file (-o, replaced only once the page is whole)
+// or one page per file in a directory (-d), N files at a time (-j).
 //
-// Exit status 0 after the page; 2 with the usage line when no file is named;
-// 1 on any other failure, which one line on standard error names.
+// Exit status 0 after the pages; 2 after a usage error (and with the usage
+// line when no file is named); 1 when anything failed, each failure one
+// line on standard error.
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/stdio.h"
+#include "tools/common/cli.h"
 #include "tools/common/toolcommon.h"
+#include "tools/tintshow/view.h"
+#include "tools/tintweb/html.h"
 #include "tools/tintweb/page.h"
+#include "tools/tintweb/theme.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
+namespace {
+
+namespace fs = std::filesystem;
+using toolcommon::ToolState;
+
+// How every page of the run is made.
+struct Render {
+  std::string format = "page";  // page, html or ansi
+  tintweb::HtmlOptions html;    // theme (also the page's), title, numbers, styles
+  bool titleGiven = false;      // --title: the same title on every page
+  toolcommon::TypeChoice choice;
+};
+
+// One text to make a page of, and where the page goes ("" = standard output).
+struct Job {
+  std::string input;
+  std::string output;
+  std::string error;  // set when it failed
+};
+
+// The name a text goes by in titles and -d's page names.
+std::string DisplayName(const std::string& input, const Render& render) {
+  if (input == toolcommon::kStandardInput)
+    return render.choice.name.empty() ? "stdin" : fs::path(render.choice.name).filename().string();
+  std::string name = fs::path(input).filename().string();
+  return name.empty() ? input : name;
+}
+
+// Writes the coloured text of state in the run's format.
+void WriteText(const ToolState& state, const Render& render, const std::string& input,
+               tintweb::PageOutput* out) {
+  if (render.format == "html") {
+    tintweb::HtmlOptions html = render.html;
+    if (!render.titleGiven) html.title = DisplayName(input, render);
+    tintweb::WriteHtml(state, html, out);
+  } else if (render.format == "ansi") {
+    int count = static_cast<int>(state.lines.size());
+    tintshow::ShownText text{toolcommon::GetLine, count, state.regions,
+                             static_cast<unsigned char>(state.info.color)};
+    std::string lines;
+    for (int line = 0; line < count; ++line) {
+      tintshow::AppendAnsiLine(&lines, text, line);
+      if (lines.size() >= 1 << 16 || line + 1 == count) {
+        out->Append(lines.data(), lines.size());
+        lines.clear();
+      }
+    }
+  } else {
+    tintweb::WritePage(state, render.html.theme, out);
+  }
+}
+
+// A page written to a temporary file beside path, which replaces path only
+// once the page is whole: a failure leaves an old file as it was.
+bool WriteFileAtomically(const ToolState& state, const Render& render, const Job& job, std::string* error) {
+  // A name no other writer (thread or process) picks at the same time.
+  static std::atomic<unsigned> serial{0};
+  static const unsigned run = std::random_device{}();
+  fs::path target(job.output);
+  fs::path temporary = target;
+  temporary += ".tmp" + std::to_string(run) + "-" + std::to_string(serial++);
+  std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
+  if (!file) {
+    *error = "cannot write " + job.output + ": " + std::strerror(errno);
+    return false;
+  }
+  tintweb::PageOutput out(file);
+  WriteText(state, render, job.input, &out);
+  bool ok = out.Finish(error);
+  if (std::fclose(file) != 0 && ok) {
+    *error = std::string("cannot write the page: ") + std::strerror(errno);
+    ok = false;
+  }
+  std::error_code ec;
+  if (ok) {
+    fs::rename(temporary, target, ec);
+    if (ec) {
+      *error = "cannot replace " + job.output + ": " + ec.message();
+      ok = false;
+    }
+  }
+  if (!ok) {
+    fs::remove(temporary, ec);
+    if (error->rfind("cannot write the page", 0) == 0) *error = job.output + ": " + *error;
+  }
+  return ok;
+}
+
+// Colours one text with a bound library and a loaded base, and writes its page.
+bool MakePage(ToolState* state, const Render& render, const Job& job, std::string* error) {
+  bool ok = toolcommon::ReadTextFile(job.input.c_str(), state, error) &&
+            toolcommon::ChooseFileType(state, render.choice, error) &&
+            toolcommon::ColorLines(state, /*finish=*/render.format != "ansi", error);
+  if (ok) {
+    if (job.output.empty()) {
+      tintweb::PageOutput out(stdout);
+      WriteText(*state, render, job.input, &out);
+      ok = out.Finish(error);
+    } else {
+      ok = WriteFileAtomically(*state, render, job, error);
+    }
+  }
+  toolcommon::ReleaseText(state);
+  return ok;
+}
+
+bool StartTool(ToolState* state, std::string* error) {
+  return toolcommon::BindLibrary(state, error) && toolcommon::LoadBase(state, error);
+}
+
+// -d's page names: DIR/NAME.html, NAME the file's name; a name met before
+// (in any case, for file systems that ignore case) gets -2, -3, ...
+std::vector<Job> DirectoryJobs(const std::vector<std::string>& files, const std::string& dir,
+                               const Render& render) {
+  const char* extension = render.format == "ansi" ? ".ansi" : ".html";
+  std::map<std::string, int> seen;
+  std::vector<Job> jobs;
+  for (const std::string& input : files) {
+    std::string name = DisplayName(input, render);
+    std::string key = name;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    int n = ++seen[key];
+    std::string page = name + (n > 1 ? "-" + std::to_string(n) : "") + extension;
+    jobs.push_back(Job{input, (fs::path(dir) / page).string(), ""});
+  }
+  return jobs;
+}
+
+// Runs the jobs on `workers` threads, each with its own library table, base
+// and parse context: a loaded base's patterns keep their match state in
+// themselves, so one base serves one thread. first is the state already
+// started on this thread; it serves the first worker.
+void RunJobs(std::vector<Job>* jobs, int workers, ToolState* first, const Render& render) {
+  std::atomic<std::size_t> next{0};
+  auto work = [&](ToolState* state, const std::string& startError) {
+    for (std::size_t i; (i = next++) < jobs->size();) {
+      Job& job = (*jobs)[i];
+      if (!startError.empty()) {
+        job.error = job.input + ": " + startError;
+        continue;
+      }
+      MakePage(state, render, job, &job.error);
+    }
+  };
+  workers = std::max(1, std::min<int>(workers, static_cast<int>(jobs->size())));
+  std::vector<ToolState> states(static_cast<std::size_t>(workers - 1));
+  std::vector<std::thread> threads;
+  for (ToolState& state : states) {
+    threads.emplace_back([&, s = &state] {
+      std::string error;
+      StartTool(s, &error);
+      work(s, error);
+      toolcommon::ReleaseTool(s);
+    });
+  }
+  work(first, "");
+  for (std::thread& t : threads) t.join();
+}
+
+int Fail(const std::string& error) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "tintweb: %s\n", error.c_str());
+  return toolcommon::kExitFailed;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
   // The page's bytes go out as they are: no "\n" becomes "\r\n".
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
-  if (argc < 2) {
+  platform::SetBinaryStream(stdout);
+  toolcommon::CommandLine cli("tintweb", "tintweb: text files as coloured HTML pages");
+  CLI::App& app = cli.App();
+  Render render;
+  std::string output, outputDir, theme = "console";
+  int jobs = 0;
+  bool listThemes = false;
+  app.add_option("-o,--output", output, "write the page to FILE (replaced only once the page is whole)")
+      ->option_text("FILE");
+  app.add_option("-d,--output-dir", outputDir, "one page per file, DIR/NAME.html (DIR is made if missing)")
+      ->option_text("DIR");
+  app.add_option("-j,--jobs", jobs, "with -d: colour N files at once (default: one per processor)")
+      ->option_text("N")
+      ->check(CLI::PositiveNumber);
+  app.add_option("-f,--format", render.format, "page (the default), html or ansi")
+      ->option_text("FORMAT")
+      ->check(CLI::IsMember({"page", "html", "ansi"}));
+  app.add_flag("-n,--line-numbers", render.html.lineNumbers, "with html: line numbers, and an anchor L<n> per line");
+  app.add_option("-t,--theme", theme, "console (the default), light, or a theme file")->option_text("NAME");
+  app.add_flag("--list-themes", listThemes, "list the themes and exit");
+  app.add_option("--title", render.html.title, "with html: the page's title (default: the file's name)")
+      ->option_text("TEXT");
+  app.add_flag("--inline-styles", render.html.inlineStyles, "with html: style attributes instead of a stylesheet");
+  int status = 0;
+  if (!cli.Parse(argc, argv, &status)) return status;
+  const toolcommon::CommonOptions& common = cli.Common();
+  render.choice = toolcommon::TypeChoice{common.name, common.syntax};
+  render.titleGiven = app.count("--title") > 0;
+
+  if (listThemes) {
+    for (const auto& [name, description] : tintweb::ThemeNames())
+      std::printf("%-10s %s\n", name.c_str(), description.c_str());
+    return std::fflush(stdout) == 0 ? toolcommon::kExitDone : toolcommon::kExitFailed;
+  }
+  bool html = render.format == "html";
+  if (!html && render.html.lineNumbers) return cli.UsageError("--line-numbers needs --format html");
+  if (!html && render.titleGiven) return cli.UsageError("--title needs --format html");
+  if (!html && render.html.inlineStyles) return cli.UsageError("--inline-styles needs --format html");
+  if (render.format == "ansi" && app.count("--theme")) return cli.UsageError("--theme does not go with --format ansi");
+  if (!output.empty() && !outputDir.empty()) return cli.UsageError("--output and --output-dir do not go together");
+  if (jobs && outputDir.empty()) return cli.UsageError("--jobs needs --output-dir");
+  if (common.files.size() > 1 && outputDir.empty())
+    return cli.UsageError("several files need --output-dir (one page per file)");
+  std::string error;
+  if (!tintweb::FindTheme(theme, &render.html.theme, &error)) return cli.UsageError("--theme: " + error);
+
+  ToolState state;
+  if (common.list) {
+    bool ok = StartTool(&state, &error);
+    if (ok) std::fputs(toolcommon::ListSchemes(state).c_str(), stdout);
+    toolcommon::ReleaseTool(&state);
+    if (!ok) return Fail(error);
+    return std::fflush(stdout) == 0 ? toolcommon::kExitDone : Fail("cannot write to standard output");
+  }
+  if (common.files.empty()) {
     std::fputs("Use:   tintweb.exe <file>\n", stdout);
     std::fflush(stdout);
     std::fputs("tintweb: no file named\n", stderr);
-    return 2;
+    return toolcommon::kExitUsage;
   }
-  toolcommon::ToolState state;
-  std::string error;
-  bool ok = toolcommon::BindLibrary(&state, &error) &&
-            toolcommon::ReadTextFile(argv[1], &state, &error) &&
-            toolcommon::ColorAllLines(&state, /*finish=*/true, &error);
-  if (ok) {
-    tintweb::PageOutput out(stdout);
-    tintweb::WritePage(state, &out);
-    ok = out.Finish(&error);
+  if (!StartTool(&state, &error)) {
+    toolcommon::ReleaseTool(&state);
+    return Fail(error);
   }
+  if (!common.syntax.empty() && !state.table.FindScheme(state.base, common.syntax.c_str())) {
+    state.filePath = common.files[0];
+    toolcommon::ChooseFileType(&state, render.choice, &error);  // words the error, with the nearest names
+    toolcommon::ReleaseTool(&state);
+    return cli.UsageError("--syntax: " + error);
+  }
+
+  if (outputDir.empty()) {
+    Job job{common.files[0], output, ""};
+    bool ok = MakePage(&state, render, job, &error);
+    toolcommon::ReleaseTool(&state);
+    return ok ? toolcommon::kExitDone : Fail(error);
+  }
+
+  std::error_code ec;
+  fs::create_directories(fs::path(outputDir), ec);
+  if (ec || !fs::is_directory(fs::path(outputDir), ec)) {
+    toolcommon::ReleaseTool(&state);
+    return Fail("cannot make the directory " + outputDir + (ec ? ": " + ec.message() : ""));
+  }
+  std::vector<Job> pages = DirectoryJobs(common.files, outputDir, render);
+  int workers = jobs ? jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  RunJobs(&pages, workers, &state, render);
   toolcommon::ReleaseTool(&state);
-  if (!ok) {
-    std::fprintf(stderr, "tintweb: %s\n", error.c_str());
-    return 1;
+  bool failed = false;
+  for (const Job& job : pages) {
+    if (job.error.empty()) continue;
+    std::fprintf(stderr, "tintweb: %s\n", job.error.c_str());
+    failed = true;
   }
-  return 0;
+  return failed ? toolcommon::kExitFailed : toolcommon::kExitDone;
 }

@@ -13,11 +13,11 @@ namespace tintweb {
 
 namespace {
 
-// "#rrggbb" of a console colour (the "#%06x" of the page, without printf:
-// it runs for every span).
-void AppendRgb(int c, PageOutput* out) {
+// "#rrggbb" of a console colour in the theme (the "#%06x" of the page,
+// without printf: it runs for every span).
+void AppendRgb(const Theme& theme, int c, PageOutput* out) {
   static const char kDigits[] = "0123456789abcdef";
-  unsigned rgb = ColorToRgb(c);
+  unsigned rgb = theme[c];
   char text[7] = {'#'};
   for (int i = 6; i >= 1; --i, rgb >>= 4) text[i] = kDigits[rgb & 15];
   out->Append(text, sizeof text);
@@ -134,7 +134,7 @@ namespace {
 // is the page's, else the background tag around it. Made once per colour.
 class SpanTags {
  public:
-  explicit SpanTags(int pageColor) : pageBackground_(pageColor >> 4) {}
+  SpanTags(const Theme& theme, int pageColor) : theme_(theme), pageBackground_(pageColor >> 4) {}
 
   void Open(int color, PageOutput* out) {
     if (color >= 0 && color < 256) {
@@ -164,9 +164,9 @@ class SpanTags {
   bool SameBackground(int color) const { return (color >> 4) == pageBackground_; }
   std::string Make(int color) const {
     std::string tag;
-    auto rgb = [&tag](int c) {
+    auto rgb = [this, &tag](int c) {
       static const char kDigits[] = "0123456789abcdef";
-      unsigned value = ColorToRgb(c);
+      unsigned value = theme_[c];
       tag += '#';
       for (int shift = 20; shift >= 0; shift -= 4) tag += kDigits[(value >> shift) & 15];
     };
@@ -189,6 +189,7 @@ class SpanTags {
     std::size_t size;  // characters of the tag; 0 until first used
   };
 
+  const Theme& theme_;  // RGB of the console colours
   int pageBackground_;  // the file type colour's background nibble
   Tag cache_[256] = {}; // opening tags by colour
 };
@@ -196,16 +197,20 @@ class SpanTags {
 }  // namespace
 
 void WritePage(const toolcommon::ToolState& state, PageOutput* out) {
+  WritePage(state, ConsoleTheme(), out);
+}
+
+void WritePage(const toolcommon::ToolState& state, const Theme& theme, PageOutput* out) {
   int pageColor = state.info.color;
   out->Append("<html>\n<body bgcolor=");
-  AppendRgb(pageColor >> 4, out);
+  AppendRgb(theme, pageColor >> 4, out);
   out->Append(" text=");
-  AppendRgb(pageColor, out);
+  AppendRgb(theme, pageColor, out);
   out->Append(">\n<pre>\n Created with tintrel library\n\n");
 
   // Columns are kept in 64 bits: a span's numbers come from the library and
   // are only trusted as far as the line's own characters go.
-  SpanTags tags(pageColor);
+  SpanTags tags(theme, pageColor);
   int count = static_cast<int>(state.lines.size());
   for (int i = 0; i < count; ++i) {
     const toolcommon::LineEntry& entry = state.lines[static_cast<std::size_t>(i)];

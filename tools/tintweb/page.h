@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/common/toolcommon.h"
+#include "tools/tintweb/theme.h"
 
 namespace tintweb {
 
@@ -58,7 +59,9 @@ class PageOutput {
 void EscapeMarkup(const char* text, int length, PageOutput* out);
 
 // Writes the whole page of a text whose lines have been coloured and
-// finished (each line's spans sorted and disjoint).
+// finished (each line's spans sorted and disjoint), in the console's
+// colours or in a theme's.
 void WritePage(const toolcommon::ToolState& state, PageOutput* out);
+void WritePage(const toolcommon::ToolState& state, const Theme& theme, PageOutput* out);
 
 }  // namespace tintweb

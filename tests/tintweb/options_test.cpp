@@ -1,0 +1,420 @@
+// End-to-end tests of tintweb's command line with the real library and the
+// shipped syntax base: the golden pages of the plain "tintweb FILE", every
+// option, the usage errors, standard input, -o and -d (with -j), the html
+// format (checked by tidy natively), the themes and the catch-all type.
+//
+// The golden pages (golden/NAME.html, one per sample of tests/syntax) are
+// rewritten by running the suite with TINTREL_UPDATE_GOLDEN=1.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "tests/tintweb/tintweb_harness.h"
+
+namespace tintweb_test {
+namespace {
+
+const std::string kSamples = std::string(TINTREL_SOURCE_DIR) + "/tests/syntax/samples/";
+const std::string kGolden = std::string(TINTREL_SOURCE_DIR) + "/tests/tintweb/golden/";
+
+class TintwebOptions : public TintwebTest {
+ protected:
+  void SetUp() override {
+    TintwebTest::SetUp();
+    Store("Coloring", RealLibrary());
+    Store("ColorBaseHrc", bin_ + "ColorSet.Hrc");
+  }
+  Outcome Run(const std::vector<std::string>& args, const std::string& input = "") const {
+    return Start(Tintweb(), args, input);
+  }
+  static std::vector<std::string> SampleFiles() {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(kSamples)) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+};
+
+// A usage error: status 2, nothing on standard output, two lines on
+// standard error: the first beginning as given, then the pointer to --help.
+void ExpectUsageError(const Outcome& run, const std::string& firstLine) {
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_EQ(run.out, "");
+  std::size_t end = run.err.find('\n');
+  ASSERT_NE(end, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.substr(0, firstLine.size()), firstLine) << run.err;
+  EXPECT_EQ(run.err.substr(end + 1), "try 'tintweb --help'\n") << run.err;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// ---------------------------------------------------------------- the old page
+
+TEST_F(TintwebOptions, PlainRunWritesTheGoldenPages) {
+  bool update = std::getenv("TINTREL_UPDATE_GOLDEN") && std::string(std::getenv("TINTREL_UPDATE_GOLDEN")) == "1";
+  std::vector<std::string> files = SampleFiles();
+  ASSERT_GT(files.size(), 20u);
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    Outcome run = Run({kSamples + file});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    if (update) std::ofstream(kGolden + file + ".html", std::ios::binary) << run.out;
+    std::string golden = ReadFile(kGolden + file + ".html");
+    ASSERT_FALSE(golden.empty()) << "no golden page; run with TINTREL_UPDATE_GOLDEN=1";
+    EXPECT_TRUE(run.out == golden) << "the page differs from " << kGolden << file << ".html";
+  }
+  // The default format named, with the default theme named, is the same page.
+  Outcome named = Run({"-f", "page", "--theme", "console", kSamples + "sample.c"});
+  EXPECT_EQ(named.out, ReadFile(kGolden + "sample.c.html"));
+}
+
+// ---------------------------------------------------------------- help, version, usage
+
+TEST_F(TintwebOptions, HelpListsEveryOption) {
+  for (const char* flag : {"-h", "--help"}) {
+    Outcome run = Run({flag});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    for (const char* option : {"--help", "--version", "--syntax", "--name", "--list", "--output", "--output-dir",
+                               "--jobs", "--format", "--line-numbers", "--theme", "--list-themes", "--title",
+                               "--inline-styles"})
+      EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  }
+}
+
+TEST_F(TintwebOptions, VersionNamesTheLibraryAndTheBase) {
+  Outcome run = Run({"-V"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "tintweb 1.0\nlibrary: " + RealLibrary() + "\nsyntax base: " + bin_ + "ColorSet.Hrc\n");
+  EXPECT_EQ(Run({"--version"}).out, run.out);
+}
+
+TEST_F(TintwebOptions, UsageErrorsNameTheOption) {
+  std::string c = kSamples + "sample.c";
+  struct Case {
+    std::vector<std::string> args;
+    std::string firstLine;
+  };
+  const std::vector<Case> cases = {
+      {{"--bogus", c}, "tintweb: unknown option '--bogus'"},
+      {{c, "-q"}, "tintweb: unknown option '-q'"},
+      {{c, "-o"}, "tintweb: option '--output' needs a value"},
+      {{c, "--syntax"}, "tintweb: option '--syntax' needs a value"},
+      {{"-j", "0", "-d", "x", c}, "tintweb: --jobs"},
+      {{"-j", "many", "-d", "x", c}, "tintweb: --jobs"},
+      {{"-f", "pdf", c}, "tintweb: --format"},
+      {{"-n", c}, "tintweb: --line-numbers needs --format html"},
+      {{"--title", "T", c}, "tintweb: --title needs --format html"},
+      {{"--inline-styles", c}, "tintweb: --inline-styles needs --format html"},
+      {{"-f", "ansi", "-t", "light", c}, "tintweb: --theme does not go with --format ansi"},
+      {{"-j", "2", c}, "tintweb: --jobs needs --output-dir"},
+      {{"-o", "x.html", "-d", "dir", c}, "tintweb: --output and --output-dir do not go together"},
+      {{c, c}, "tintweb: several files need --output-dir"},
+      {{"-t", "nosuchtheme", c}, "tintweb: --theme: no theme named 'nosuchtheme'"},
+      {{"-s", "pyton", c}, "tintweb: --syntax: no scheme named 'pyton'; the nearest are Python"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.firstLine);
+    ExpectUsageError(Run(k.args), k.firstLine);
+  }
+}
+
+TEST_F(TintwebOptions, OptionsAfterFilesAndTheEndOfOptions) {
+  std::string page = Run({kSamples + "sample.c"}).out;
+  ASSERT_FALSE(page.empty());
+  Outcome after = Run({kSamples + "sample.c", "-f", "page"});
+  EXPECT_EQ(after.out, page);
+  // A file whose name begins with a dash: after "--", or as ./-name
+  // (else it is options: -zap.c would be -z, unknown).
+  fs::path dashed = dir_ / "-zap.c";
+  fs::copy_file(kSamples + "sample.c", dashed);
+  EXPECT_EQ(Run({"--", dashed.string()}).out, page);
+#ifndef _WIN32
+  Outcome relative = Start(Tintweb(), {"--", "-zap.c"}, "", "cd \"" + dir_.string() + "\" && ");
+  EXPECT_EQ(relative.out, page);
+  EXPECT_EQ(Start(Tintweb(), {"./-zap.c"}, "", "cd \"" + dir_.string() + "\" && ").out, page);
+  ExpectUsageError(Start(Tintweb(), {"-zap.c"}, "", "cd \"" + dir_.string() + "\" && "),
+                   "tintweb: unknown option '-zap.c'");
+#endif
+}
+
+// ---------------------------------------------------------------- standard input, names, schemes
+
+TEST_F(TintwebOptions, StandardInput) {
+  // With --name, the page is the file's own.
+  Outcome named = Run({"--name", "x.c", "-"}, kSamples + "sample.c");
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.out, ReadFile(kGolden + "sample.c.html"));
+  // Without, the first line decides, as for a file without extension.
+  Outcome script = Run({"-"}, kSamples + "pyscript");
+  EXPECT_EQ(script.out, ReadFile(kGolden + "pyscript.html"));
+  // Else it is plain: the text in the text colour.
+  std::string text = Write("notes", "a <b> & c\n");
+  Outcome plain = Run({"-"}, text);
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.out, Page("000000", "808080", "<font color=#808080>a &lt;b&gt; &amp; c</font>\n\n"));
+  // CR LF comes through unchanged (standard input is read as bytes).
+  std::string crlf = Write("crlf.c", "int a;\r\nint b;\r\n");
+  EXPECT_EQ(Run({"--name", "crlf.c", "-"}, crlf).out, Run({crlf}).out);
+}
+
+TEST_F(TintwebOptions, SyntaxByNameInAnyCase) {
+  std::string text = Write("code.txt", ReadFile(kSamples + "sample.py"));
+  Outcome chosen = Run({"-s", "PYTHON", text});
+  EXPECT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_EQ(chosen.out, ReadFile(kGolden + "sample.py.html"));
+  EXPECT_EQ(Run({"--syntax", "python", "--name", "x.txt", "-"}, text).out, chosen.out);
+  // --name chooses the file type of another name.
+  EXPECT_EQ(Run({"--name", "x.py", text}).out, chosen.out);
+}
+
+TEST_F(TintwebOptions, ListShowsSchemesDescriptionsAndPatterns) {
+  Outcome run = Run({"-L"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  std::map<std::string, std::string> byName;
+  for (const std::string& line : Lines(run.out)) byName[line.substr(0, line.find(' '))] = line;
+  ASSERT_TRUE(byName.count("Python")) << run.out;
+  EXPECT_NE(byName["Python"].find("/\\.((pyw)|"), std::string::npos) << byName["Python"];
+  EXPECT_NE(byName["C++"].find("/\\.((cppm)|(cpp)|"), std::string::npos) << byName["C++"];
+  EXPECT_NE(byName["PlainText"].find("Plain text"), std::string::npos);
+  EXPECT_NE(byName["PlainText"].find("(README)"), std::string::npos);
+  std::vector<std::string> lines = Lines(run.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().substr(0, 8), "AnyFile ");
+  EXPECT_EQ(lines.back().substr(lines.back().size() - 3), "/./");
+  EXPECT_EQ(Run({"--list"}).out, run.out);
+}
+
+TEST_F(TintwebOptions, UnknownTypesGetAPlainPage) {
+  std::string file = Write("picture.xyz", "x<y\n");
+  Outcome run = Run({file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Page("000000", "808080", "<font color=#808080>x&lt;y</font>\n\n"));
+  for (const char* name : {"notes.txt", "build.log", "data.csv", "README.rst", "LICENSE"}) {
+    Outcome text = Run({Write(name, "plain words\n")});
+    EXPECT_EQ(text.out, Page("000000", "808080", "<font color=#808080>plain words</font>\n\n")) << name;
+  }
+}
+
+// ---------------------------------------------------------------- -o
+
+TEST_F(TintwebOptions, OutputFileReplacesOnlyAWholePage) {
+  std::string target = (dir_ / "page.html").string();
+  Outcome run = Run({kSamples + "sample.c", "-o", target});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadFile(target), ReadFile(kGolden + "sample.c.html"));
+
+  // A failure before the page: the old file stays, and nothing is left beside it.
+  std::ofstream(target, std::ios::binary) << "old page";
+  std::string missing = (dir_ / "missing.c").string();
+  ExpectFailure(Run({"-o", target, missing}), "tintweb: cannot open " + missing);
+  EXPECT_EQ(ReadFile(target), "old page");
+
+  // A failure in the middle of writing (a file size limit): the same.
+#ifndef _WIN32
+  std::string big;
+  while (big.size() < 400000) big += ReadFile(kSamples + "sample.c");
+  std::string source = Write("big.c", big);
+  Outcome cut = Start(Tintweb(), {"-o", target, source}, "", "trap '' XFSZ; ulimit -f 64; exec ");
+  ExpectFailure(cut, "tintweb: " + target + ": cannot write the page: ");
+  EXPECT_EQ(ReadFile(target), "old page");
+#endif
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir_)) left.insert(entry.path().filename().string());
+  for (const std::string& name : left) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+// ---------------------------------------------------------------- -d and -j
+
+TEST_F(TintwebOptions, OutputDirectoryWritesEveryGoodPage) {
+  fs::path out = dir_ / "pages" / "deeper";
+  std::string missing = (dir_ / "missing.c").string();
+  std::string other = (dir_ / "sub").string();
+  fs::create_directories(other);
+  fs::copy_file(kSamples + "sample.c", other + "/sample.c");
+  Outcome run = Run({"-d", out.string(), kSamples + "sample.c", missing, kSamples + "sample.py",
+                     other + "/sample.c"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.substr(0, 23 + missing.size()), "tintweb: cannot open " + missing + ": ") << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+  EXPECT_EQ(ReadFile(out / "sample.c.html"), ReadFile(kGolden + "sample.c.html"));
+  EXPECT_EQ(ReadFile(out / "sample.py.html"), ReadFile(kGolden + "sample.py.html"));
+  EXPECT_EQ(ReadFile(out / "sample.c-2.html"), ReadFile(kGolden + "sample.c.html"));
+  EXPECT_FALSE(fs::exists(out / "missing.c.html"));
+  // All good: status 0, nothing said.
+  Outcome good = Run({"-d", out.string(), kSamples + "sample.go"});
+  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.err, "");
+  // A directory that cannot be made is one failure.
+  std::string blocked = Write("blocked", "a file") + "/dir";
+  ExpectFailure(Run({"-d", blocked, kSamples + "sample.c"}), "tintweb: cannot make the directory " + blocked);
+}
+
+TEST_F(TintwebOptions, ManyJobsGiveTheSamePagesAsOne) {
+  // Fifty real files: the samples and this tree's own sources.
+  std::vector<std::string> files;
+  for (const std::string& f : SampleFiles()) files.push_back(kSamples + f);
+  for (const char* dir : {"/library/regexp", "/library/engine", "/library/base", "/tools/common"}) {
+    for (const auto& entry : fs::directory_iterator(std::string(TINTREL_SOURCE_DIR) + dir))
+      if (files.size() < 50) files.push_back(entry.path().string());
+  }
+  ASSERT_EQ(files.size(), 50u);
+  for (const char* format : {"page", "html"}) {
+    SCOPED_TRACE(format);
+    fs::path one = dir_ / (std::string("one-") + format), four = dir_ / (std::string("four-") + format);
+    std::vector<std::string> args = {"-f", format, "-j", "1", "-d", one.string()};
+    args.insert(args.end(), files.begin(), files.end());
+    ASSERT_EQ(Run(args).status, 0);
+    args[3] = "4";
+    args[5] = four.string();
+    Outcome run = Run(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(one)) {
+      std::string name = entry.path().filename().string();
+      EXPECT_EQ(ReadFile(entry.path()), ReadFile(four / name)) << name;
+      ++compared;
+    }
+    EXPECT_EQ(compared, 50);
+  }
+}
+
+// ---------------------------------------------------------------- html, themes, ansi
+
+TEST_F(TintwebOptions, HtmlFormat) {
+  std::string file = Write("t&x.c", "int a; /* <&> */\n\x1b[2J\ncaf\xc3\xa9\n");
+  Outcome run = Run({"-f", "html", "-n", file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string& page = run.out;
+  EXPECT_EQ(page.substr(0, 16), "<!DOCTYPE html>\n");
+  EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
+  EXPECT_NE(page.find("<title>t&amp;x.c</title>"), std::string::npos);
+  EXPECT_NE(page.find("<span class=\"f11\">int</span>"), std::string::npos) << page;
+  EXPECT_NE(page.find("&lt;&amp;&gt;"), std::string::npos);
+  EXPECT_NE(page.find(">&#x241B;<"), std::string::npos) << "ESC as its control picture";
+  EXPECT_EQ(page.find('\x1b'), std::string::npos);
+  for (const char* id : {"id=\"L1\"", "id=\"L2\"", "id=\"L3\"", "id=\"L4\""})
+    EXPECT_NE(page.find(id), std::string::npos) << id;
+  EXPECT_EQ(page.find("id=\"L5\""), std::string::npos);
+  EXPECT_EQ(page.substr(page.size() - 23), "</pre>\n</body>\n</html>\n");
+
+  // Not UTF-8: windows-1252. A title of one's own; inline styles.
+  std::string latin = Write("latin.c", "char* s = \"caf\xe9\";\n");
+  Outcome styled = Run({"-f", "html", "--inline-styles", "--title", "A <title> & more", latin});
+  EXPECT_NE(styled.out.find("<meta charset=\"windows-1252\">"), std::string::npos);
+  EXPECT_NE(styled.out.find("<title>A &lt;title&gt; &amp; more</title>"), std::string::npos);
+  EXPECT_NE(styled.out.find("<span style=\"color: #00ffff\">char</span>"), std::string::npos) << styled.out;
+  EXPECT_EQ(styled.out.find("class="), std::string::npos);
+}
+
+#ifndef _WIN32
+// Every page of the samples, in every html variant, passes tidy without a
+// warning.
+TEST_F(TintwebOptions, HtmlPagesValidate) {
+  ASSERT_EQ(std::system("tidy -v >/dev/null 2>&1"), 0) << "tidy (Debian package tidy) is needed";
+  const std::vector<std::vector<std::string>> variants = {
+      {"-f", "html"}, {"-f", "html", "-n"}, {"-f", "html", "--inline-styles", "-t", "light"}};
+  std::vector<std::string> files = SampleFiles();
+  files.push_back(Write("controls.txt", std::string("a\x01\x1b\x7f z\n\n") + "\xff\xfe\n"));
+  for (const auto& variant : variants) {
+    for (const std::string& file : files) {
+      std::string path = file.find('/') == std::string::npos ? kSamples + file : file;
+      std::vector<std::string> args = variant;
+      args.push_back(path);
+      Outcome run = Run(args);
+      ASSERT_EQ(run.status, 0) << run.err;
+      std::string page = Write("page.html", run.out);
+      bool utf8 = run.out.find("charset=\"utf-8\"") != std::string::npos;
+      Outcome tidy = Start("tidy", {"-e", "-q", utf8 ? "-utf8" : "-win1252", page});
+      EXPECT_EQ(tidy.status, 0) << file << " " << variant.back() << ":\n" << tidy.err;
+      EXPECT_EQ(tidy.err, "") << file;
+    }
+  }
+}
+#endif
+
+// WCAG's contrast ratio between two colours.
+double Luminance(unsigned rgb) {
+  auto channel = [](unsigned v) {
+    double c = v / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(rgb >> 16) + 0.7152 * channel((rgb >> 8) & 255) + 0.0722 * channel(rgb & 255);
+}
+double Contrast(unsigned a, unsigned b) {
+  double x = Luminance(a) + 0.05, y = Luminance(b) + 0.05;
+  return x > y ? x / y : y / x;
+}
+
+// The stylesheet's colour of class f<c> in a page.
+unsigned ClassColor(const std::string& page, int c) {
+  std::string key = ".f" + std::to_string(c) + " { color: #";
+  std::size_t at = page.find(key);
+  return at == std::string::npos ? 0x1000000 : static_cast<unsigned>(std::stoul(page.substr(at + key.size(), 6), nullptr, 16));
+}
+
+TEST_F(TintwebOptions, Themes) {
+  std::string c = kSamples + "sample.c";
+  Outcome console = Run({"-f", "html", c});
+  Outcome light = Run({"-f", "html", "-t", "LIGHT", c});
+  ASSERT_EQ(light.status, 0) << light.err;
+  EXPECT_NE(console.out.find("body { margin: 0; background: #000000; color: #808080; }"), std::string::npos);
+  EXPECT_NE(light.out.find("body { margin: 0; background: #ffffff;"), std::string::npos);
+  // On white, every foreground reads (WCAG AA, 4.5:1), yellow and white included.
+  for (int k = 1; k < 16; ++k) {
+    unsigned rgb = ClassColor(light.out, k);
+    EXPECT_GE(Contrast(rgb, 0xffffff), 4.5) << "colour " << k;
+  }
+  // The console theme is the page's old table.
+  EXPECT_EQ(ClassColor(console.out, 7), 0x808080u);
+  EXPECT_EQ(ClassColor(console.out, 8), 0x404040u);
+  // The page format takes a theme too.
+  Outcome page = Run({"-t", "light", c});
+  EXPECT_EQ(page.out.rfind("<html>\n<body bgcolor=#ffffff text=#333333>\n<pre>\n", 0), 0u) << page.out.substr(0, 60);
+
+  // A theme file: 16 lines N #rrggbb.
+  std::string lines;
+  for (int k = 15; k >= 0; --k) lines += std::to_string(k) + " #" + (k == 11 ? "123abc" : "0000" + std::string(k < 10 ? "0" : "") + std::to_string(k)) + "\n";
+  Outcome own = Run({"-f", "html", "-t", Write("my.theme", "; mine\n\n" + lines), c});
+  EXPECT_EQ(own.status, 0) << own.err;
+  EXPECT_EQ(ClassColor(own.out, 11), 0x123abcu);
+  std::string broken = Write("broken.theme", "0 #000000\n1 #zzzzzz\n");
+  ExpectUsageError(Run({"-t", broken, c}), "tintweb: --theme: " + broken + ":2: not a line 'N #rrggbb'");
+  std::string shortTheme = Write("short.theme", "0 #000000\n");
+  ExpectUsageError(Run({"-t", shortTheme, c}), "tintweb: --theme: " + shortTheme + ": colour 1 is missing");
+
+  Outcome list = Run({"--list-themes"});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out.substr(0, 8), "console ");
+  EXPECT_NE(list.out.find("\nlight "), std::string::npos);
+}
+
+TEST_F(TintwebOptions, AnsiIsTintshowsPipedText) {
+  std::string c = kSamples + "sample.c";
+  Outcome ansi = Run({"-f", "ansi", c});
+  EXPECT_EQ(ansi.status, 0) << ansi.err;
+  EXPECT_NE(ansi.out.find("\x1b["), std::string::npos);
+  EXPECT_EQ(ansi.out.find("<font"), std::string::npos);
+  Outcome shown = Start(bin_ + "tintshow" + kExe, {c});
+  std::string text = shown.out;
+  if (text.rfind("Tintshow program", 0) == 0) text.erase(0, text.find('\n') + 1);  // its banner
+#ifdef _WIN32
+  // tintshow's standard output is in text mode there.
+  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+#endif
+  EXPECT_EQ(ansi.out, text);
+}
+
+}  // namespace
+}  // namespace tintweb_test

@@ -1,0 +1,184 @@
+// choose.cpp: choosing the file type and scheme of a text, and the scheme
+// listing of --list. Entry points: ChooseFileType, ListSchemes.
+//
+// The library's table answers which file type a name chooses but not what
+// the file types' patterns are, so the listing reads the Files elements of
+// the base's documents with the markup reader, following Include elements
+// as the loader does.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "library/hrc/markup.h"
+#include "tools/common/toolcommon.h"
+
+namespace toolcommon {
+
+namespace {
+
+// Light grey on black, for text chosen by scheme alone.
+constexpr int kPlainColor = 0x07;
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// Edit distance between two short names (insert, delete, replace one character).
+std::size_t Distance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::vector<std::string> SchemeNames(const ToolState& state) {
+  std::vector<std::string> names;
+  int count = state.table.GetSchemeCount(state.base);
+  for (int i = 0; i < count; ++i) {
+    SchemeInfo info{};
+    if (state.table.GetSchemeInfo(state.base, state.table.GetScheme(state.base, i), &info) && info.name[0])
+      names.push_back(info.name);
+  }
+  return names;
+}
+
+// Up to three scheme names nearest to the one asked for: those that begin
+// with it or hold it first, then by edit distance (ignoring case).
+std::vector<std::string> NearestNames(const ToolState& state, const std::string& wanted) {
+  std::string key = Lower(wanted);
+  std::vector<std::pair<std::size_t, std::string>> ranked;
+  for (const std::string& name : SchemeNames(state)) {
+    std::string lower = Lower(name);
+    std::size_t rank = lower.rfind(key, 0) == 0 ? 0 : lower.find(key) != std::string::npos ? 1 : 2 + Distance(key, lower);
+    ranked.emplace_back(rank, name);
+  }
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Far names are no help: at most half the name's letters may differ.
+  std::size_t farthest = 2 + std::max<std::size_t>(2, key.size() / 2);
+  std::vector<std::string> nearest;
+  for (const auto& [rank, name] : ranked) {
+    if (nearest.size() == 3 || (rank > farthest && !nearest.empty())) break;
+    nearest.push_back(name);
+  }
+  return nearest;
+}
+
+// ------------------------------------------------------------ the listing
+
+struct FilesPatterns {
+  std::map<std::string, std::vector<std::string>> byScheme;  // lower-case scheme name: Exts patterns
+};
+
+void ReadElements(const MarkupNode* chain, const std::filesystem::path& path, int depth, FilesPatterns* out);
+
+void ReadDocument(const std::filesystem::path& path, int depth, FilesPatterns* out) {
+  if (depth > 16) return;  // as deep as the loader follows includes
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  MarkupNode root;
+  ParseMarkup(&root, bytes.data(), static_cast<int>(bytes.size()));
+  ReadElements(root.next, path, depth, out);
+}
+
+// Files and Include elements of a chain, and of the children of the other
+// elements in it (the document's root element).
+void ReadElements(const MarkupNode* chain, const std::filesystem::path& path, int depth, FilesPatterns* out) {
+  for (const MarkupNode* n = chain; n; n = n->next) {
+    if (!n->name) continue;
+    if (EqualNoCase(n->name, "Files")) {
+      const char* exts = GetAttribute(n, "Exts");
+      const char* scheme = GetAttribute(n, "Scheme");
+      if (exts && scheme) out->byScheme[Lower(scheme)].push_back(exts);
+    } else if (EqualNoCase(n->name, "Include")) {
+      if (const char* name = GetAttribute(n, "Name")) ReadDocument(path.parent_path() / name, depth + 1, out);
+    } else if (n->kind == MarkupNodeKind::Element && n->parent == nullptr) {
+      ReadElements(n->firstChild, path, depth, out);
+    }
+  }
+}
+
+}  // namespace
+
+bool ChooseFileType(ToolState* state, const TypeChoice& choice, std::string* error) {
+  const TintrelTable& t = state->table;
+  std::string name = !choice.name.empty() ? choice.name : state->filePath;
+  state->fileType = t.FindFileType(state->base, name.c_str(), 0);
+  Scheme* scheme = nullptr;
+  if (!choice.syntax.empty()) {
+    scheme = t.FindScheme(state->base, choice.syntax.c_str());
+    if (!scheme) {
+      *error = "no scheme named '" + choice.syntax + "'";
+      std::vector<std::string> nearest = NearestNames(*state, choice.syntax);
+      for (std::size_t i = 0; i < nearest.size(); ++i)
+        *error += (i == 0 ? "; the nearest are " : ", ") + nearest[i];
+      *error += " (--list shows them all)";
+      return false;
+    }
+  }
+  if (!state->fileType && !scheme) {
+    *error = "no file type matches " + name;
+    return false;
+  }
+  if (state->fileType) {
+    if (!t.GetFileTypeInfo(state->base, state->fileType, &state->info)) {
+      *error = "no file type information for " + name;
+      return false;
+    }
+  } else {
+    // A scheme asked for by name with no file type matching: the default
+    // entry, in plain colours.
+    state->fileType = t.GetFirstFileType(state->base);
+    state->info = FileTypeInfo{};
+    state->info.color = kPlainColor;
+  }
+  if (scheme) state->info.scheme = scheme;
+  return true;
+}
+
+std::string ListSchemes(const ToolState& state) {
+  FilesPatterns patterns;
+  ReadDocument(std::filesystem::path(state.basePath), 0, &patterns);
+  struct Row {
+    std::string name, description, patterns;
+  };
+  std::vector<Row> rows;
+  std::size_t nameWidth = 0, descriptionWidth = 0;
+  int count = state.table.GetSchemeCount(state.base);
+  for (int i = 0; i < count; ++i) {
+    SchemeInfo info{};
+    if (!state.table.GetSchemeInfo(state.base, state.table.GetScheme(state.base, i), &info) || !info.name[0])
+      continue;
+    Row row{info.name, info.description, ""};
+    for (const std::string& p : patterns.byScheme[Lower(info.name)])
+      row.patterns += (row.patterns.empty() ? "" : " ") + p;
+    nameWidth = std::max(nameWidth, row.name.size());
+    descriptionWidth = std::max(descriptionWidth, row.description.size());
+    rows.push_back(row);
+  }
+  std::string out;
+  for (const Row& row : rows) {
+    std::string line = row.name + std::string(nameWidth + 2 - row.name.size(), ' ') + row.description;
+    if (!row.patterns.empty())
+      line += std::string(descriptionWidth + 2 - row.description.size(), ' ') + row.patterns;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line + "\n";
+  }
+  return out;
+}
+
+}  // namespace toolcommon

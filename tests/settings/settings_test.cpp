@@ -382,6 +382,75 @@ TEST_F(SettingsTest, UnreadableStoreIsAFailureNotAnEmptyStore) {
 }
 #endif
 
+#ifndef _WIN32
+// ---------------------------------------------------------------- i/o faults
+
+// Run only as a child of InputOutputFaults, under the fault shim: writes
+// "Value" and reads it back, expecting the results the parent names.
+TEST(SettingsFaultChild, WriteAndRead) {
+  const char* key = std::getenv("TINTREL_TEST_FAULT_KEY");
+  if (!key || !*key) GTEST_SKIP() << "runs only as a child of the fault test";
+  const std::string expectWrite = std::getenv("TINTREL_TEST_FAULT_WRITE");
+  const std::string expectRead = std::getenv("TINTREL_TEST_FAULT_READ");
+  SettingsResult wrote = platform::WriteSettingsString(key, "Value", "new value, longer than the old");
+  EXPECT_EQ(wrote == SettingsResult::kOk ? "ok" : wrote == SettingsResult::kFailed ? "failed" : "other",
+            expectWrite);
+  std::string text;
+  SettingsResult read = platform::ReadSettingsString(key, "Value", &text);
+  EXPECT_EQ(read == SettingsResult::kOk ? text : read == SettingsResult::kFailed ? "failed" : "other",
+            expectRead);
+}
+
+struct FaultCase {
+  const char* name;
+  const char* fault;       // the shim's setting, NAME=VALUE
+  const char* write;       // what the child's write answers: "ok" or "failed"
+  const char* read;        // what its read gives: the value, or "failed"
+};
+
+class InputOutputFaults : public SettingsTest, public ::testing::WithParamInterface<FaultCase> {};
+
+// Under a full disk or a read error the rewrite fails and the old file stays
+// whole, with no temporary file left beside it; short reads change nothing.
+TEST_P(InputOutputFaults, LeaveTheOldStoreWhole) {
+  const FaultCase& c = GetParam();
+  const std::string shim = platform::ExecutableDirectory() + "tintrel_fault_shim.so";
+  ASSERT_TRUE(std::filesystem::exists(shim)) << shim;
+  for (int i = 0; i < 8; ++i)
+    ASSERT_EQ(platform::WriteSettingsDword(key_, "Other" + std::to_string(i), 7u * i), SettingsResult::kOk);
+  ASSERT_EQ(platform::WriteSettingsString(key_, "Value", "old"), SettingsResult::kOk);
+  const std::string before = ReadText(file_);
+  const std::vector<std::string> files = FilesBeside(file_);
+
+  std::string command = "LD_PRELOAD='" + shim + "' ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 " +
+                        c.fault + " TINTREL_TEST_FAULT_KEY='" + key_ + "' TINTREL_TEST_FAULT_WRITE=" +
+                        c.write + " TINTREL_TEST_FAULT_READ='" + c.read + "' '" +
+                        platform::ExecutableDirectory() + "settings_test' " +
+                        "--gtest_filter=SettingsFaultChild.WriteAndRead >'" + (dir_ / "child.txt").string() + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadText(dir_ / "child.txt");
+
+  if (std::string(c.write) == "failed") {
+    EXPECT_EQ(ReadText(file_), before);
+  }
+  EXPECT_EQ(FilesBeside(file_), files);
+  std::string text;
+  ASSERT_EQ(platform::ReadSettingsString(key_, "Value", &text), SettingsResult::kOk);
+  EXPECT_EQ(text, std::string(c.write) == "ok" ? "new value, longer than the old" : "old");
+  std::uint32_t number = 0;
+  ASSERT_EQ(platform::ReadSettingsDword(key_, "Other7", &number), SettingsResult::kOk);
+  EXPECT_EQ(number, 49u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shim, InputOutputFaults,
+    ::testing::Values(FaultCase{"diskFullAtOnce", "TINTREL_FAULT_WRITE_LIMIT=0", "failed", "old"},
+                      FaultCase{"diskFullMidway", "TINTREL_FAULT_WRITE_LIMIT=40", "failed", "old"},
+                      FaultCase{"shortReads", "TINTREL_FAULT_SHORT_READ=3", "ok",
+                                "new value, longer than the old"},
+                      FaultCase{"readError", "TINTREL_FAULT_READ_ERROR=1", "failed", "failed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+#endif
+
 // ---------------------------------------------------------------- two writers
 
 constexpr int kValuesPerWriter = 60;

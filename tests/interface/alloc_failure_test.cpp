@@ -57,7 +57,9 @@ void* Allocate(std::size_t size) {
   return p;
 }
 
-void Release(void* p) {
+// Kept out of line: inlined into operator delete, the compiler would see
+// free() given what operator new returned and warn of a mismatch.
+__attribute__((noinline)) void Release(void* p) {
   if (!p) return;
   --gLive;
   TINTREL_RAW_FREE(p);
@@ -255,7 +257,9 @@ TEST_P(AllocationFailure, EveryEntryAnswersLeaksNothingAndRecovers) {
 
   // A session that never fails: the reference, and the number of requests
   // it makes. Run twice, so that anything made once per process is made.
-  auto* reference = new Session;
+  // Sessions are large and live outside the counted allocations.
+  static Session referenceSession, failingSession;
+  Session* reference = &referenceSession;
   RunSession(tintrel_, expressions_, reference);
   *reference = Session{};
   gAllocations = 0;
@@ -268,7 +272,7 @@ TEST_P(AllocationFailure, EveryEntryAnswersLeaksNothingAndRecovers) {
   ASSERT_TRUE(reference->again == reference->whole);
   ASSERT_GT(needed, 50) << "the counter must see the library's allocations";
 
-  auto* s = new Session;
+  Session* s = &failingSession;
   long failedSessions = 0;
   for (long n = 1;; ++n) {
     *s = Session{};
@@ -327,8 +331,6 @@ TEST_P(AllocationFailure, EveryEntryAnswersLeaksNothingAndRecovers) {
     if (testing::Test::HasFailure()) break;  // one N's report is enough
   }
   EXPECT_GE(failedSessions, needed);
-  delete s;
-  delete reference;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, AllocationFailure, ::testing::Values(false, true),

@@ -187,6 +187,7 @@ TEST_F(TintwebOptions, ListShowsSchemesDescriptionsAndPatterns) {
   EXPECT_NE(byName["C++"].find("/\\.((cppm)|(cpp)|"), std::string::npos) << byName["C++"];
   EXPECT_NE(byName["PlainText"].find("Plain text"), std::string::npos);
   EXPECT_NE(byName["PlainText"].find("(README)"), std::string::npos);
+  EXPECT_EQ(byName.count("CommentBody"), 0u) << "a helper scheme, neither described nor chosen by name";
   std::vector<std::string> lines = Lines(run.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().substr(0, 8), "AnyFile ");
@@ -213,6 +214,9 @@ TEST_F(TintwebOptions, OutputFileReplacesOnlyAWholePage) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(ReadFile(target), ReadFile(kGolden + "sample.c.html"));
+  // Onto an existing file: replaced whole.
+  EXPECT_EQ(Run({"-o", target, kSamples + "sample.py"}).status, 0);
+  EXPECT_EQ(ReadFile(target), ReadFile(kGolden + "sample.py.html"));
 
   // A failure before the page: the old file stays, and nothing is left beside it.
   std::ofstream(target, std::ios::binary) << "old page";
@@ -303,15 +307,18 @@ TEST_F(TintwebOptions, OutputDirectoryWritesEveryGoodPage) {
   std::string other = (dir_ / "sub").string();
   fs::create_directories(other);
   fs::copy_file(kSamples + "sample.c", other + "/sample.c");
+  fs::copy_file(kSamples + "sample.c", other + "/sample.c-2");
   Outcome run = Run({"-d", out.string(), kSamples + "sample.c", missing, kSamples + "sample.py",
-                     other + "/sample.c"});
+                     other + "/sample.c-2", other + "/sample.c"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.substr(0, 23 + missing.size()), "tintweb: cannot open " + missing + ": ") << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
   EXPECT_EQ(ReadFile(out / "sample.c.html"), ReadFile(kGolden + "sample.c.html"));
   EXPECT_EQ(ReadFile(out / "sample.py.html"), ReadFile(kGolden + "sample.py.html"));
-  EXPECT_EQ(ReadFile(out / "sample.c-2.html"), ReadFile(kGolden + "sample.c.html"));
+  // The second sample.c would be sample.c-2.html, which the file of that name took.
+  EXPECT_EQ(ReadFile(out / "sample.c-2.html"), Run({other + "/sample.c-2"}).out);
+  EXPECT_EQ(ReadFile(out / "sample.c-3.html"), ReadFile(kGolden + "sample.c.html"));
   EXPECT_FALSE(fs::exists(out / "missing.c.html"));
   // All good: status 0, nothing said.
   Outcome good = Run({"-d", out.string(), kSamples + "sample.go"});
@@ -349,6 +356,51 @@ TEST_F(TintwebOptions, ManyJobsGiveTheSamePagesAsOne) {
     }
     EXPECT_EQ(compared, 50);
   }
+}
+
+// ---------------------------------------------------------------- streaming
+
+// Over a megabyte of real C headers (this machine's /usr/include, in path
+// order; this tree's own sources where there is none), whose comments and
+// strings cross many window boundaries.
+std::string Corpus() {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator("/usr/include", ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    if (it->path().extension() == ".h" && it->is_regular_file(ec)) files.push_back(it->path());
+  if (files.size() < 100) {
+    files.clear();
+    for (const auto& entry : fs::recursive_directory_iterator(std::string(TINTREL_SOURCE_DIR) + "/library"))
+      if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::string corpus;
+  while (corpus.size() < 1200000) {
+    for (const fs::path& f : files) {
+      corpus += ReadFile(f);
+      if (corpus.size() >= 1200000) break;
+    }
+  }
+  return corpus;
+}
+
+// The page written window by window (the default) is the page of one
+// ParseLines over the whole file, for every format and for windows of odd
+// sizes.
+TEST_F(TintwebOptions, StreamedPagesEqualTheWholeFilePage) {
+  std::string file = Write("corpus.h", Corpus());
+  for (const char* format : {"page", "html", "ansi"}) {
+    SCOPED_TRACE(format);
+    Outcome whole = Run({"-f", format, "--window-lines", "0", file});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_GT(whole.out.size(), 1200000u);
+    Outcome streamed = Run({"-f", format, file});
+    EXPECT_TRUE(streamed.out == whole.out) << "the streamed page differs";
+    Outcome narrow = Run({"-f", format, "--window-lines", "7", file});
+    EXPECT_TRUE(narrow.out == whole.out) << "the page of 7-line windows differs";
+  }
+  // Standard input is read, not mapped, and streams the same.
+  EXPECT_TRUE(Run({"--name", "corpus.h", "-"}, file).out == Run({"--window-lines", "0", file}).out);
 }
 
 // ---------------------------------------------------------------- html, themes, ansi

@@ -9,8 +9,8 @@
 //   suffix .stub            FindFileType matches names ending in it
 //   span LINE START END C   a span of line LINE, colour C (hex); END -1 is
 //                           the line's length as the line source gave it
-// ParseLines asks the line source for every line and records the spans in
-// reverse order; FinishRegions puts each line's chain in start order (the
+// ParseLines (and ParseRange, over its window) asks the line source for
+// every line and records the spans in reverse order; FinishRegions puts each line's chain in start order (the
 // listed spans never overlap), so a page written without finishing shows.
 // GetTintrelProc answers 0 when TINTWEB_STUB_REFUSE is set to 1.
 #include <algorithm>
@@ -116,6 +116,7 @@ int TINTREL_CALL StubFreeParseContext(ParseContext* context) {
 RegionList* TINTREL_CALL StubCreateRegionList(ParseContext* context, int count) {
   StubContext* c = AsContext(context);
   if (!c || count < 0) return nullptr;
+  delete[] c->regions;  // its spans stay in owned until the context goes
   c->regions = new RegionList[static_cast<std::size_t>(count) + 1]();
   c->regions[0].count = count;
   c->count = count;
@@ -134,26 +135,44 @@ int TINTREL_CALL StubSetContextFileType(ParseContext* context, FileType* type, F
   return 1;
 }
 
-int TINTREL_CALL StubParseLines(ParseContext* context, int first, int count) {
-  StubContext* c = AsContext(context);
-  if (!c || !c->lines || !c->base || !c->regions) return 0;
+// Asks for lines first to end - 1 and records the spans of those in the
+// window [windowFirst, windowFirst + count of the list), which record 1
+// stands for.
+int ColourLines(StubContext* c, int first, int end, int windowFirst) {
+  c->regions[0].firstLine = windowFirst;
   int line = first;
-  for (; line < first + count; ++line) {
+  for (; line < end; ++line) {
     int length = -1;
     if (!c->lines(line, &length)) break;
-    if (line >= c->count) continue;
+    if (line < windowFirst || line >= windowFirst + c->count) continue;
     // Prepend, so the chain comes out in reverse until finished.
     for (const StubSpan& s : c->base->spans) {
       if (s.line != line) continue;
       auto* r = new ColorRegion{s.color, s.start, s.end < 0 ? length : s.end, nullptr, 0};
       c->owned.push_back(r);
-      RegionList& record = c->regions[line + 1];
+      RegionList& record = c->regions[line - windowFirst + 1];
       r->next = record.firstSpan;
       record.firstSpan = r;
       if (!record.lastSpan) record.lastSpan = r;
     }
   }
   return line;
+}
+
+int TINTREL_CALL StubParseLines(ParseContext* context, int first, int count) {
+  StubContext* c = AsContext(context);
+  if (!c || !c->lines || !c->base || !c->regions) return 0;
+  return ColourLines(c, first, first + count, first);
+}
+
+// The stub has no blocks, so a range starts anywhere as a whole parse would.
+int TINTREL_CALL StubParseRange(ParseContext* context, int from, int windowFirst, int windowCount,
+                                int parseCount) {
+  StubContext* c = AsContext(context);
+  if (!c || !c->lines || !c->base || !c->regions) return 0;
+  int end = std::min(from + parseCount, windowFirst + windowCount);
+  ColourLines(c, windowFirst, end, windowFirst);
+  return from + parseCount;
 }
 
 int TINTREL_CALL StubFinishRegions(ParseContext* context) {
@@ -191,6 +210,7 @@ extern "C" TINTREL_EXPORT int TINTREL_CALL GetTintrelProc(void* table) {
   ours.CreateRegionList = StubCreateRegionList;
   ours.FinishRegions = StubFinishRegions;
   ours.ParseLines = StubParseLines;
+  ours.ParseRange = StubParseRange;
   int want = 0;
   std::memcpy(&want, table, sizeof want);
   std::size_t bytes = std::min<std::size_t>(want < 0 ? 0 : static_cast<std::size_t>(want), sizeof ours);

@@ -166,6 +166,9 @@ std::string ListSchemes(const ToolState& state) {
     Row row{info.name, info.description, ""};
     for (const std::string& p : patterns.byScheme[Lower(info.name)])
       row.patterns += (row.patterns.empty() ? "" : " ") + p;
+    // The parts' helper schemes (neither described nor chosen by a file
+    // name) are left out; --syntax takes them all the same.
+    if (row.description.empty() && row.patterns.empty()) continue;
     nameWidth = std::max(nameWidth, row.name.size());
     descriptionWidth = std::max(descriptionWidth, row.description.size());
     rows.push_back(row);

@@ -36,6 +36,9 @@ CommandLine::CommandLine(const std::string& tool, const std::string& summary) : 
   // Unknown options are collected instead of thrown, so the message can
   // name the first one.
   app_.allow_extras(true);
+  // "/x" is a path on every build, never an option (CLI11 reads it as one
+  // on Windows unless told not to).
+  app_.allow_windows_style_options(false);
   app_.get_formatter()->column_width(28);
 }
 

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "platform/dynlib.h"
+#include "platform/mapping.h"
 #include "platform/settings.h"
 #include "platform/stdio.h"
 #include "tools/common/toolcommon.h"
@@ -174,8 +175,22 @@ bool ReadTextFile(const char* path, ToolState* state, std::string* error) {
   text.resize(size + 1);
   text[size] = 0;
   if (text.capacity() - text.size() > 65536) text.shrink_to_fit();
+  state->textData = text.data();
+  state->textSize = size;
   state->lines = SplitLines(text.data(), size);
   return true;
+}
+
+bool MapTextFile(const char* path, ToolState* state, std::string* error) {
+  if (std::string(path) != kStandardInput) {
+    state->mapping = platform::MapFile(path, &state->textData, &state->textSize);
+    if (state->mapping) {
+      state->filePath = path;
+      state->lines = SplitLines(state->textData, state->textSize);
+      return true;
+    }
+  }
+  return ReadTextFile(path, state, error);
 }
 
 bool LoadBase(ToolState* state, std::string* error) {
@@ -193,18 +208,29 @@ bool ColorAllLines(ToolState* state, bool finish, std::string* error) {
          ColorLines(state, finish, error);
 }
 
-bool ColorLines(ToolState* state, bool finish, std::string* error) {
+bool StartColoring(ToolState* state, std::string* error) {
   const TintrelTable& t = state->table;
   int count = static_cast<int>(state->lines.size());
   state->context = t.CreateParseContext();
-  if (state->context) state->regions = t.CreateRegionList(state->context, count);
-  if (!state->context || !state->regions) {
+  if (!state->context) {
+    *error = "out of memory for the parse of " + state->filePath;
+    return false;
+  }
+  SetLineTable(state->textData, state->lines.data(), count);
+  t.SetLineSource(state->context, GetLine, nullptr);
+  t.SetContextFileType(state->context, state->fileType, state->fileType, state->info.scheme);
+  return true;
+}
+
+bool ColorLines(ToolState* state, bool finish, std::string* error) {
+  const TintrelTable& t = state->table;
+  int count = static_cast<int>(state->lines.size());
+  if (!StartColoring(state, error)) return false;
+  state->regions = t.CreateRegionList(state->context, count);
+  if (!state->regions) {
     *error = "out of memory for the spans of " + std::to_string(count) + " lines";
     return false;
   }
-  SetLineTable(state->text.data(), state->lines.data(), count);
-  t.SetLineSource(state->context, GetLine, nullptr);
-  t.SetContextFileType(state->context, state->fileType, state->fileType, state->info.scheme);
   t.ParseLines(state->context, 0, count);
   if (finish) t.FinishRegions(state->context);
   return true;
@@ -219,6 +245,10 @@ void ReleaseText(ToolState* state) {
   SetLineTable(nullptr, nullptr, 0);
   state->lines = std::vector<LineEntry>();
   state->text = std::vector<char>();
+  platform::UnmapFile(state->mapping);
+  state->mapping = nullptr;
+  state->textData = nullptr;
+  state->textSize = 0;
 }
 
 // The context points into the base and may still hold lines of the text,
@@ -230,9 +260,7 @@ void ReleaseTool(ToolState* state) {
   state->regions = nullptr;
   if (state->base) t.FreeColorBase(state->base);
   state->base = nullptr;
-  SetLineTable(nullptr, nullptr, 0);
-  state->lines = std::vector<LineEntry>();
-  state->text = std::vector<char>();
+  ReleaseText(state);
   platform::CloseDynamicLibrary(state->library);
   state->library = nullptr;
 }

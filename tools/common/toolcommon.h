@@ -17,6 +17,7 @@
 
 namespace platform {
 struct DynamicLibrary;
+struct FileMapping;
 }
 
 namespace toolcommon {
@@ -67,8 +68,11 @@ struct ToolState {
   platform::DynamicLibrary* library = nullptr;  // loaded library, or null
   TintrelTable table{};                 // the library's table, once bound
   std::string filePath;                 // the text file as the command line named it
-  std::vector<char> text;               // the whole file plus one zero byte after it
-  std::vector<LineEntry> lines;         // line table over text
+  std::vector<char> text;               // the whole file plus one zero byte after it (unless mapped)
+  platform::FileMapping* mapping = nullptr;  // the file mapped instead of read, or null
+  const char* textData = nullptr;       // the text's bytes: text.data() or the mapping
+  std::size_t textSize = 0;             // bytes at textData (without the zero byte)
+  std::vector<LineEntry> lines;         // line table over textData
   std::string basePath;                 // the syntax base that was loaded
   ColorBase* base = nullptr;            // loaded base, or null
   FileType* fileType = nullptr;         // the file type chosen for filePath
@@ -95,6 +99,11 @@ bool BindLibrary(ToolState* state, std::string* error);
 // The path "-" (kStandardInput) reads standard input to its end.
 bool ReadTextFile(const char* path, ToolState* state, std::string* error);
 
+// As ReadTextFile, but maps a regular file instead of copying it (the
+// mapping lives until ReleaseText); reads the ordinary way where mapping is
+// not possible (standard input, a pipe, a device).
+bool MapTextFile(const char* path, ToolState* state, std::string* error);
+
 // Finds the syntax base ("ColorBaseHrc", else ColorSet.Hrc beside the
 // executable, else ../share/tintrel/) and loads it into state->base.
 bool LoadBase(ToolState* state, std::string* error);
@@ -118,13 +127,28 @@ bool ChooseFileType(ToolState* state, const TypeChoice& choice, std::string* err
 // disjoint (FinishRegions).
 bool ColorLines(ToolState* state, bool finish, std::string* error);
 
+// Colours the text as ColorLines does, but a window of at most `window`
+// lines at a time, so that only one window's spans are held at once: for
+// each window, a fresh region list of its lines, ParseRange over them
+// (resuming in the blocks the context recorded up to there), FinishRegions
+// with finish, then sink(first line, line count) while state->regions
+// holds them (record k is line first + k - 1). The spans are those of one
+// whole parse. A window of 0 or less parses all lines in one window.
+template <typename Sink>
+bool ColorInWindows(ToolState* state, bool finish, int window, Sink&& sink, std::string* error);
+
 // The schemes of the loaded base for --list, one line each: name,
 // description, and the Files patterns of the base's documents that choose
 // the scheme (read from state->basePath and the documents it includes).
+// Schemes with neither a description nor a pattern are left out.
 std::string ListSchemes(const ToolState& state);
 
 // LoadBase, ChooseFileType by state->filePath, ColorLines.
 bool ColorAllLines(ToolState* state, bool finish, std::string* error);
+
+// Makes the context of state's text (no region list yet); false when no
+// memory was left.
+bool StartColoring(ToolState* state, std::string* error);
 
 // Frees the context (with its regions), the line table and the text, so
 // the next text can be read with the same library and base.
@@ -133,5 +157,26 @@ void ReleaseText(ToolState* state);
 // Frees in this order: context (with its regions), base, line table, text,
 // library. Safe on a partly filled state.
 void ReleaseTool(ToolState* state);
+
+template <typename Sink>
+bool ColorInWindows(ToolState* state, bool finish, int window, Sink&& sink, std::string* error) {
+  if (!StartColoring(state, error)) return false;
+  const TintrelTable& t = state->table;
+  int count = static_cast<int>(state->lines.size());
+  if (window <= 0 || window > count) window = count;
+  for (int first = 0; first < count; first += window) {
+    int lines = count - first < window ? count - first : window;
+    // A fresh list frees the spans of the window before.
+    state->regions = t.CreateRegionList(state->context, lines);
+    if (!state->regions) {
+      *error = "out of memory for the spans of " + std::to_string(lines) + " lines";
+      return false;
+    }
+    t.ParseRange(state->context, first, first, lines, lines);
+    if (finish) t.FinishRegions(state->context);
+    sink(first, lines);
+  }
+  return true;
+}
 
 }  // namespace toolcommon

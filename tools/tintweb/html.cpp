@@ -138,51 +138,77 @@ bool IsValidUtf8(const char* text, std::size_t size) {
   return true;
 }
 
-void WriteHtml(const toolcommon::ToolState& state, const HtmlOptions& options, PageOutput* out) {
-  int pageColor = state.info.color;
-  std::size_t size = state.text.empty() ? 0 : state.text.size() - 1;  // without the zero byte after it
-  out->Append("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"");
-  out->Append(IsValidUtf8(state.text.data(), size) ? "utf-8" : "windows-1252");
-  out->Append("\">\n<title>");
-  EscapeHtml(options.title, out);
-  out->Append("</title>\n<style>\n");
-  out->Append(StyleSheet(options, pageColor).c_str());
-  out->Append("</style>\n</head>\n<body>\n<pre>");
+namespace {
 
-  std::string tags[256];  // opening tags by colour, made when first used
-  int count = static_cast<int>(state.lines.size());
-  for (int i = 0; i < count; ++i) {
-    const toolcommon::LineEntry& entry = state.lines[static_cast<std::size_t>(i)];
-    const char* line = state.text.data() + entry.offset;
-    const long long length = entry.length;
-    if (options.lineNumbers) {
-      out->Append("<span class=\"line\" id=\"L");
-      out->Append(std::to_string(i + 1).c_str());
-      out->Append("\">");
-    }
-    // As on the old page: columns in 64 bits, trusted only within the line.
-    long long pos = 0;
-    const ColorRegion* span = state.regions ? state.regions[i + 1].firstSpan : nullptr;
-    for (; span; span = span->next) {
-      if (span->start > pos) {
-        long long upTo = std::min<long long>(span->start, length);
-        if (upTo > pos) EscapeHtml(line + pos, upTo - pos, out);
-        pos = span->start;
-      }
-      long long width = std::max<long long>(static_cast<long long>(span->end) - span->start, 0);
-      long long from = std::min(pos, length), to = std::min(pos + width, length);
-      pos += width;
-      if (to <= from) continue;  // nothing to show: no empty element
-      int color = span->color & 0xff;
-      if (tags[color].empty()) tags[color] = OpenTag(options, color, pageColor);
-      out->Append(tags[color].data(), tags[color].size());
-      EscapeHtml(line + from, to - from, out);
-      out->Append("</span>");
-    }
-    if (pos < length) EscapeHtml(line + pos, length - pos, out);
-    out->Append(options.lineNumbers ? "\n</span>" : "\n");
+class HtmlWriter : public TextWriter {
+ public:
+  HtmlWriter(const toolcommon::ToolState& state, const HtmlOptions& options, PageOutput* out)
+      : state_(state), options_(options), out_(out), pageColor_(state.info.color) {
+    out->Append("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"");
+    out->Append(IsValidUtf8(state.textData, state.textSize) ? "utf-8" : "windows-1252");
+    out->Append("\">\n<title>");
+    EscapeHtml(options.title, out);
+    out->Append("</title>\n<style>\n");
+    out->Append(StyleSheet(options, pageColor_).c_str());
+    out->Append("</style>\n</head>\n<body>\n<pre>");
   }
-  out->Append("</pre>\n</body>\n</html>\n");
+
+  void Lines(int first, int count) override {
+    PageOutput* out = out_;
+    for (int i = first; i < first + count; ++i) {
+      const toolcommon::LineEntry& entry = state_.lines[static_cast<std::size_t>(i)];
+      const char* line = state_.textData + entry.offset;
+      const long long length = entry.length;
+      if (options_.lineNumbers) {
+        out->Append("<span class=\"line\" id=\"L");
+        out->Append(std::to_string(i + 1).c_str());
+        out->Append("\">");
+      }
+      // As on the old page: columns in 64 bits, trusted only within the line.
+      long long pos = 0;
+      const ColorRegion* span = state_.regions ? state_.regions[i - first + 1].firstSpan : nullptr;
+      for (; span; span = span->next) {
+        if (span->start > pos) {
+          long long upTo = std::min<long long>(span->start, length);
+          if (upTo > pos) EscapeHtml(line + pos, upTo - pos, out);
+          pos = span->start;
+        }
+        long long width = std::max<long long>(static_cast<long long>(span->end) - span->start, 0);
+        long long from = std::min(pos, length), to = std::min(pos + width, length);
+        pos += width;
+        if (to <= from) continue;  // nothing to show: no empty element
+        int color = span->color & 0xff;
+        if (tags_[color].empty()) tags_[color] = OpenTag(options_, color, pageColor_);
+        out->Append(tags_[color].data(), tags_[color].size());
+        EscapeHtml(line + from, to - from, out);
+        out->Append("</span>");
+      }
+      if (pos < length) EscapeHtml(line + pos, length - pos, out);
+      out->Append(options_.lineNumbers ? "\n</span>" : "\n");
+    }
+  }
+
+  void Finish() override { out_->Append("</pre>\n</body>\n</html>\n"); }
+
+ private:
+  const toolcommon::ToolState& state_;
+  HtmlOptions options_;
+  PageOutput* out_;
+  int pageColor_;          // the file type's colour
+  std::string tags_[256];  // opening tags by colour, made when first used
+};
+
+}  // namespace
+
+std::unique_ptr<TextWriter> NewHtmlWriter(const toolcommon::ToolState& state, const HtmlOptions& options,
+                                          PageOutput* out) {
+  return std::make_unique<HtmlWriter>(state, options, out);
+}
+
+void WriteHtml(const toolcommon::ToolState& state, const HtmlOptions& options, PageOutput* out) {
+  HtmlWriter writer(state, options, out);
+  writer.Lines(0, static_cast<int>(state.lines.size()));
+  writer.Finish();
 }
 
 }  // namespace tintweb

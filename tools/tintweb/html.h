@@ -4,6 +4,7 @@
 // IsValidUtf8, WriteHtml.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "tools/common/toolcommon.h"
@@ -22,6 +23,10 @@ struct HtmlOptions {
 // True when size bytes of text are well-formed UTF-8 (no overlong forms,
 // no surrogates, nothing above U+10FFFF).
 bool IsValidUtf8(const char* text, std::size_t size);
+
+// The html page, window by window (see TextWriter).
+std::unique_ptr<TextWriter> NewHtmlWriter(const toolcommon::ToolState& state, const HtmlOptions& options,
+                                          PageOutput* out);
 
 // Writes the page of a text whose lines have been coloured and finished.
 void WriteHtml(const toolcommon::ToolState& state, const HtmlOptions& options, PageOutput* out);

@@ -9,12 +9,14 @@
 // line on standard error.
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
-#include <filesystem>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <map>
+#include <filesystem>
+#include <memory>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,12 +34,17 @@ namespace {
 namespace fs = std::filesystem;
 using toolcommon::ToolState;
 
+// Lines coloured at a time: enough that the per-window calls cost nothing,
+// few enough that the spans held stay small (a few MB at most).
+constexpr int kWindowLines = 4096;
+
 // How every page of the run is made.
 struct Render {
   std::string format = "page";  // page, html or ansi
   tintweb::HtmlOptions html;    // theme (also the page's), title, numbers, styles
   bool titleGiven = false;      // --title: the same title on every page
   toolcommon::TypeChoice choice;
+  int window = kWindowLines;    // lines coloured and written at a time; 0: all at once
 };
 
 // One text to make a page of, and where the page goes ("" = standard output).
@@ -55,33 +62,61 @@ std::string DisplayName(const std::string& input, const Render& render) {
   return name.empty() ? input : name;
 }
 
-// Writes the coloured text of state in the run's format.
-void WriteText(const ToolState& state, const Render& render, const std::string& input,
-               tintweb::PageOutput* out) {
-  if (render.format == "html") {
-    tintweb::HtmlOptions html = render.html;
-    if (!render.titleGiven) html.title = DisplayName(input, render);
-    tintweb::WriteHtml(state, html, out);
-  } else if (render.format == "ansi") {
-    int count = static_cast<int>(state.lines.size());
-    tintshow::ShownText text{toolcommon::GetLine, count, state.regions,
-                             static_cast<unsigned char>(state.info.color)};
+// The ansi format: each line as tintshow writes it to a pipe.
+class AnsiWriter : public tintweb::TextWriter {
+ public:
+  AnsiWriter(const ToolState& state, tintweb::PageOutput* out) : state_(state), out_(out) {}
+  void Lines(int first, int count) override {
+    tintshow::ShownText text{toolcommon::GetLine, static_cast<int>(state_.lines.size()), state_.regions,
+                             static_cast<unsigned char>(state_.info.color)};
     std::string lines;
-    for (int line = 0; line < count; ++line) {
+    for (int line = first; line < first + count; ++line) {
       tintshow::AppendAnsiLine(&lines, text, line);
-      if (lines.size() >= 1 << 16 || line + 1 == count) {
-        out->Append(lines.data(), lines.size());
+      if (lines.size() >= 1 << 16 || line + 1 == first + count) {
+        out_->Append(lines.data(), lines.size());
         lines.clear();
       }
     }
-  } else {
-    tintweb::WritePage(state, render.html.theme, out);
   }
+  void Finish() override {}
+
+ private:
+  const ToolState& state_;
+  tintweb::PageOutput* out_;
+};
+
+// Colours the text of state (its file type chosen) window by window and
+// writes each window in the run's format as soon as it is coloured, so the
+// spans of one window only are held at a time.
+bool WriteText(ToolState* state, const Render& render, const std::string& input, tintweb::PageOutput* out,
+               std::string* error) {
+  std::unique_ptr<tintweb::TextWriter> writer;
+  if (render.format == "html") {
+    tintweb::HtmlOptions html = render.html;
+    if (!render.titleGiven) html.title = DisplayName(input, render);
+    writer = tintweb::NewHtmlWriter(*state, html, out);
+  } else if (render.format == "ansi") {
+    writer = std::make_unique<AnsiWriter>(*state, out);
+  } else {
+    writer = tintweb::NewPageWriter(*state, render.html.theme, out);
+  }
+  // tintshow paints the spans as the engine left them; the pages need them finished.
+  bool finish = render.format != "ansi";
+  if (render.window <= 0) {
+    // The whole text in one parse, as of old.
+    if (!toolcommon::ColorLines(state, finish, error)) return false;
+    writer->Lines(0, static_cast<int>(state->lines.size()));
+  } else {
+    auto sink = [&writer](int first, int count) { writer->Lines(first, count); };
+    if (!toolcommon::ColorInWindows(state, finish, render.window, sink, error)) return false;
+  }
+  writer->Finish();
+  return true;
 }
 
 // A page written to a temporary file beside path, which replaces path only
 // once the page is whole: a failure leaves an old file as it was.
-bool WriteFileAtomically(const ToolState& state, const Render& render, const Job& job, std::string* error) {
+bool WriteFileAtomically(ToolState* state, const Render& render, const Job& job, std::string* error) {
   // A name no other writer (thread or process) picks at the same time.
   static std::atomic<unsigned> serial{0};
   static const unsigned run = std::random_device{}();
@@ -94,8 +129,7 @@ bool WriteFileAtomically(const ToolState& state, const Render& render, const Job
     return false;
   }
   tintweb::PageOutput out(file);
-  WriteText(state, render, job.input, &out);
-  bool ok = out.Finish(error);
+  bool ok = WriteText(state, render, job.input, &out, error) && out.Finish(error);
   if (std::fclose(file) != 0 && ok) {
     *error = std::string("cannot write the page: ") + std::strerror(errno);
     ok = false;
@@ -117,16 +151,14 @@ bool WriteFileAtomically(const ToolState& state, const Render& render, const Job
 
 // Colours one text with a bound library and a loaded base, and writes its page.
 bool MakePage(ToolState* state, const Render& render, const Job& job, std::string* error) {
-  bool ok = toolcommon::ReadTextFile(job.input.c_str(), state, error) &&
-            toolcommon::ChooseFileType(state, render.choice, error) &&
-            toolcommon::ColorLines(state, /*finish=*/render.format != "ansi", error);
+  bool ok = toolcommon::MapTextFile(job.input.c_str(), state, error) &&
+            toolcommon::ChooseFileType(state, render.choice, error);
   if (ok) {
     if (job.output.empty()) {
       tintweb::PageOutput out(stdout);
-      WriteText(*state, render, job.input, &out);
-      ok = out.Finish(error);
+      ok = WriteText(state, render, job.input, &out, error) && out.Finish(error);
     } else {
-      ok = WriteFileAtomically(*state, render, job, error);
+      ok = WriteFileAtomically(state, render, job, error);
     }
   }
   toolcommon::ReleaseText(state);
@@ -142,14 +174,17 @@ bool StartTool(ToolState* state, std::string* error) {
 std::vector<Job> DirectoryJobs(const std::vector<std::string>& files, const std::string& dir,
                                const Render& render) {
   const char* extension = render.format == "ansi" ? ".ansi" : ".html";
-  std::map<std::string, int> seen;
+  auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+  };
+  std::set<std::string> taken;  // page names given so far, in lower case
   std::vector<Job> jobs;
   for (const std::string& input : files) {
     std::string name = DisplayName(input, render);
-    std::string key = name;
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-    int n = ++seen[key];
-    std::string page = name + (n > 1 ? "-" + std::to_string(n) : "") + extension;
+    std::string page = name + extension;
+    for (int n = 2; taken.count(lower(page)); ++n) page = name + "-" + std::to_string(n) + extension;
+    taken.insert(lower(page));
     jobs.push_back(Job{input, (fs::path(dir) / page).string(), ""});
   }
   return jobs;
@@ -174,10 +209,16 @@ void RunJobs(std::vector<Job>* jobs, int workers, ToolState* first, const Render
   workers = std::max(1, std::min<int>(workers, static_cast<int>(jobs->size())));
   std::vector<ToolState> states(static_cast<std::size_t>(workers - 1));
   std::vector<std::thread> threads;
+  // One load at a time: the loader opens the base's files without sharing
+  // (in the Windows build a second open of the same file meanwhile fails).
+  std::mutex loading;
   for (ToolState& state : states) {
     threads.emplace_back([&, s = &state] {
       std::string error;
-      StartTool(s, &error);
+      {
+        std::lock_guard<std::mutex> lock(loading);
+        StartTool(s, &error);
+      }
       work(s, error);
       toolcommon::ReleaseTool(s);
     });
@@ -219,6 +260,9 @@ int main(int argc, char** argv) {
   app.add_option("--title", render.html.title, "with html: the page's title (default: the file's name)")
       ->option_text("TEXT");
   app.add_flag("--inline-styles", render.html.inlineStyles, "with html: style attributes instead of a stylesheet");
+  // Not for users: the window of lines, for tests and measurements (0: one
+  // ParseLines over the whole text).
+  app.add_option("--window-lines", render.window, "")->group("");
   int status = 0;
   if (!cli.Parse(argc, argv, &status)) return status;
   const toolcommon::CommonOptions& common = cli.Common();

@@ -196,46 +196,74 @@ class SpanTags {
 
 }  // namespace
 
+namespace {
+
+// The old page, window by window: the header when made, each window's
+// lines, the footer at Finish.
+class PageWriter : public TextWriter {
+ public:
+  PageWriter(const toolcommon::ToolState& state, const Theme& theme, PageOutput* out)
+      : state_(state), out_(out), tags_(theme, state.info.color) {
+    int pageColor = state.info.color;
+    out->Append("<html>\n<body bgcolor=");
+    AppendRgb(theme, pageColor >> 4, out);
+    out->Append(" text=");
+    AppendRgb(theme, pageColor, out);
+    out->Append(">\n<pre>\n Created with tintrel library\n\n");
+  }
+
+  // Columns are kept in 64 bits: a span's numbers come from the library and
+  // are only trusted as far as the line's own characters go.
+  void Lines(int first, int count) override {
+    PageOutput* out = out_;
+    for (int i = first; i < first + count; ++i) {
+      const toolcommon::LineEntry& entry = state_.lines[static_cast<std::size_t>(i)];
+      const char* line = state_.textData + entry.offset;
+      const long long length = entry.length;
+      long long pos = 0;
+      // Record k of the region list (k >= 1) holds line first + k - 1.
+      const ColorRegion* span = state_.regions ? state_.regions[i - first + 1].firstSpan : nullptr;
+      for (; span; span = span->next) {
+        if (span->start > pos) {
+          long long upTo = std::min<long long>(span->start, length);
+          if (upTo > pos) EscapePiece(line + pos, static_cast<int>(upTo - pos), out);
+          pos = span->start;
+        }
+        long long width = std::max<long long>(static_cast<long long>(span->end) - span->start, 0);
+        long long from = std::min(pos, length), to = std::min(pos + width, length);
+        tags_.Open(span->color, out);
+        if (to > from) EscapePiece(line + from, static_cast<int>(to - from), out);
+        tags_.Close(span->color, out);
+        pos += width;
+      }
+      if (pos < length) EscapePiece(line + pos, static_cast<int>(length - pos), out);
+      out->Append("\n", 1);
+    }
+  }
+
+  void Finish() override { out_->Append("</body></html>"); }
+
+ private:
+  const toolcommon::ToolState& state_;
+  PageOutput* out_;
+  SpanTags tags_;
+};
+
+}  // namespace
+
+std::unique_ptr<TextWriter> NewPageWriter(const toolcommon::ToolState& state, const Theme& theme,
+                                          PageOutput* out) {
+  return std::make_unique<PageWriter>(state, theme, out);
+}
+
 void WritePage(const toolcommon::ToolState& state, PageOutput* out) {
   WritePage(state, ConsoleTheme(), out);
 }
 
 void WritePage(const toolcommon::ToolState& state, const Theme& theme, PageOutput* out) {
-  int pageColor = state.info.color;
-  out->Append("<html>\n<body bgcolor=");
-  AppendRgb(theme, pageColor >> 4, out);
-  out->Append(" text=");
-  AppendRgb(theme, pageColor, out);
-  out->Append(">\n<pre>\n Created with tintrel library\n\n");
-
-  // Columns are kept in 64 bits: a span's numbers come from the library and
-  // are only trusted as far as the line's own characters go.
-  SpanTags tags(theme, pageColor);
-  int count = static_cast<int>(state.lines.size());
-  for (int i = 0; i < count; ++i) {
-    const toolcommon::LineEntry& entry = state.lines[static_cast<std::size_t>(i)];
-    const char* line = state.text.data() + entry.offset;
-    const long long length = entry.length;
-    long long pos = 0;
-    // Record k of the region list (k >= 1) holds line k - 1.
-    const ColorRegion* span = state.regions ? state.regions[i + 1].firstSpan : nullptr;
-    for (; span; span = span->next) {
-      if (span->start > pos) {
-        long long upTo = std::min<long long>(span->start, length);
-        if (upTo > pos) EscapePiece(line + pos, static_cast<int>(upTo - pos), out);
-        pos = span->start;
-      }
-      long long width = std::max<long long>(static_cast<long long>(span->end) - span->start, 0);
-      long long from = std::min(pos, length), to = std::min(pos + width, length);
-      tags.Open(span->color, out);
-      if (to > from) EscapePiece(line + from, static_cast<int>(to - from), out);
-      tags.Close(span->color, out);
-      pos += width;
-    }
-    if (pos < length) EscapePiece(line + pos, static_cast<int>(length - pos), out);
-    out->Append("\n", 1);
-  }
-  out->Append("</body></html>");
+  PageWriter writer(state, theme, out);
+  writer.Lines(0, static_cast<int>(state.lines.size()));
+  writer.Finish();
 }
 
 }  // namespace tintweb

@@ -58,6 +58,21 @@ class PageOutput {
 // stopping at a first zero byte.
 void EscapeMarkup(const char* text, int length, PageOutput* out);
 
+// A format written window by window: made (which writes the head) once the
+// text's file type is known, then Lines for each window of coloured lines
+// in order, then Finish. Lines(first, count) reads line first + k - 1 from
+// record k of state.regions (finished: sorted, disjoint spans).
+class TextWriter {
+ public:
+  virtual ~TextWriter() = default;
+  virtual void Lines(int first, int count) = 0;
+  virtual void Finish() = 0;
+};
+
+// The old page, window by window.
+std::unique_ptr<TextWriter> NewPageWriter(const toolcommon::ToolState& state, const Theme& theme,
+                                          PageOutput* out);
+
 // Writes the whole page of a text whose lines have been coloured and
 // finished (each line's spans sorted and disjoint), in the console's
 // colours or in a theme's.

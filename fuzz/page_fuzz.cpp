@@ -4,10 +4,13 @@
 // entities read back, must be the text line by line (a zero byte ends the
 // piece of text that holds it, so such a line keeps at least its part before
 // the zero). The lines are coloured by a small base through the library table.
+// The page written window by window, as tintweb streams a large file (each
+// window parsed with ParseRange where the last one ended), is the same page.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,16 @@ std::string PageText(const std::string& page) {
   return out;
 }
 
+// The whole of a temporary stream, which is then closed.
+std::string ReadBack(std::FILE* stream) {
+  std::string text;
+  std::rewind(stream);
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) text.append(buffer, n);
+  std::fclose(stream);
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -108,6 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   toolcommon::ToolState state;
   state.text.assign(data, data + size);
   state.text.push_back('\0');
+  state.textData = state.text.data();
+  state.textSize = size;
   state.lines = toolcommon::SplitLines(state.text.data(), size);
   CheckLineTable(state.text, size, state.lines);
   const int count = static_cast<int>(state.lines.size());
@@ -131,14 +146,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tintweb::WritePage(state, &out);
     Check(out.Finish(&error), "the page is written");
   }
-  std::string page;
-  std::rewind(stream);
-  char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) page.append(buffer, n);
-  std::fclose(stream);
+  std::string page = ReadBack(stream);
+  t.FreeParseContext(state.context);
+
+  // The same page window by window.
+  const int height = 1 + static_cast<int>(size % 5);
+  state.context = t.CreateParseContext();
+  Check(state.context != nullptr, "CreateParseContext");
+  t.SetLineSource(state.context, toolcommon::GetLine, nullptr);
+  t.SetContextFileType(state.context, gType, gType, state.info.scheme);
+  state.regions = t.CreateRegionList(state.context, height);
+  Check(state.regions != nullptr, "CreateRegionList for a window");
+  stream = std::tmpfile();
+  Check(stream != nullptr, "tmpfile");
+  {
+    tintweb::PageOutput out(stream);
+    const tintweb::Theme theme = tintweb::ConsoleTheme();  // the writer keeps a reference
+    std::unique_ptr<tintweb::TextWriter> writer = tintweb::NewPageWriter(state, theme, &out);
+    for (int first = 0; first < count; first += height) {
+      int shown = first + height < count ? height : count - first;
+      Check(t.ParseRange(state.context, first, first, shown, shown) == first + shown, "ParseRange");
+      Check(t.FinishRegions(state.context) == 1, "FinishRegions of a window");
+      writer->Lines(first, shown);
+    }
+    writer->Finish();
+    Check(out.Finish(&error), "the windowed page is written");
+  }
+  std::string windowed = ReadBack(stream);
   t.FreeParseContext(state.context);
   state.context = nullptr;
   state.regions = nullptr;
+  Check(windowed == page, "the page written window by window is the whole page");
 
   const std::string kHead = " Created with tintrel library\n\n";
   std::size_t head = page.find(kHead);

@@ -84,4 +84,5 @@ std::string Hex(int value);
 void MakeStartupInfo(PluginStartupInfo* info);
 
 // Runs the script file; false (after a message on stderr) on a bad line.
+// Either way a started plug-in has had its ExitFAR when it returns.
 bool RunScript(const std::string& path);

@@ -496,6 +496,7 @@ bool RunScript(const std::string& path) {
   std::ifstream in(fs::path(path), std::ios::binary);
   if (!in) return Fail("cannot read the script " + path);
   std::string text;
+  bool ok = true;
   while (std::getline(in, text)) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     std::size_t hash = text.find('#');
@@ -505,11 +506,16 @@ bool RunScript(const std::string& path) {
     for (std::string word; words >> word;) line.words.push_back(word);
     if (line.words.empty()) continue;
     Print(0, "> " + line.rest(0));
-    if (!RunLine(line)) return false;
+    if (!RunLine(line)) {
+      ok = false;
+      break;
+    }
   }
+  // A started plug-in is always let go before the library is unloaded, even
+  // after a script error: its watcher thread runs in the library's code.
   if (host.started && !host.exited) {
-    Print(0, "> (end of script)");
+    Print(0, ok ? "> (end of script)" : "> (script error)");
     Exit();
   }
-  return true;
+  return ok;
 }

@@ -67,7 +67,9 @@ SettingsResult QuerySettingsValue(SettingsKey* key, std::string_view name, std::
                                   void* buffer, std::uint32_t* size);
 
 // Writes value name of key: type and exactly size bytes of data (which may be
-// null when size is 0). Replaces an existing value of that name.
+// null when size is 0). Replaces an existing value of that name. kFailed when
+// the store cannot be written, a store file that is read-only for us (or
+// another user's) included; the store is then left as it was.
 SettingsResult SetSettingsValue(SettingsKey* key, std::string_view name, std::uint32_t type,
                                 const void* data, std::uint32_t size);
 

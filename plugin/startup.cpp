@@ -16,6 +16,19 @@ namespace {
 
 PluginState gPlugin;
 
+// ExitFAR leaves the base and the editor records (with their contexts) in
+// place, since the host may start the plug-in again. They are freed when the
+// library itself goes: this object is destroyed at unload (or at process
+// end), before gPlugin, which is defined ahead of it.
+struct ReleasedAtUnload {
+  ~ReleasedAtUnload() {
+    FreeEditorList();
+    gPlugin.current = nullptr;
+    if (gPlugin.base) FreeColorBase(gPlugin.base);
+    gPlugin.base = nullptr;
+  }
+} gReleasedAtUnload;
+
 // The name-and-version banner written to "Ver": exactly 42 bytes.
 constexpr char kBanner[] = "Tintrel 1.0 syntax colouring for editors  ";
 static_assert(sizeof(kBanner) - 1 == 42, "the banner is 42 bytes");

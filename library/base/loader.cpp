@@ -284,6 +284,12 @@ bool BuildColorBase(ColorBase* base, const char* data, int length) {
   } catch (const std::bad_alloc&) {
     state.outOfMemory = true;
   }
+  if (state.outOfMemory) {
+    // What was read stops short of the document: that is no base of it, so
+    // the load fails and the half-built base goes.
+    ReleaseLists(base);
+    return false;
+  }
   ResolveSchemeNames(base);
   ReleaseDefines(base);
   base->defineCount = 0;

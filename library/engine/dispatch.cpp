@@ -124,13 +124,13 @@ void CollectKeywordBytes(const Scheme* scheme, SchemeDispatch* table) {
 }
 
 // The tables in the order the lookup takes them (VisitKeywordTables); empty
-// tables are left out.
-void IndexKeywordTables(const Scheme* scheme, SchemeDispatch* table) {
+// tables are left out. False when memory ran out.
+bool IndexKeywordTables(const Scheme* scheme, SchemeDispatch* table) {
   int sets = scheme->keywordSetCount;
   if (sets > kMaxKeywordSets) sets = kMaxKeywordSets;
-  if (sets <= 0) return;
+  if (sets <= 0) return true;
   table->keywordTables = static_cast<KeywordIndex*>(std::calloc(2 * sets, sizeof(KeywordIndex)));
-  if (!table->keywordTables) return;
+  if (!table->keywordTables) return false;
   VisitKeywordTables(scheme, [&](const KeywordEntry* entries, int count, bool fold) {
     KeywordIndex& index = table->keywordTables[table->keywordTableCount++];
     index.entries = entries;
@@ -145,14 +145,30 @@ void IndexKeywordTables(const Scheme* scheme, SchemeDispatch* table) {
     }
     return false;
   });
+  return true;
 }
 
+void FreeDispatchTable(SchemeDispatch* table) {
+  std::free(table->rules);
+  std::free(table->masks);
+  std::free(table->keywordTables);
+  std::free(table->filters);
+  std::free(table->filtered);
+  std::free(table);
+}
+
+// Null when memory runs out: a table missing a part would be kept for the
+// context's life (a keyword index missing loses the scheme's keywords), so
+// none is kept, the line is parsed without one, and the next line tries again.
 SchemeDispatch* BuildDispatch(Scheme* scheme) {
   auto* table = static_cast<SchemeDispatch*>(std::calloc(1, sizeof(SchemeDispatch)));
   if (!table) return nullptr;
   table->scheme = scheme;
   CollectKeywordBytes(scheme, table);
-  IndexKeywordTables(scheme, table);
+  if (!IndexKeywordTables(scheme, table)) {
+    FreeDispatchTable(table);
+    return nullptr;
+  }
   table->wordBytes = WordByteSet();
   // Column kinds: the byte before decides the rule class (word character of
   // the patterns or not) and the keyword word test (IsWordByte or not);
@@ -171,8 +187,12 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
   }
 
   Rule** rules = static_cast<Rule**>(std::malloc(sizeof(Rule*) * kMaxDispatchRules));
+  if (!rules) {
+    FreeDispatchTable(table);
+    return nullptr;
+  }
   bool switches = true;
-  int count = rules ? FlattenRules(scheme, rules, kMaxDispatchRules, &switches) : -1;
+  int count = FlattenRules(scheme, rules, kMaxDispatchRules, &switches);
   if (count < 0) {
     std::free(rules);
     return table;  // not usable: the plain walk runs, the keyword bytes still help
@@ -184,7 +204,10 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
   table->masks = static_cast<uint64_t*>(std::calloc(words, sizeof(uint64_t)));
   table->filters = static_cast<RuleFilter*>(std::calloc(count > 0 ? count : 1, sizeof(RuleFilter)));
   table->filtered = static_cast<uint64_t*>(std::calloc(table->words, sizeof(uint64_t)));
-  if (!table->masks || !table->filters || !table->filtered) return table;
+  if (!table->masks || !table->filters || !table->filtered) {
+    FreeDispatchTable(table);
+    return nullptr;
+  }
   for (int i = 0; i < count; i++) {
     AnalyseRuleFilter(rules[i]->start, &table->filters[i]);
     if (table->filters[i].active) table->filtered[i / 64] |= uint64_t{1} << (i % 64);
@@ -255,12 +278,7 @@ SchemeDispatch* FindDispatch(ParseContext* context, Scheme* scheme) {
 void FreeDispatchTables(ParseContext* context) {
   for (SchemeDispatch* table = context->dispatchTables; table;) {
     SchemeDispatch* next = table->next;
-    std::free(table->rules);
-    std::free(table->masks);
-    std::free(table->keywordTables);
-    std::free(table->filters);
-    std::free(table->filtered);
-    std::free(table);
+    FreeDispatchTable(table);
     table = next;
   }
   context->dispatchTables = nullptr;

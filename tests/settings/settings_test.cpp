@@ -7,6 +7,7 @@
 // uses a key of its own under Software\TintrelTest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -264,6 +265,47 @@ TEST_F(SettingsTest, HandWrittenFileIsReadAndItsOtherLinesKept) {
   EXPECT_EQ(text, "/x/ColorSet.Hrc");
 }
 
+// Files the fuzzer found whose rewrite lost or changed a line the reader
+// did not understand. Each is rewritten twice: the kept line is in the first
+// rewrite, the second changes nothing, and the value written reads back.
+struct KeptLineCase {
+  const char* name;
+  const char* text;  // the store as found
+  const char* kept;  // text the first rewrite must hold
+};
+
+class KeptLines : public SettingsTest, public ::testing::WithParamInterface<KeptLineCase> {};
+
+TEST_P(KeptLines, SurviveRewrites) {
+  const KeptLineCase& c = GetParam();
+  WriteText(file_, c.text);
+  ASSERT_EQ(platform::WriteSettingsString(key_, "Written", "yes"), SettingsResult::kOk);
+  std::string first = ReadText(file_);
+  EXPECT_NE(first.find(c.kept), std::string::npos) << first;
+  ASSERT_EQ(platform::WriteSettingsString(key_, "Written", "yes"), SettingsResult::kOk);
+  EXPECT_EQ(ReadText(file_), first);
+  std::string text;
+  ASSERT_EQ(platform::ReadSettingsString(key_, "Written", &text), SettingsResult::kOk);
+  EXPECT_EQ(text, "yes");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FuzzFindings, KeptLines,
+    ::testing::Values(
+        // A line that ends in CR (here the only line, without a break).
+        KeptLineCase{"lineEndingInCr", "\r\r", "REGEDIT4\n\r\r\n"},
+        KeptLineCase{"commentEndingInCr", "REGEDIT4\n; note\r\r\n[HKEY_CURRENT_USER\\A]\n",
+                     "; note\r\r\n"},
+        // A broken hex line that ends in backslashes at the end of the file:
+        // kept whole, it must not swallow the section written after it.
+        KeptLineCase{"brokenHexEndingInBackslashes",
+                     "REGEDIT4\n\xff\xff\xff\xff\n[HKEY_Cre\\X]\n\"BrM\"=hex(7):61,00,FRE\\\\\\\\\\\\\\\\",
+                     "\"BrM\"=hex(7):61,00,FRE\\\\\\\\\\\\\\\\\n"},
+        KeptLineCase{"brokenHexEndingInOneBackslash",
+                     "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n\"B\"=hex:zz\\\n\"C\"=dword:00000001\n",
+                     "\"B\"=hex:zz\\\n\"C\"=dword:00000001\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SettingsTest, NamesThatWouldBreakTheFileAreRefused) {
   ASSERT_EQ(platform::WriteSettingsString(key_, "Kept", "x"), SettingsResult::kOk);
   EXPECT_EQ(platform::WriteSettingsString(key_, "a\n[HKEY_CURRENT_USER\\X]", "y"), SettingsResult::kFailed);
@@ -273,12 +315,140 @@ TEST_F(SettingsTest, NamesThatWouldBreakTheFileAreRefused) {
   EXPECT_EQ(ReadText(file_).find("[HKEY_CURRENT_USER\\X]"), std::string::npos);
 }
 
+// The files beside the store (its lock included): a failed write leaves no
+// temporary file behind.
+std::vector<std::string> FilesBeside(const std::filesystem::path& file) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A store the user may not write is not written: the write fails, the file
+// keeps its text and mode, and it still reads. The file's mode decides, for
+// root (whom the kernel lets write anything) as for everyone else.
+TEST_F(SettingsTest, ReadOnlyStoreIsNotReplaced) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(platform::WriteSettingsString(key_, "Kept", "old"), SettingsResult::kOk);
+  const std::string before = ReadText(file_);
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(file_, readOnly);
+  const std::vector<std::string> files = FilesBeside(file_);
+
+  EXPECT_EQ(platform::WriteSettingsString(key_, "Kept", "new"), SettingsResult::kFailed);
+  EXPECT_EQ(platform::WriteSettingsString(key_, "Other", "x"), SettingsResult::kFailed);
+  platform::SettingsKey* key = platform::OpenSettingsKey(key_);
+  EXPECT_EQ(platform::DeleteSettingsValue(key, "Kept"), SettingsResult::kFailed);
+  platform::CloseSettingsKey(key);
+  EXPECT_EQ(ReadText(file_), before);
+  EXPECT_EQ(fs::status(file_).permissions(), readOnly);
+  EXPECT_EQ(FilesBeside(file_), files);
+  std::string text;
+  ASSERT_EQ(platform::ReadSettingsString(key_, "Kept", &text), SettingsResult::kOk);
+  EXPECT_EQ(text, "old");
+
+  // Writable again, it is written again.
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(platform::WriteSettingsString(key_, "Kept", "new"), SettingsResult::kOk);
+  ASSERT_EQ(platform::ReadSettingsString(key_, "Kept", &text), SettingsResult::kOk);
+  EXPECT_EQ(text, "new");
+}
+
+// Only root can hand a file to another user; root must then leave that
+// user's store alone (a rename would also make the file root's), while a
+// store the other user shares for writing may be written.
+TEST_F(SettingsTest, AnotherUsersStoreIsNotReplacedByRoot) {
+  namespace fs = std::filesystem;
+  if (std::system("test \"$(id -u)\" = 0") != 0) GTEST_SKIP() << "needs root to make another user's file";
+  ASSERT_EQ(platform::WriteSettingsString(key_, "Kept", "old"), SettingsResult::kOk);
+  const std::string before = ReadText(file_);
+  ASSERT_EQ(std::system(("chown 65534:65534 '" + file_.string() + "'").c_str()), 0);
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::others_read);
+  EXPECT_EQ(platform::WriteSettingsString(key_, "Kept", "new"), SettingsResult::kFailed);
+  EXPECT_EQ(ReadText(file_), before);
+  EXPECT_EQ(std::system(("test \"$(stat -c %u '" + file_.string() + "')\" = 65534").c_str()), 0);
+
+  fs::permissions(file_, fs::perms::others_write, fs::perm_options::add);
+  EXPECT_EQ(platform::WriteSettingsString(key_, "Kept", "new"), SettingsResult::kOk);
+}
+
 TEST_F(SettingsTest, UnreadableStoreIsAFailureNotAnEmptyStore) {
   std::filesystem::create_directories(file_);  // a directory where the file should be
   SettingsValue value;
   EXPECT_EQ(platform::ReadSettingsValue(key_, "x", &value), SettingsResult::kFailed);
   EXPECT_EQ(platform::WriteSettingsString(key_, "x", "y"), SettingsResult::kFailed);
 }
+#endif
+
+#ifndef _WIN32
+// ---------------------------------------------------------------- i/o faults
+
+// Run only as a child of InputOutputFaults, under the fault shim: writes
+// "Value" and reads it back, expecting the results the parent names.
+TEST(SettingsFaultChild, WriteAndRead) {
+  const char* key = std::getenv("TINTREL_TEST_FAULT_KEY");
+  if (!key || !*key) GTEST_SKIP() << "runs only as a child of the fault test";
+  const std::string expectWrite = std::getenv("TINTREL_TEST_FAULT_WRITE");
+  const std::string expectRead = std::getenv("TINTREL_TEST_FAULT_READ");
+  SettingsResult wrote = platform::WriteSettingsString(key, "Value", "new value, longer than the old");
+  EXPECT_EQ(wrote == SettingsResult::kOk ? "ok" : wrote == SettingsResult::kFailed ? "failed" : "other",
+            expectWrite);
+  std::string text;
+  SettingsResult read = platform::ReadSettingsString(key, "Value", &text);
+  EXPECT_EQ(read == SettingsResult::kOk ? text : read == SettingsResult::kFailed ? "failed" : "other",
+            expectRead);
+}
+
+struct FaultCase {
+  const char* name;
+  const char* fault;       // the shim's setting, NAME=VALUE
+  const char* write;       // what the child's write answers: "ok" or "failed"
+  const char* read;        // what its read gives: the value, or "failed"
+};
+
+class InputOutputFaults : public SettingsTest, public ::testing::WithParamInterface<FaultCase> {};
+
+// Under a full disk or a read error the rewrite fails and the old file stays
+// whole, with no temporary file left beside it; short reads change nothing.
+TEST_P(InputOutputFaults, LeaveTheOldStoreWhole) {
+  const FaultCase& c = GetParam();
+  const std::string shim = platform::ExecutableDirectory() + "tintrel_fault_shim.so";
+  ASSERT_TRUE(std::filesystem::exists(shim)) << shim;
+  for (int i = 0; i < 8; ++i)
+    ASSERT_EQ(platform::WriteSettingsDword(key_, "Other" + std::to_string(i), 7u * i), SettingsResult::kOk);
+  ASSERT_EQ(platform::WriteSettingsString(key_, "Value", "old"), SettingsResult::kOk);
+  const std::string before = ReadText(file_);
+  const std::vector<std::string> files = FilesBeside(file_);
+
+  std::string command = "LD_PRELOAD='" + shim + "' ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 " +
+                        c.fault + " TINTREL_TEST_FAULT_KEY='" + key_ + "' TINTREL_TEST_FAULT_WRITE=" +
+                        c.write + " TINTREL_TEST_FAULT_READ='" + c.read + "' '" +
+                        platform::ExecutableDirectory() + "settings_test' " +
+                        "--gtest_filter=SettingsFaultChild.WriteAndRead >'" + (dir_ / "child.txt").string() + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << ReadText(dir_ / "child.txt");
+
+  if (std::string(c.write) == "failed") {
+    EXPECT_EQ(ReadText(file_), before);
+  }
+  EXPECT_EQ(FilesBeside(file_), files);
+  std::string text;
+  ASSERT_EQ(platform::ReadSettingsString(key_, "Value", &text), SettingsResult::kOk);
+  EXPECT_EQ(text, std::string(c.write) == "ok" ? "new value, longer than the old" : "old");
+  std::uint32_t number = 0;
+  ASSERT_EQ(platform::ReadSettingsDword(key_, "Other7", &number), SettingsResult::kOk);
+  EXPECT_EQ(number, 49u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shim, InputOutputFaults,
+    ::testing::Values(FaultCase{"diskFullAtOnce", "TINTREL_FAULT_WRITE_LIMIT=0", "failed", "old"},
+                      FaultCase{"diskFullMidway", "TINTREL_FAULT_WRITE_LIMIT=40", "failed", "old"},
+                      FaultCase{"shortReads", "TINTREL_FAULT_SHORT_READ=3", "ok",
+                                "new value, longer than the old"},
+                      FaultCase{"readError", "TINTREL_FAULT_READ_ERROR=1", "failed", "failed"}),
+    [](const auto& info) { return std::string(info.param.name); });
 #endif
 
 // ---------------------------------------------------------------- two writers

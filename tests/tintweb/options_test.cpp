@@ -238,6 +238,67 @@ TEST_F(TintwebOptions, OutputFileReplacesOnlyAWholePage) {
   for (const std::string& name : left) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
+#ifndef _WIN32
+// Under the fault shim (LD_PRELOAD): a full disk, at once or midway, and read
+// errors fail with one line and leave the old page (of -o, or in -d's
+// directory) as it was; short reads change nothing.
+struct OutputFault {
+  const char* name;
+  const char* fault;  // the shim's setting
+  const char* error;  // what the one line says after the path, or "" for a run that succeeds
+};
+
+class TintwebFaults : public TintwebOptions, public ::testing::WithParamInterface<OutputFault> {};
+
+TEST_P(TintwebFaults, OldPagesStayWhole) {
+  const OutputFault& c = GetParam();
+  const std::string shim = bin_ + "tintrel_fault_shim.so";
+  ASSERT_TRUE(fs::exists(shim)) << shim;
+  const std::string prefix =
+      "LD_PRELOAD='" + shim + "' ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 " + c.fault + " ";
+  std::string big;
+  while (big.size() < 100000) big += ReadFile(kSamples + "sample.c");
+  const std::string source = Write("big.c", big);
+  const std::string page = Run({source}).out;
+  ASSERT_GT(page.size(), 100000u);
+
+  const fs::path dir = dir_ / "pages";
+  fs::create_directories(dir);
+  const std::string target = (dir_ / "page.html").string();
+  std::ofstream(target, std::ios::binary) << "old page";
+  std::ofstream(dir / "big.c.html", std::ios::binary) << "old page in the directory";
+
+  Outcome single = Start(Tintweb(), {"-o", target, source}, "", prefix);
+  Outcome many = Start(Tintweb(), {"-d", dir.string(), source}, "", prefix);
+  if (*c.error == '\0') {
+    EXPECT_EQ(single.status, 0) << single.err;
+    EXPECT_EQ(many.status, 0) << many.err;
+    EXPECT_TRUE(ReadFile(target) == page);
+    EXPECT_TRUE(ReadFile(dir / "big.c.html") == page);
+  } else {
+    ExpectFailure(single, "tintweb: ");
+    ExpectFailure(many, "tintweb: ");
+    EXPECT_NE(single.err.find(c.error), std::string::npos) << single.err;
+    EXPECT_NE(many.err.find(c.error), std::string::npos) << many.err;
+    EXPECT_EQ(ReadFile(target), "old page");
+    EXPECT_EQ(ReadFile(dir / "big.c.html"), "old page in the directory");
+  }
+  for (const fs::path& where : {fs::path(dir_), dir})
+    for (const auto& entry : fs::directory_iterator(where))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shim, TintwebFaults,
+    ::testing::Values(OutputFault{"diskFullAtOnce", "TINTREL_FAULT_WRITE_LIMIT=0",
+                                  ".html: cannot write the page: No space left on device"},
+                      OutputFault{"diskFullMidway", "TINTREL_FAULT_WRITE_LIMIT=70000",
+                                  ".html: cannot write the page: No space left on device"},
+                      OutputFault{"readError", "TINTREL_FAULT_READ_ERROR=1", "registry.reg"},
+                      OutputFault{"shortReads", "TINTREL_FAULT_SHORT_READ=7", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+#endif
+
 // ---------------------------------------------------------------- -d and -j
 
 TEST_F(TintwebOptions, OutputDirectoryWritesEveryGoodPage) {

@@ -139,7 +139,7 @@ const char* TINTREL_CALL EditorLineSource(int line, int* length) {
   EditorGetString request{line, nullptr, 0};
   if (!HostEditor(ECTL_GETSTRING, &request) || !request.StringText) return nullptr;
   int count = request.StringLength < 0 ? 0 : request.StringLength;
-  if (count > kMaxLineLength) count = kMaxLineLength;
+  if (count > kMaxEditorLineLength) count = kMaxEditorLineLength;
   if (length) *length = count;
   return request.StringText;
 }

@@ -30,10 +30,10 @@ struct EditorRecord {
   int regionLines;        // lines the region list holds (at least 100)
 };
 
-constexpr int kNoPendingLine = 16777216;  // PendingEditLine: none
-constexpr int kRegionLines = 100;         // region list of a record, at least
-constexpr int kMaxRegionLines = 4096;     // and at most, whatever the window claims
-constexpr int kMaxLineLength = 3666;      // characters of a line the engine sees
+constexpr int kNoPendingLine = 16777216;    // PendingEditLine: none
+constexpr int kRegionLines = 100;           // region list of a record, at least
+constexpr int kMaxRegionLines = 4096;       // and at most, whatever the window claims
+constexpr int kMaxEditorLineLength = 3666;  // characters of a line the engine sees
 
 // The plug-in's global state. Everything but the three atomics is touched by
 // the host's thread only; the BaseWatcher reads switchedOff and writes

@@ -11,7 +11,7 @@
 
 #include "bench/engine/c_sample.h"
 #include "library/base/base.h"
-#include "library/engine/context.h"
+#include "library/engine/dispatch.h"
 #include "library/engine/engine.h"
 
 namespace {

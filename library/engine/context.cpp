@@ -5,6 +5,7 @@
 #include <new>
 
 #include "library/engine/context.h"
+#include "library/engine/dispatch.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ ParseContext* CreateParseContext() {
   }
   ResetRoot(&context->root);
   context->currentBlock = &context->root;
+  context->budgetLine = -1;
   return context;
 }
 

@@ -163,7 +163,7 @@ void ReadInclude(LoadState* state, const MarkupNode* element) {
   if (!platform::ReadWholeFile(path.c_str(), platform::FileSharing::ReadWrite, &bytes, &size))
     return;
   if (size > 0 && bytes) {
-    MarkupNode root;
+    MarkupDocument root;
     ParseMarkup(&root, bytes, static_cast<int>(size));
     state->includeChain.push_back(key);
     ReadBaseElements(state, root.next);
@@ -266,7 +266,7 @@ bool BuildColorBase(ColorBase* base, const char* data, int length) {
   base->defines = nullptr;
   base->defineCount = 0;
   base->defineIndex = nullptr;
-  MarkupNode root;
+  MarkupDocument root;
   ParseMarkup(&root, data, length);
   const MarkupNode* element = root.next;
   while (element && !IsElement(element, "Tintrel")) element = element->next;

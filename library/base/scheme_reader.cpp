@@ -29,13 +29,20 @@ RegExp* NewPattern(const char* text, int noMove) {
   return re;
 }
 
+// Color0 .. Color9 in one pass over the attributes: an attribute named
+// "Color" and one digit (ASCII case folded) sets that colour unless an
+// earlier one did, as looking each name up in turn would.
 void ReadRuleColors(const ColorBase* base, const MarkupNode* element, Rule* rule) {
-  char name[] = "Color0";
-  for (int i = 0; i < kRuleColorCount; ++i) {
-    name[5] = static_cast<char>('0' + i);
-    int32_t color = 255;
-    GetColorAttribute(base, element, name, &color);
-    rule->colors[i] = static_cast<uint8_t>(color & 0xFF);  // the low byte only
+  bool given[kRuleColorCount] = {};
+  for (int i = 0; i < kRuleColorCount; ++i) rule->colors[i] = 255;
+  for (int32_t a = 0; a < element->attributeCount && a < kMaxMarkupAttributes; ++a) {
+    const char* name = element->attributes[a].name;
+    if (!name || !EqualNoCasePrefix(name, "Color", 5)) continue;
+    int digit = name[5] - '0';
+    if (digit < 0 || digit >= kRuleColorCount || name[6] != '\0' || given[digit]) continue;
+    given[digit] = true;
+    int32_t color = ResolveColorValue(base, element->attributes[a].value);
+    rule->colors[digit] = static_cast<uint8_t>(color & 0xFF);  // the low byte only
   }
 }
 

@@ -145,10 +145,15 @@ bool ReadScheme(LoadState* state, const MarkupNode* element, Scheme* scheme) {
   }
   scheme->description = CopyString(description);
 
-  // Counting pass: room for every Word and Symb of each case mode.
+  // Counting pass: room for every Word and Symb of each case mode, and for
+  // every other child as a rule.
   int32_t capacity[2] = {0, 0};  // case-sensitive, case-insensitive
+  int32_t ruleRoom = 1;          // the trailing empty record
   for (const MarkupNode* child = element->firstChild; child; child = child->next) {
-    if (!IsElement(child, "KeyWords")) continue;
+    if (!IsElement(child, "KeyWords")) {
+      ++ruleRoom;
+      continue;
+    }
     int32_t& room = capacity[GroupMatchesCase(child) ? 0 : 1];
     for (const MarkupNode* word = child->firstChild; word; word = word->next) {
       if (IsKeywordElement(word)) ++room;
@@ -167,16 +172,17 @@ bool ReadScheme(LoadState* state, const MarkupNode* element, Scheme* scheme) {
   scheme->nocaseCounts[0] = 0;
   scheme->keywordSetCount = 1;
 
-  Rule* rule = static_cast<Rule*>(std::calloc(1, sizeof(Rule)));
+  // The rules are one array (the list runs through it in order, ending with
+  // an empty record), so a scheme costs one allocation however many it has.
+  Rule* rule = static_cast<Rule*>(std::calloc(static_cast<size_t>(ruleRoom), sizeof(Rule)));
   scheme->rules = rule;
   scheme->ruleCount = 0;
   for (const MarkupNode* child = element->firstChild; child && rule; child = child->next) {
     if (IsElement(child, "KeyWords")) {
       ReadKeywords(state->base, child, scheme, capacity);
     } else if (ReadRule(state->base, child, scheme, rule)) {
-      Rule* next = static_cast<Rule*>(std::calloc(1, sizeof(Rule)));
-      rule->next = next;
-      rule = next;
+      rule->next = rule + 1;  // within the array: every rule had a record counted
+      rule = rule->next;
       scheme->ruleCount++;
     }
   }
@@ -191,15 +197,12 @@ void DestroyScheme(Scheme* scheme) {
   if (!scheme) return;
   std::free(scheme->description);
   std::free(scheme->name);
-  Rule* rule = scheme->rules;
-  while (rule) {
-    Rule* next = rule->next;
+  for (Rule* rule = scheme->rules; rule; rule = rule->next) {
     if (rule->start) FreeRegExp(rule->start);
     if (rule->end) FreeRegExp(rule->end);
     std::free(rule->schemeName);
-    std::free(rule);
-    rule = next;
   }
+  std::free(scheme->rules);  // one array for all of them
   // Only set 0 belongs to the scheme; later sets point into other schemes.
   std::free(scheme->caseTables[0]);
   std::free(scheme->nocaseTables[0]);

@@ -406,17 +406,16 @@ class Reader {
   // the end of the input.
   bool ReadTag(size_t lt, size_t* pos) {
     size_t q = lt + 1;
-    char quote = 0;
-    while (q < n_) {
-      char c = d_[q];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
+    for (;;) {
+      while (q < n_ && d_[q] != '>' && d_[q] != '"' && d_[q] != '\'') ++q;
+      if (q >= n_ || d_[q] == '>') break;
+      // A quoted stretch (most of a tag's bytes) ends at the same quote.
+      const void* close = std::memchr(d_ + q + 1, d_[q], n_ - q - 1);
+      if (!close) {
+        q = n_;
         break;
       }
-      ++q;
+      q = static_cast<size_t>(static_cast<const char*>(close) - d_) + 1;
     }
     *pos = q < n_ ? q + 1 : n_;
     if (lt + 1 < n_ && d_[lt + 1] == '/') {

@@ -78,29 +78,30 @@ struct SchemeDispatch {
 // The line tests of a start pattern, from its facts (none when they show
 // nothing).
 void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter);
-// Takes the rule's line tests on a new visit of a line: where the last byte
-// outside endSet lies, and nothing known yet of the required bytes.
-void TakeLineTests(ParseContext* context, RuleFilter* filter);
-// Finds the first column from the context's column on whose byte is in
-// requiredSet, into nextRequired (-1 for none).
-void FindNextRequired(ParseContext* context, RuleFilter* filter);
+// Takes the rule's line tests for the context's line and column: afresh on
+// a new line of the parse (where the last byte outside endSet lies), and the
+// next required byte from the column on when the one known lies before it.
+void TakeRuleFilter(ParseContext* context, RuleFilter* filter);
 // True when the rule's line tests show that its start pattern cannot match
 // at the context's column. Within a parse the columns a line is scanned at
 // only grow, over all the visits its levels make (each visit goes on where
 // the one before left the line), so a required byte found at or after one
 // column answers for every later column up to it, and none found for every
-// later column: most columns need no call, and a line of many blocks is not
-// searched again for each of them.
+// later column: the values already taken answer most columns, and a line of
+// many blocks is not searched again for each of them.
 inline bool RuledOut(ParseContext* context, RuleFilter* filter) {
-  if (filter->stamp != context->lineStamp) TakeLineTests(context, filter);
-  const int column = context->column;
-  if (filter->toLineEnd && filter->lastOutside >= column) return true;
-  if (!filter->required) return false;
-  if (filter->nextRequired == -2 || (filter->nextRequired >= 0 && filter->nextRequired < column) ||
-      column < filter->askedColumn) {
-    FindNextRequired(context, filter);
+  if (filter->stamp == context->lineStamp) {
+    const int column = context->column;
+    if (filter->toLineEnd && filter->lastOutside >= column) return true;
+    if (!filter->required) return false;
+    if (column >= filter->askedColumn) {
+      if (filter->nextRequired == -1) return true;
+      if (filter->nextRequired >= column) return false;
+    }
   }
-  return filter->nextRequired == -1;
+  TakeRuleFilter(context, filter);
+  return (filter->toLineEnd && filter->lastOutside >= context->column) ||
+         (filter->required && filter->nextRequired == -1);
 }
 
 // The context's table for scheme, made on first use; null when memory is

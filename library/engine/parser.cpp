@@ -81,56 +81,19 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, Match
 
 // A pattern search on the current line from column from (0..line length),
 // with the pattern's own anchoring. A match must report its whole extent.
+// A forward search that the pattern's start set shows to be a certain miss
+// does not run the matcher (FindRegExp): the miss leaves the record as it
+// was, and a missed search's record is not read.
 //
-// A forward search can succeed only at a byte of the pattern's start set,
-// when its facts know one; a line holding none of them from the column on is
-// a certain miss and the matcher is not run (the miss leaves the record as
-// it was, and a missed search's record is not read). When failed attempts
-// write nothing, the search may begin at the first such byte: the matcher
-// would pass over the bytes before it without an attempt all the same.
-//
-// For a forward search: the column its first attempt may be made at, or -1
-// for a certain miss. Out of line, so that the searches anchored at their
-// column (most of them: the start patterns tried at a column) pay nothing
-// for it.
-[[gnu::noinline]] int FirstChance(const ParseContext* context, const RegExpFacts& facts, int from) {
-  if (!facts.startSetKnown) return from;
-  auto* text = reinterpret_cast<const unsigned char*>(context->lineText);
-  const unsigned char* p = text + from;
-  const unsigned char* end = text + context->lineLength;
-  if (facts.startByte >= 0) {
-    const void* at = std::memchr(p, facts.startByte, static_cast<size_t>(end - p));
-    p = at ? static_cast<const unsigned char*>(at) : end;
-  } else {
-    while (p < end && !facts.startSet.Has(*p)) ++p;
-  }
-  if (p == end) return -1;
-  return facts.quietFailures ? static_cast<int>(p - text) : from;
-}
-
-// The facts a forward search of re is filtered with: null for a search
-// anchored at its column (or an invalid pattern), which runs as it is.
-const RegExpFacts* ForwardFacts(const RegExp* re) {
-  return GetRegExpNoMove(re) ? nullptr : GetRegExpFacts(re);
-}
-
-// A search with the facts of ForwardFacts(re) at hand.
-bool SearchWith(ParseContext* context, RegExp* re, const RegExpFacts* forward, int from, MatchResult* match) {
+// The search takes its steps from the line's budget (kLineStepBudget).
+bool Search(ParseContext* context, RegExp* re, int from, MatchResult* match) {
   const char* text = context->lineText;
-  if (forward) {
-    from = FirstChance(context, *forward, from);
-    if (from < 0) return false;
-  }
   const int64_t before = context->lineSteps;
-  const bool found = ParseRegExpWithin(re, text + from, text, text + context->lineLength, match, -1,
-                                       &context->lineSteps) &&
+  const bool found = FindRegExpWithin(re, text + from, text, text + context->lineLength, match,
+                                      &context->lineSteps) &&
                      match->starts[0] >= 0 && match->ends[0] >= 0;
   context->stepsTaken += static_cast<uint64_t>(before - context->lineSteps);
   return found;
-}
-
-bool Search(ParseContext* context, RegExp* re, int from, MatchResult* match) {
-  return SearchWith(context, re, ForwardFacts(re), from, match);
 }
 
 void Paint(ParseContext* context, int start, int end, int color) {
@@ -445,8 +408,6 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, Match
   int hitColumn = 0;
   int reusable = -1;  // the end pattern also writes nothing when it fails: -1 not known yet
   MatchResult hit;
-  // Asked once: nothing changes a pattern's anchoring or program during a parse.
-  const RegExpFacts* endForward = end ? ForwardFacts(end) : nullptr;
   do {
     context->colouring = LineInWindow(context);
     context->currentColor = levelColor;
@@ -495,7 +456,7 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, Match
       }
       if (!known) {
         SetRegExpBackReference(end, startText, startMatch);
-        found = SearchWith(context, end, endForward, context->column, &context->endMatch);
+        found = Search(context, end, context->column, &context->endMatch);
         if (!found) {
           missLine = context->line;
           missColumn = context->column;

@@ -3,8 +3,8 @@
 // walks the node tree recursively. Repeats settle their extent with the
 // continuation test ("does the rest of the pattern match from here"), greedy
 // ones stepping back one character at a time.
-// Entry points: MatchRegExp, ParseRegExp, SetRegExpNoMove, GetRegExpNoMove,
-// SetRegExpBackReference.
+// Entry points: MatchRegExp, ParseRegExp, FindRegExp, SetRegExpNoMove,
+// GetRegExpNoMove, SetRegExpBackReference.
 //
 // Recursion follows the pattern, never the text: lists, repetitions and the
 // stepping back of repeats are loops, and the compiler bounds how deeply
@@ -375,7 +375,9 @@ bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s) {
 // One function per family of the nodes MatchNode does not handle itself.
 // Each starts with P at s, the node's step already counted, and leaves P
 // where the node's match ends (at s when it fails). They are inlined into
-// MatchCompound, whose one frame is what each nesting of them costs.
+// MatchCompound, whose one frame is what each nesting of them costs; each
+// case there passes its kind as a constant, so the family's own tests of the
+// kind fold away.
 
 // The first n repetitions of x, which a counted repeat must match; *k
 // receives how many matched. False, with P back at s, when fewer did.
@@ -390,9 +392,9 @@ inline bool MatchMinimum(RegExp* re, const RegExpNode* x, int n, const char* s, 
 }
 
 // X*, X+ and X?: as many repetitions as match, then give back.
-[[gnu::always_inline]] inline bool MatchGreedy(RegExp* re, const RegExpNode* node, const char* s) {
+[[gnu::always_inline]] inline bool MatchGreedy(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
   const RegExpNode* x = node->param.child;
-  switch (node->kind) {
+  switch (kind) {
     case ReStar:
       RepeatGreedy(re, x, -1);
       if (!SettleGreedy(re, node, s)) re->position = s;
@@ -409,9 +411,9 @@ inline bool MatchMinimum(RegExp* re, const RegExpNode* x, int n, const char* s, 
 }
 
 // X*?, X+? and X??: the rest first, one more repetition at a time.
-[[gnu::always_inline]] inline bool MatchLazy(RegExp* re, const RegExpNode* node, const char* s) {
+[[gnu::always_inline]] inline bool MatchLazy(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
   const RegExpNode* x = node->param.child;
-  if (node->kind == ReLazyOptional) {
+  if (kind == ReLazyOptional) {
     if (Continue(re, node)) {
       AcceptRest(re, node, s);
       return true;
@@ -419,7 +421,7 @@ inline bool MatchMinimum(RegExp* re, const RegExpNode* x, int n, const char* s, 
     re->position = s;
     return MatchOperand(re, x);
   }
-  if (node->kind == ReLazyPlus && !MatchOperand(re, x)) return false;
+  if (kind == ReLazyPlus && !MatchOperand(re, x)) return false;
   for (;;) {
     const char* q = re->position;
     if (Continue(re, node)) {
@@ -436,16 +438,24 @@ inline bool MatchMinimum(RegExp* re, const RegExpNode* x, int n, const char* s, 
   }
 }
 
+// One more repetition of x for an open repeat: false when x fails; else
+// *k counts it and *empty tells whether it consumed nothing.
+inline bool MatchRepetition(RegExp* re, const RegExpNode* x, int* k, bool* empty) {
+  const char* before = re->position;
+  if (!MatchOperand(re, x)) return false;
+  ++*k;
+  *empty = re->position == before;
+  return true;
+}
+
 // X{n,}: as many repetitions as match, at least n, then give back.
 inline bool MatchRepeatFrom(RegExp* re, const RegExpNode* node, const char* s) {
   const RegExpNode* x = node->param.child;
   const int n = node->low;
   int k = 0;
-  for (;;) {
-    const char* before = re->position;
-    if (!MatchOperand(re, x)) break;
-    ++k;
-    if (re->position == before) {  // empty: the remaining minimum would match the same
+  bool empty = false;
+  while (MatchRepetition(re, x, &k, &empty)) {
+    if (empty) {  // the remaining minimum would match the same
       if (k < n) k = n;
       break;
     }
@@ -517,11 +527,8 @@ inline bool MatchLazyRepeatFrom(RegExp* re, const RegExpNode* node, const char* 
   const RegExpNode* x = node->param.child;
   const int n = node->low;
   int k = 0;
-  for (;;) {
-    const char* before = re->position;
-    if (!MatchOperand(re, x)) break;
-    ++k;
-    const bool empty = re->position == before;
+  bool empty = false;
+  while (MatchRepetition(re, x, &k, &empty)) {
     if (empty && k < n) k = n;  // the remaining minimum would match the same
     if (k < n) continue;
     const char* q = re->position;
@@ -559,8 +566,8 @@ inline bool MatchLazyRepeatRange(RegExp* re, const RegExpNode* node, const char*
 }
 
 // The counted repeats X{n,}, X{n,m} and their lazy forms.
-[[gnu::always_inline]] inline bool MatchCounted(RegExp* re, const RegExpNode* node, const char* s) {
-  switch (node->kind) {
+[[gnu::always_inline]] inline bool MatchCounted(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
+  switch (kind) {
     case ReRepeatFrom: return MatchRepeatFrom(re, node, s);
     case ReRepeatRange: return MatchRepeatRange(re, node, s);
     case ReLazyRepeatFrom: return MatchLazyRepeatFrom(re, node, s);
@@ -570,10 +577,10 @@ inline bool MatchLazyRepeatRange(RegExp* re, const RegExpNode* node, const char*
 
 // X?=, X?!, X?#N and X?~N: X tested where it stands (or N characters
 // back), P left at s.
-[[gnu::always_inline]] inline bool MatchLookAround(RegExp* re, const RegExpNode* node, const char* s) {
+[[gnu::always_inline]] inline bool MatchLookAround(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
   const RegExpNode* x = node->param.child;
-  bool positive = node->kind == ReLookAhead || node->kind == ReLookBehind;
-  if (node->kind == ReLookBehind || node->kind == ReNotLookBehind) {
+  const bool positive = kind == ReLookAhead || kind == ReLookBehind;
+  if (kind == ReLookBehind || kind == ReNotLookBehind) {
     if (s - re->lineStart < node->low) return !positive;
     re->position = s - node->low;
   }
@@ -595,9 +602,9 @@ inline bool TakeCompareSteps(RegExp* re, int len) {
 
 // \N (this match's entry N) and \yN (entry N of the back-reference record,
 // in its text): the same characters again at P.
-[[gnu::always_inline]] inline bool MatchBackRef(RegExp* re, const RegExpNode* node, const char* s) {
+[[gnu::always_inline]] inline bool MatchBackRef(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
   const int i = node->param.code;
-  if (node->kind == ReBackRef) {
+  if (kind == ReBackRef) {
     const MatchResult* m = re->result;
     const int from = m->starts[i], to = m->ends[i];
     if (from < 0 || to < 0) return false;
@@ -628,27 +635,22 @@ inline bool TakeCompareSteps(RegExp* re, int len) {
 [[gnu::noinline]] bool MatchCompound(RegExp* re, const RegExpNode* node) {
   const char* s = re->position;
   switch (node->kind) {
-    case ReStar:
-    case RePlus:
-    case ReOptional:
-      return MatchGreedy(re, node, s);
-    case ReLazyStar:
-    case ReLazyPlus:
-    case ReLazyOptional:
-      return MatchLazy(re, node, s);
-    case ReRepeatFrom:
-    case ReRepeatRange:
-    case ReLazyRepeatFrom:
-    case ReLazyRepeatRange:
-      return MatchCounted(re, node, s);
-    case ReLookAhead:
-    case ReNotLookAhead:
-    case ReLookBehind:
-    case ReNotLookBehind:
-      return MatchLookAround(re, node, s);
-    case ReBackRef:
-    case ReForeignBackRef:
-      return MatchBackRef(re, node, s);
+    case ReStar: return MatchGreedy(re, node, s, ReStar);
+    case RePlus: return MatchGreedy(re, node, s, RePlus);
+    case ReOptional: return MatchGreedy(re, node, s, ReOptional);
+    case ReLazyStar: return MatchLazy(re, node, s, ReLazyStar);
+    case ReLazyPlus: return MatchLazy(re, node, s, ReLazyPlus);
+    case ReLazyOptional: return MatchLazy(re, node, s, ReLazyOptional);
+    case ReRepeatFrom: return MatchCounted(re, node, s, ReRepeatFrom);
+    case ReRepeatRange: return MatchCounted(re, node, s, ReRepeatRange);
+    case ReLazyRepeatFrom: return MatchCounted(re, node, s, ReLazyRepeatFrom);
+    case ReLazyRepeatRange: return MatchCounted(re, node, s, ReLazyRepeatRange);
+    case ReLookAhead: return MatchLookAround(re, node, s, ReLookAhead);
+    case ReNotLookAhead: return MatchLookAround(re, node, s, ReNotLookAhead);
+    case ReLookBehind: return MatchLookAround(re, node, s, ReLookBehind);
+    case ReNotLookBehind: return MatchLookAround(re, node, s, ReNotLookBehind);
+    case ReBackRef: return MatchBackRef(re, node, s, ReBackRef);
+    case ReForeignBackRef: return MatchBackRef(re, node, s, ReForeignBackRef);
   }
   return false;
 }
@@ -815,19 +817,12 @@ int MatchRegExp(RegExp* re, const char* text, MatchResult* match) {
   return Search(re, text, kRegExpMaxSteps);
 }
 
-int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
-                MatchResult* match, int noMove) {
-  return ParseRegExpWithin(re, start, lineBegin, lineEnd, match, noMove, nullptr);
-}
+namespace {
 
-int ParseRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
-                      MatchResult* match, int noMove, int64_t* budget) {
-  if (!re) return 0;
-  if (noMove != -1) re->noMove = noMove;
-  else noMove = re->noMove;
-  // A text that runs backwards, or a start before it, has nothing to match.
-  if (!start || !lineBegin || !lineEnd || lineEnd < lineBegin || start < lineBegin) return 0;
-  if (re->invalid) return 0;
+// ParseRegExp once its arguments are checked and the no-move flag is taken,
+// with the steps of budget (null: a search's own bound).
+inline int ParseChecked(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+                        MatchResult* match, int noMove, int64_t* budget) {
   // The common path of the highlighter: an anchored attempt at a column that
   // the first element rules out, decided before anything is written.
   if (noMove && re->firstHint && !PreCheck(re->firstHint, re->ignoreCase, start, lineBegin, lineEnd))
@@ -843,4 +838,58 @@ int ParseRegExpWithin(RegExp* re, const char* start, const char* lineBegin, cons
   const int found = Search(re, start, limit);
   if (budget) *budget -= re->stepsLeft < 0 ? limit : limit - re->stepsLeft;
   return found;
+}
+
+inline bool ArgumentsHold(const RegExp* re, const char* start, const char* lineBegin, const char* lineEnd) {
+  // A text that runs backwards, or a start before it, has nothing to match.
+  return start && lineBegin && lineEnd && lineEnd >= lineBegin && start >= lineBegin && !re->invalid;
+}
+
+// For FindRegExp's forward search from start (at most lineEnd) with a known
+// start set: where its first attempt may be made, or null for a certain miss.
+// Out of line, so that the anchored searches pay nothing for it.
+[[gnu::noinline]] const char* FirstChance(const RegExp* re, const char* start, const char* lineEnd) {
+  const RegExpFacts& facts = re->facts;
+  const char* p = start;
+  if (facts.startByte >= 0) {
+    p = static_cast<const char*>(std::memchr(p, facts.startByte, static_cast<size_t>(lineEnd - p)));
+    if (!p) return nullptr;
+  } else {
+    while (p < lineEnd && !facts.startSet.Has(At(p))) ++p;
+    if (p == lineEnd) return nullptr;
+  }
+  // Attempts before p would fail having written nothing: the search may
+  // begin there, as its own loop would.
+  return facts.quietFailures ? p : start;
+}
+
+}  // namespace
+
+int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+                MatchResult* match, int noMove) {
+  return ParseRegExpWithin(re, start, lineBegin, lineEnd, match, noMove, nullptr);
+}
+
+int ParseRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+                      MatchResult* match, int noMove, int64_t* budget) {
+  if (!re) return 0;
+  if (noMove != -1) re->noMove = noMove;
+  else noMove = re->noMove;
+  if (!ArgumentsHold(re, start, lineBegin, lineEnd)) return 0;
+  return ParseChecked(re, start, lineBegin, lineEnd, match, noMove, budget);
+}
+
+int FindRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+               MatchResult* match) {
+  return FindRegExpWithin(re, start, lineBegin, lineEnd, match, nullptr);
+}
+
+int FindRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+                     MatchResult* match, int64_t* budget) {
+  if (!re || !ArgumentsHold(re, start, lineBegin, lineEnd)) return 0;
+  if (!re->noMove && re->facts.startSetKnown && start <= lineEnd) {
+    start = FirstChance(re, start, lineEnd);
+    if (!start) return 0;  // match untouched
+  }
+  return ParseChecked(re, start, lineBegin, lineEnd, match, re->noMove, budget);
 }

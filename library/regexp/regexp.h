@@ -1,9 +1,9 @@
 // regexp.h: the library's own pattern engine (compiler, matcher, number reader),
 // as the rest of the library sees it. Entry points: NewRegExpFromPattern /
-// SetRegExpPattern compile "/body/flags"; ParseRegExp and MatchRegExp search;
-// GetRegExpFacts tells what the compile found out about the pattern (which
-// bytes can begin a match, what it must consume, ...); ReadNumber reads
-// numeric texts. The program tree and the matcher's state stay inside
+// SetRegExpPattern compile "/body/flags"; ParseRegExp, MatchRegExp and
+// FindRegExp search; GetRegExpFacts tells what the compile found out about
+// the pattern (which bytes can begin a match, what it must consume, ...);
+// ReadNumber reads numeric texts. The program tree and the matcher's state stay inside
 // library/regexp (regexp_internal.h); a RegExp is opaque here.
 #pragma once
 
@@ -121,6 +121,18 @@ int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char
 // or below it fails at once. A null budget is ParseRegExp.
 int ParseRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                       MatchResult* match, int noMove, int64_t* budget);
+
+// ParseRegExp with the pattern's own no-move flag, for a caller that reads
+// the record only after a match. Its forward search first looks for a byte
+// of the start set (when the facts know one) from start on: where there is
+// none the answer is 0 at once and match is left as it was; where failed
+// attempts write nothing it begins at the first such byte. Otherwise, and
+// whenever it matches, it answers and fills match as ParseRegExp does.
+int FindRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+               MatchResult* match);
+// FindRegExp with a budget of steps, as ParseRegExpWithin.
+int FindRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+                     MatchResult* match, int64_t* budget);
 
 // The facts of the last compile, valid until the next SetRegExpPattern or
 // FreeRegExp; null for a null or invalid re.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/engine/c_sample.h"
+#include "tests/shared/c_sample.h"
 #include "library/regexp/regexp.h"
 #include "tests/engine/harness.h"
 

@@ -342,6 +342,17 @@ class OpenElements {
   std::vector<Slot> slots_;     // open-addressing table of the names met, at most half full
 };
 
+// The bytes a tag's scan stops at outside quotes: its end and the quotes.
+struct TagStops {
+  bool stops[256] = {};
+  constexpr TagStops() {
+    stops[static_cast<unsigned char>('>')] = true;
+    stops[static_cast<unsigned char>('"')] = true;
+    stops[static_cast<unsigned char>('\'')] = true;
+  }
+};
+constexpr TagStops kTagStops;
+
 class Reader {
  public:
   Reader(MarkupNode* root, const char* data, size_t length)
@@ -407,7 +418,7 @@ class Reader {
   bool ReadTag(size_t lt, size_t* pos) {
     size_t q = lt + 1;
     for (;;) {
-      while (q < n_ && d_[q] != '>' && d_[q] != '"' && d_[q] != '\'') ++q;
+      while (q < n_ && !kTagStops.stops[static_cast<unsigned char>(d_[q])]) ++q;
       if (q >= n_ || d_[q] == '>') break;
       // A quoted stretch (most of a tag's bytes) ends at the same quote.
       const void* close = std::memchr(d_ + q + 1, d_[q], n_ - q - 1);

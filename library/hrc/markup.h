@@ -131,7 +131,19 @@ int32_t TruncateToInt32(double value);
 // ASCII-case-insensitive comparison of two NUL-terminated strings (letters
 // A-Z folded to lower case, then unsigned bytes); null sorts before all.
 int CompareNoCase(const char* a, const char* b);
-inline bool EqualNoCase(const char* a, const char* b) { return CompareNoCase(a, b) == 0; }
+// The same test as CompareNoCase(a, b) == 0, inline: the loader asks it of
+// every element and attribute name it reads.
+inline bool EqualNoCase(const char* a, const char* b) {
+  if (!a || !b) return a == b;
+  for (;; ++a, ++b) {
+    unsigned char p = static_cast<unsigned char>(*a), q = static_cast<unsigned char>(*b);
+    if (p != q) {
+      if (static_cast<unsigned char>((p | 0x20) - 'a') >= 26 || (p | 0x20) != (q | 0x20)) return false;
+    } else if (!p) {
+      return true;
+    }
+  }
+}
 // True when the first length bytes of text equal those of prefix without
 // regard to ASCII case; a shorter text is not a match. Neither may be null.
 bool EqualNoCasePrefix(const char* text, const char* prefix, size_t length);

@@ -295,7 +295,7 @@ class OpenElements {
   }
   static bool Same(const char* a, const char* b, size_t length) {
     for (size_t i = 0; i < length; ++i) {
-      if (Fold(a[i]) != Fold(b[i])) return false;
+      if (a[i] != b[i] && Fold(a[i]) != Fold(b[i])) return false;  // mostly spelt alike
     }
     return true;
   }

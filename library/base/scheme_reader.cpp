@@ -104,7 +104,8 @@ void ReadKeywords(const ColorBase* base, const MarkupNode* group, Scheme* scheme
   int32_t* count = matchCase ? &scheme->caseCounts[0] : &scheme->nocaseCounts[0];
   int32_t room = capacity[matchCase ? 0 : 1];
   for (const MarkupNode* word = group->firstChild; word; word = word->next) {
-    if (!IsKeywordElement(word)) continue;
+    bool symbol = IsElement(word, "Symb");
+    if (!symbol && !IsElement(word, "Word")) continue;
     const char* text = GetAttribute(word, "Name");
     if (!text || !*text) continue;
     size_t length = std::strlen(text);
@@ -112,7 +113,7 @@ void ReadKeywords(const ColorBase* base, const MarkupNode* group, Scheme* scheme
     if (!table || *count >= room) continue;
     KeywordEntry& entry = table[(*count)++];
     std::memcpy(entry.text, text, length + 1);
-    entry.kind = IsElement(word, "Symb") ? 1 : 0;
+    entry.kind = symbol ? 1 : 0;
     entry.matchCase = matchCase ? 1 : 0;
     entry.length = static_cast<int32_t>(length);
     entry.color = groupColor;

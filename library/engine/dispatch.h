@@ -32,6 +32,9 @@ struct RuleFilter {
   int nextRequired;        // first column from askedColumn on whose byte is in
                            //   requiredSet; -1 none; -2 not looked for on this line
   int askedColumn;         // the column nextRequired was looked for from
+  bool secondRequired;     // another mandatory element must consume a byte of secondSet
+  ByteSet secondSet;       // secondRequired: the bytes that element accepts
+  int lastSecond;          // last column whose byte is in secondSet, or -1
 };
 
 // One non-empty keyword table of a scheme, with the run of its entries that
@@ -93,6 +96,7 @@ inline bool RuledOut(ParseContext* context, RuleFilter* filter) {
   if (filter->stamp == context->lineStamp) {
     const int column = context->column;
     if (filter->toLineEnd && filter->lastOutside >= column) return true;
+    if (filter->secondRequired && filter->lastSecond < column) return true;
     if (!filter->required) return false;
     if (column >= filter->askedColumn) {
       if (filter->nextRequired == -1) return true;
@@ -101,6 +105,7 @@ inline bool RuledOut(ParseContext* context, RuleFilter* filter) {
   }
   TakeRuleFilter(context, filter);
   return (filter->toLineEnd && filter->lastOutside >= context->column) ||
+         (filter->secondRequired && filter->lastSecond < context->column) ||
          (filter->required && filter->nextRequired == -1);
 }
 

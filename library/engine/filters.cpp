@@ -11,7 +11,8 @@
 //   the line's end, so every byte from c to the end must be one of those the
 //   pattern can consume.
 // - Required byte: one mandatory element must have accepted a byte at or
-//   after c.
+//   after c; and so must a second one, which is tested against the last
+//   such byte of the line only.
 //
 // The tests are taken once per visit of a line and rule; a rule they rule
 // out would have failed, so skipping it changes nothing.
@@ -41,6 +42,10 @@ void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter) {
     filter->required = true;
     filter->requiredByte = facts->requiredByte;
   }
+  if (filter->required && facts->secondRequiredCount <= kMaxRequiredBytes) {
+    filter->secondSet = facts->secondRequiredSet;
+    filter->secondRequired = true;
+  }
   filter->active = filter->toLineEnd || filter->required;
 }
 
@@ -58,7 +63,14 @@ void TakeRuleFilter(ParseContext* context, RuleFilter* filter) {
     filter->lastOutside = i;
     filter->nextRequired = -2;
     context->stepsTaken += static_cast<uint64_t>(length - 1 - i);
+    if (filter->secondRequired) {
+      int k = length - 1;
+      while (k >= 0 && !filter->secondSet.Has(text[k])) k--;
+      filter->lastSecond = k;
+      context->stepsTaken += static_cast<uint64_t>(length - k);
+    }
   }
+  if (filter->secondRequired && filter->lastSecond < column) return;
   if (filter->toLineEnd && filter->lastOutside >= column) return;
   if (!filter->required) return;
   if (filter->nextRequired == -2 || (filter->nextRequired >= 0 && filter->nextRequired < column) ||

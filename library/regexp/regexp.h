@@ -100,6 +100,8 @@ struct RegExpFacts {
   ByteSet requiredSet;       // the bytes of a mandatory consuming element (one that does
                              //   not accept all of startSet, preferably none of it): a match
                              //   from P accepts one of them at or after P
+  int16_t secondRequiredCount; // bytes of secondRequiredSet; 256 when there is none
+  ByteSet secondRequiredSet; // the same for another mandatory element, the next best one
 };
 
 // ---- operations ------------------------------------------------------------
@@ -133,6 +135,14 @@ int FindRegExp(RegExp* re, const char* start, const char* lineBegin, const char*
 // FindRegExp with a budget of steps, as ParseRegExpWithin.
 int FindRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                      MatchResult* match, int64_t* budget);
+
+// Tells the pattern that the texts of its next FindRegExpWithin searches are
+// one text (same address, same bytes) as long as key stays the same: a run
+// of one repeated element found in one search (an identifier's characters,
+// say) is then not scanned again by the next search that begins inside it.
+// Keys must be unique to a text for the whole process; 0 (as at creation)
+// says nothing is known. Every other search entry sets it back to 0.
+void SetRegExpTextKey(RegExp* re, uint64_t key);
 
 // The facts of the last compile, valid until the next SetRegExpPattern or
 // FreeRegExp; null for a null or invalid re.

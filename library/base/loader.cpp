@@ -25,12 +25,6 @@ char* CopyString(const char* text) {
   return copy;
 }
 
-bool IsElement(const MarkupNode* node, const char* name) {
-  return node && node->name &&
-         (node->kind == MarkupNodeKind::Element || node->kind == MarkupNodeKind::OpenElement) &&
-         EqualNoCase(node->name, name);
-}
-
 bool FlagIs(const MarkupNode* node, const char* attribute, const char* word) {
   const char* value = GetAttribute(node, attribute);
   return value && EqualNoCase(value, word);

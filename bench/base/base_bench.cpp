@@ -1,7 +1,8 @@
 // base_bench.cpp: speed of the HRC document reader and of the colour base
 // loader on a generated document of 200 schemes with 20 rules and 100
 // keywords each (4,000 rules and 20,000 keywords), 200 file types and a few
-// defines, loaded from memory. Targets: reader >= 100 MB/s; load < 50 ms.
+// defines, loaded from memory, and read into a plain root and into a
+// MarkupDocument. Targets: reader >= 100 MB/s; load < 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -111,6 +112,20 @@ void BM_ParseMarkup(benchmark::State& state) {
   state.counters["document_bytes"] = static_cast<double>(doc.size());
 }
 BENCHMARK(BM_ParseMarkup)->Unit(benchmark::kMillisecond);
+
+// The same into a MarkupDocument, as the loader reads: nodes and strings in
+// the document's blocks instead of two allocations a node.
+void BM_ParseMarkupDocument(benchmark::State& state) {
+  const std::string& doc = Document();
+  for (auto _ : state) {
+    MarkupDocument root;
+    ParseMarkup(&root, doc.data(), static_cast<int>(doc.size()));
+    benchmark::DoNotOptimize(root.next);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(doc.size()));
+}
+BENCHMARK(BM_ParseMarkupDocument)->Unit(benchmark::kMillisecond);
 
 void BM_LoadColorBaseFromMemory(benchmark::State& state) {
   const std::string& doc = Document();

@@ -50,7 +50,7 @@ struct Rule {
 struct Scheme {
   char* description;                           // owned; attribute Descr, or null
   char* name;                                  // owned; attribute Name; null only in the trailing empty record
-  Rule* rules;                                 // first rule, in document order
+  Rule* rules;                                 // first rule, in document order; all in one array
   int32_t ruleCount;                           // rules read (the trailing empty rule not counted)
   int32_t switchCount;                         // SwitchRule rules among them
   KeywordEntry* caseTables[kMaxKeywordSets];   // case-sensitive table of each set

@@ -25,12 +25,6 @@ char* CopyString(const char* text) {
   return copy;
 }
 
-bool IsElement(const MarkupNode* node, const char* name) {
-  return node && node->name &&
-         (node->kind == MarkupNodeKind::Element || node->kind == MarkupNodeKind::OpenElement) &&
-         EqualNoCase(node->name, name);
-}
-
 bool FlagIs(const MarkupNode* node, const char* attribute, const char* word) {
   const char* value = GetAttribute(node, attribute);
   return value && EqualNoCase(value, word);
@@ -163,7 +157,7 @@ void ReadInclude(LoadState* state, const MarkupNode* element) {
   if (!platform::ReadWholeFile(path.c_str(), platform::FileSharing::ReadWrite, &bytes, &size))
     return;
   if (size > 0 && bytes) {
-    MarkupNode root;
+    MarkupDocument root;
     ParseMarkup(&root, bytes, static_cast<int>(size));
     state->includeChain.push_back(key);
     ReadBaseElements(state, root.next);
@@ -266,7 +260,7 @@ bool BuildColorBase(ColorBase* base, const char* data, int length) {
   base->defines = nullptr;
   base->defineCount = 0;
   base->defineIndex = nullptr;
-  MarkupNode root;
+  MarkupDocument root;
   ParseMarkup(&root, data, length);
   const MarkupNode* element = root.next;
   while (element && !IsElement(element, "Tintrel")) element = element->next;

@@ -60,7 +60,12 @@ void SortKeywords(KeywordEntry* table, int count, bool caseSensitive);
 int CompareKeywordText(const char* a, const char* b, bool caseSensitive);
 
 // True when the element's name equals name without regard to ASCII case.
-bool IsElement(const MarkupNode* node, const char* name);
+// Inline: the loader asks it several times of every element it reads.
+inline bool IsElement(const MarkupNode* node, const char* name) {
+  return node && node->name &&
+         (node->kind == MarkupNodeKind::Element || node->kind == MarkupNodeKind::OpenElement) &&
+         EqualNoCase(node->name, name);
+}
 // True when the flag attribute equals word without regard to case.
 bool FlagIs(const MarkupNode* node, const char* attribute, const char* word);
 char* CopyString(const char* text);

@@ -29,13 +29,20 @@ RegExp* NewPattern(const char* text, int noMove) {
   return re;
 }
 
+// Color0 .. Color9 in one pass over the attributes: an attribute named
+// "Color" and one digit (ASCII case folded) sets that colour unless an
+// earlier one did, as looking each name up in turn would.
 void ReadRuleColors(const ColorBase* base, const MarkupNode* element, Rule* rule) {
-  char name[] = "Color0";
-  for (int i = 0; i < kRuleColorCount; ++i) {
-    name[5] = static_cast<char>('0' + i);
-    int32_t color = 255;
-    GetColorAttribute(base, element, name, &color);
-    rule->colors[i] = static_cast<uint8_t>(color & 0xFF);  // the low byte only
+  bool given[kRuleColorCount] = {};
+  for (int i = 0; i < kRuleColorCount; ++i) rule->colors[i] = 255;
+  for (int32_t a = 0; a < element->attributeCount && a < kMaxMarkupAttributes; ++a) {
+    const char* name = element->attributes[a].name;
+    if (!name || !EqualNoCasePrefix(name, "Color", 5)) continue;
+    int digit = name[5] - '0';
+    if (digit < 0 || digit >= kRuleColorCount || name[6] != '\0' || given[digit]) continue;
+    given[digit] = true;
+    int32_t color = ResolveColorValue(base, element->attributes[a].value);
+    rule->colors[digit] = static_cast<uint8_t>(color & 0xFF);  // the low byte only
   }
 }
 
@@ -97,7 +104,8 @@ void ReadKeywords(const ColorBase* base, const MarkupNode* group, Scheme* scheme
   int32_t* count = matchCase ? &scheme->caseCounts[0] : &scheme->nocaseCounts[0];
   int32_t room = capacity[matchCase ? 0 : 1];
   for (const MarkupNode* word = group->firstChild; word; word = word->next) {
-    if (!IsKeywordElement(word)) continue;
+    bool symbol = IsElement(word, "Symb");
+    if (!symbol && !IsElement(word, "Word")) continue;
     const char* text = GetAttribute(word, "Name");
     if (!text || !*text) continue;
     size_t length = std::strlen(text);
@@ -105,7 +113,7 @@ void ReadKeywords(const ColorBase* base, const MarkupNode* group, Scheme* scheme
     if (!table || *count >= room) continue;
     KeywordEntry& entry = table[(*count)++];
     std::memcpy(entry.text, text, length + 1);
-    entry.kind = IsElement(word, "Symb") ? 1 : 0;
+    entry.kind = symbol ? 1 : 0;
     entry.matchCase = matchCase ? 1 : 0;
     entry.length = static_cast<int32_t>(length);
     entry.color = groupColor;
@@ -138,10 +146,15 @@ bool ReadScheme(LoadState* state, const MarkupNode* element, Scheme* scheme) {
   }
   scheme->description = CopyString(description);
 
-  // Counting pass: room for every Word and Symb of each case mode.
+  // Counting pass: room for every Word and Symb of each case mode, and for
+  // every other child as a rule.
   int32_t capacity[2] = {0, 0};  // case-sensitive, case-insensitive
+  int32_t ruleRoom = 1;          // the trailing empty record
   for (const MarkupNode* child = element->firstChild; child; child = child->next) {
-    if (!IsElement(child, "KeyWords")) continue;
+    if (!IsElement(child, "KeyWords")) {
+      ++ruleRoom;
+      continue;
+    }
     int32_t& room = capacity[GroupMatchesCase(child) ? 0 : 1];
     for (const MarkupNode* word = child->firstChild; word; word = word->next) {
       if (IsKeywordElement(word)) ++room;
@@ -160,16 +173,17 @@ bool ReadScheme(LoadState* state, const MarkupNode* element, Scheme* scheme) {
   scheme->nocaseCounts[0] = 0;
   scheme->keywordSetCount = 1;
 
-  Rule* rule = static_cast<Rule*>(std::calloc(1, sizeof(Rule)));
+  // The rules are one array (the list runs through it in order, ending with
+  // an empty record), so a scheme costs one allocation however many it has.
+  Rule* rule = static_cast<Rule*>(std::calloc(static_cast<size_t>(ruleRoom), sizeof(Rule)));
   scheme->rules = rule;
   scheme->ruleCount = 0;
   for (const MarkupNode* child = element->firstChild; child && rule; child = child->next) {
     if (IsElement(child, "KeyWords")) {
       ReadKeywords(state->base, child, scheme, capacity);
     } else if (ReadRule(state->base, child, scheme, rule)) {
-      Rule* next = static_cast<Rule*>(std::calloc(1, sizeof(Rule)));
-      rule->next = next;
-      rule = next;
+      rule->next = rule + 1;  // within the array: every rule had a record counted
+      rule = rule->next;
       scheme->ruleCount++;
     }
   }
@@ -184,15 +198,12 @@ void DestroyScheme(Scheme* scheme) {
   if (!scheme) return;
   std::free(scheme->description);
   std::free(scheme->name);
-  Rule* rule = scheme->rules;
-  while (rule) {
-    Rule* next = rule->next;
+  for (Rule* rule = scheme->rules; rule; rule = rule->next) {
     if (rule->start) FreeRegExp(rule->start);
     if (rule->end) FreeRegExp(rule->end);
     std::free(rule->schemeName);
-    std::free(rule);
-    rule = next;
   }
+  std::free(scheme->rules);  // one array for all of them
   // Only set 0 belongs to the scheme; later sets point into other schemes.
   std::free(scheme->caseTables[0]);
   std::free(scheme->nocaseTables[0]);

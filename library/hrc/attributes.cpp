@@ -45,6 +45,15 @@ int CompareNoCase(const char* a, const char* b) {
   }
 }
 
+bool EqualNoCasePrefix(const char* text, const char* prefix, size_t length) {
+  const unsigned char* x = reinterpret_cast<const unsigned char*>(text);
+  const unsigned char* y = reinterpret_cast<const unsigned char*>(prefix);
+  for (size_t i = 0; i < length; ++i) {
+    if (!x[i] || Fold(x[i]) != Fold(y[i])) return false;
+  }
+  return true;
+}
+
 const char* GetAttribute(const MarkupNode* node, const char* name) {
   if (!node || !name) return nullptr;
   for (int32_t i = 0; i < node->attributeCount && i < kMaxMarkupAttributes; ++i) {

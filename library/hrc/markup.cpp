@@ -13,6 +13,7 @@
 // the nodes that leave the top-level chain.
 #include "library/hrc/markup.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -23,18 +24,15 @@
 
 // ---- nodes ------------------------------------------------------------------
 
-MarkupNode* MarkupNode::CreateNode(MarkupNodeKind newKind, MarkupNode* newParent,
-                                   MarkupNode* after) {
-  MarkupNode* node = new (std::nothrow) MarkupNode;
-  if (!node) return nullptr;
-  node->kind = newKind;
-  if (newParent) {
-    node->parent = newParent;
-    node->next = newParent->firstChild;
+void LinkMarkupNode(MarkupNode* node, MarkupNodeKind kind, MarkupNode* parent, MarkupNode* after) {
+  node->kind = kind;
+  if (parent) {
+    node->parent = parent;
+    node->next = parent->firstChild;
     if (node->next) node->next->prev = node;
-    newParent->firstChild = node;
-    newParent->childCount++;
-    newParent->kind = MarkupNodeKind::Element;
+    parent->firstChild = node;
+    parent->childCount++;
+    parent->kind = MarkupNodeKind::Element;
   } else if (after) {
     node->parent = after->parent;
     node->prev = after;
@@ -43,8 +41,17 @@ MarkupNode* MarkupNode::CreateNode(MarkupNodeKind newKind, MarkupNode* newParent
     after->next = node;
     if (node->parent) node->parent->childCount++;
   }
+}
+
+MarkupNode* MarkupNode::CreateNode(MarkupNodeKind newKind, MarkupNode* newParent,
+                                   MarkupNode* after) {
+  MarkupNode* node = new (std::nothrow) MarkupNode;
+  if (!node) return nullptr;
+  LinkMarkupNode(node, newKind, newParent, after);
   return node;
 }
+
+char* MarkupNode::NewBytes(size_t size) { return static_cast<char*>(std::malloc(size)); }
 
 int MarkupNode::NodeComplete() { return 1; }
 
@@ -85,12 +92,64 @@ MarkupNode::~MarkupNode() {
   }
 }
 
+// ---- documents --------------------------------------------------------------
+
+namespace {
+constexpr size_t kBlockAlign = alignof(std::max_align_t);
+constexpr size_t kMaxBlockSize = 1 << 20;
+constexpr size_t kBlockHeader = (sizeof(void*) + kBlockAlign - 1) & ~(kBlockAlign - 1);
+}  // namespace
+
+// The nodes live in the blocks and own nothing, so they are dropped with the
+// blocks without running their destructors; the chains are cut first so the
+// base destructor walks nothing.
+MarkupDocument::~MarkupDocument() {
+  next = nullptr;
+  firstChild = nullptr;
+  while (blocks_) {
+    Block* previous = blocks_->previous;
+    std::free(blocks_);
+    blocks_ = previous;
+  }
+}
+
+void* MarkupDocument::Take(size_t size) {
+  size = (size + kBlockAlign - 1) & ~(kBlockAlign - 1);
+  if (size > room_) {
+    size_t blockSize = nextSize_;
+    if (blockSize - kBlockHeader < size) blockSize = size + kBlockHeader;
+    char* memory = static_cast<char*>(std::malloc(blockSize));
+    if (!memory) return nullptr;
+    Block* block = reinterpret_cast<Block*>(memory);
+    block->previous = blocks_;
+    blocks_ = block;
+    free_ = memory + kBlockHeader;
+    room_ = blockSize - kBlockHeader;
+    if (nextSize_ < kMaxBlockSize) nextSize_ *= 2;
+  }
+  void* at = free_;
+  free_ += size;
+  room_ -= size;
+  return at;
+}
+
+MarkupNode* MarkupDocument::CreateNode(MarkupNodeKind newKind, MarkupNode* newParent,
+                                       MarkupNode* after) {
+  void* memory = Take(sizeof(MarkupNode));
+  if (!memory) return nullptr;
+  MarkupNode* node = new (memory) MarkupNode;
+  LinkMarkupNode(node, newKind, newParent, after);
+  return node;
+}
+
+char* MarkupDocument::NewBytes(size_t size) { return static_cast<char*>(Take(size)); }
+
 // ---- reader -----------------------------------------------------------------
 
 namespace {
 
-char* CopyBytes(const char* bytes, size_t length) {
-  char* copy = static_cast<char*>(std::malloc(length + 1));
+char* CopyBytes(MarkupNode* root, const char* bytes, size_t length) {
+  char* copy = root->NewBytes(length + 1);
   if (!copy) return nullptr;
   if (length) std::memcpy(copy, bytes, length);
   copy[length] = '\0';
@@ -159,13 +218,13 @@ char* PutString(char* at, const char* bytes, size_t length) {
 // Gives an element its name and attributes, all in one allocation: the
 // attribute records, the name (if any), then each attribute's block (name,
 // NUL, value, NUL). The records come first, so the block is aligned for them.
-void FillElement(MarkupNode* node, const char* name, size_t nameLength,
+void FillElement(MarkupNode* root, MarkupNode* node, const char* name, size_t nameLength,
                  const AttributeSpan* spans, int count) {
   size_t records = static_cast<size_t>(count) * sizeof(MarkupAttribute);
   size_t size = records + (nameLength ? nameLength + 1 : 0);
   for (int i = 0; i < count; ++i) size += spans[i].nameLength + spans[i].valueLength + 2;
   if (size == 0) return;
-  char* block = static_cast<char*>(std::malloc(size));
+  char* block = root->NewBytes(size);
   if (!block) return;
   if (count > 0) node->attributes = reinterpret_cast<MarkupAttribute*>(block);
   char* at = block + records;
@@ -236,7 +295,7 @@ class OpenElements {
   }
   static bool Same(const char* a, const char* b, size_t length) {
     for (size_t i = 0; i < length; ++i) {
-      if (Fold(a[i]) != Fold(b[i])) return false;
+      if (a[i] != b[i] && Fold(a[i]) != Fold(b[i])) return false;  // mostly spelt alike
     }
     return true;
   }
@@ -282,6 +341,17 @@ class OpenElements {
   std::vector<int64_t> latest_; // per name number: stack position of its latest entry, or -1
   std::vector<Slot> slots_;     // open-addressing table of the names met, at most half full
 };
+
+// The bytes a tag's scan stops at outside quotes: its end and the quotes.
+struct TagStops {
+  bool stops[256] = {};
+  constexpr TagStops() {
+    stops[static_cast<unsigned char>('>')] = true;
+    stops[static_cast<unsigned char>('"')] = true;
+    stops[static_cast<unsigned char>('\'')] = true;
+  }
+};
+constexpr TagStops kTagStops;
 
 class Reader {
  public:
@@ -337,7 +407,7 @@ class Reader {
     MarkupNode* node = root_->CreateNode(MarkupNodeKind::TextNode, nullptr, current_);
     if (!node) return false;
     current_ = node;
-    node->text = CopyBytes(d_ + start, last - start);
+    node->text = CopyBytes(root_, d_ + start, last - start);
     if (node->text) node->textLength = static_cast<int32_t>(last - start);
     node->NodeComplete();
     return true;
@@ -347,17 +417,16 @@ class Reader {
   // the end of the input.
   bool ReadTag(size_t lt, size_t* pos) {
     size_t q = lt + 1;
-    char quote = 0;
-    while (q < n_) {
-      char c = d_[q];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
+    for (;;) {
+      while (q < n_ && !kTagStops.stops[static_cast<unsigned char>(d_[q])]) ++q;
+      if (q >= n_ || d_[q] == '>') break;
+      // A quoted stretch (most of a tag's bytes) ends at the same quote.
+      const void* close = std::memchr(d_ + q + 1, d_[q], n_ - q - 1);
+      if (!close) {
+        q = n_;
         break;
       }
-      ++q;
+      q = static_cast<size_t>(static_cast<const char*>(close) - d_) + 1;
     }
     *pos = q < n_ ? q + 1 : n_;
     if (lt + 1 < n_ && d_[lt + 1] == '/') {
@@ -384,7 +453,7 @@ class Reader {
     size_t nameEnd = NameEnd(nameStart, end);
     AttributeSpan spans[kMaxMarkupAttributes];
     int count = ScanAttributes(d_ + nameEnd, end - nameEnd, spans);
-    FillElement(node, d_ + nameStart, nameEnd - nameStart, spans, count);
+    FillElement(root_, node, d_ + nameStart, nameEnd - nameStart, spans, count);
     // A nameless tag ("<?xml ...?>", "<!DOCTYPE>") is never closed.
     if (node->name) open_.Push(node, node->name, nameEnd - nameStart);
     node->NodeComplete();

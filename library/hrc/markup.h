@@ -4,6 +4,7 @@
 // destroys what it owns.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Kind of a markup node.
@@ -44,7 +45,8 @@ struct MarkupAttribute {
 //
 // The two operations are virtual so that a root of a derived type decides what
 // nodes are made; ParseMarkup makes every node by calling CreateNode on the
-// root. Nodes are allocated with new and released with delete.
+// root. The plain root allocates nodes with new and strings with malloc and
+// releases them with delete and free; a MarkupDocument keeps both in blocks.
 struct MarkupNode {
   // Allocates a zeroed node of the given kind and links it: with a parent, as
   // the parent's first child (the parent becomes an Element and counts it);
@@ -54,6 +56,10 @@ struct MarkupNode {
   // Called once an element's name and attributes or a text node's text are
   // filled in. Returns 1.
   virtual int NodeComplete();
+  // Memory for the strings of a node this root made (a text, or an element's
+  // attribute records, name and attribute blocks): malloc, released by the
+  // node. Null when no memory is left.
+  virtual char* NewBytes(size_t size);
   virtual ~MarkupNode();
 
   MarkupNode() = default;
@@ -72,6 +78,36 @@ struct MarkupNode {
   MarkupAttribute* attributes = nullptr;           // attributeCount records in the order met; null when none
   int32_t attributeCount = 0;                      // 0 to 16
 };
+
+// A root that keeps its nodes and their strings in a few large blocks of its
+// own, so reading a document costs a handful of allocations instead of two
+// per node. The nodes belong to the document: they are released all at once
+// with it, and none of them may be deleted on its own. The tree has the same
+// shape and content as under a plain MarkupNode root.
+class MarkupDocument : public MarkupNode {
+ public:
+  MarkupDocument() = default;
+  ~MarkupDocument() override;
+  MarkupNode* CreateNode(MarkupNodeKind kind, MarkupNode* parent, MarkupNode* after) override;
+  char* NewBytes(size_t size) override;
+
+ private:
+  struct Block {
+    Block* previous; // the block filled before this one
+  };
+  // size bytes aligned for any node or pointer record, from the current block
+  // or a new one; null without memory.
+  void* Take(size_t size);
+
+  Block* blocks_ = nullptr;  // latest block first
+  char* free_ = nullptr;     // first unused byte of the latest block
+  size_t room_ = 0;          // unused bytes from free_ on
+  size_t nextSize_ = 16384;  // size of the next block, doubling up to a bound
+};
+
+// Links a node made by a CreateNode (zeroed apart from its kind) as the base
+// CreateNode describes.
+void LinkMarkupNode(MarkupNode* node, MarkupNodeKind kind, MarkupNode* parent, MarkupNode* after);
 
 // Builds the tree under root (a freshly made node; its kind becomes Root)
 // from length bytes at data, which need not end with a NUL and may hold NULs.
@@ -95,4 +131,19 @@ int32_t TruncateToInt32(double value);
 // ASCII-case-insensitive comparison of two NUL-terminated strings (letters
 // A-Z folded to lower case, then unsigned bytes); null sorts before all.
 int CompareNoCase(const char* a, const char* b);
-inline bool EqualNoCase(const char* a, const char* b) { return CompareNoCase(a, b) == 0; }
+// The same test as CompareNoCase(a, b) == 0, inline: the loader asks it of
+// every element and attribute name it reads.
+inline bool EqualNoCase(const char* a, const char* b) {
+  if (!a || !b) return a == b;
+  for (;; ++a, ++b) {
+    unsigned char p = static_cast<unsigned char>(*a), q = static_cast<unsigned char>(*b);
+    if (p != q) {
+      if (static_cast<unsigned char>((p | 0x20) - 'a') >= 26 || (p | 0x20) != (q | 0x20)) return false;
+    } else if (!p) {
+      return true;
+    }
+  }
+}
+// True when the first length bytes of text equal those of prefix without
+// regard to ASCII case; a shorter text is not a match. Neither may be null.
+bool EqualNoCasePrefix(const char* text, const char* prefix, size_t length);

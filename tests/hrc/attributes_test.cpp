@@ -132,6 +132,27 @@ TEST(CompareNoCase, FoldsAsciiOnly) {
   EXPECT_LT(CompareNoCase("ab", "abc"), 0);
 }
 
+// EqualNoCase and EqualNoCasePrefix fold exactly as CompareNoCase does:
+// every pair of bytes, after a common start and before a common end.
+TEST(EqualNoCase, AgreesWithCompareNoCaseOnEveryBytePair) {
+  for (int x = 1; x < 256; ++x) {
+    for (int y = 1; y < 256; ++y) {
+      std::string a = "k" + std::string(1, static_cast<char>(x)) + "z";
+      std::string b = "K" + std::string(1, static_cast<char>(y)) + "Z";
+      bool same = CompareNoCase(a.c_str(), b.c_str()) == 0;
+      ASSERT_EQ(EqualNoCase(a.c_str(), b.c_str()), same) << x << " " << y;
+      ASSERT_EQ(EqualNoCasePrefix(a.c_str(), b.c_str(), 3), same) << x << " " << y;
+    }
+  }
+  EXPECT_TRUE(EqualNoCase(nullptr, nullptr));
+  EXPECT_FALSE(EqualNoCase("a", nullptr));
+  EXPECT_FALSE(EqualNoCase(nullptr, "a"));
+  EXPECT_FALSE(EqualNoCase("ab", "abc"));
+  EXPECT_FALSE(EqualNoCase("abc", "ab"));
+  EXPECT_TRUE(EqualNoCasePrefix("Color7", "COLOR", 5));
+  EXPECT_FALSE(EqualNoCasePrefix("Col", "Color", 5));  // a shorter text is no match
+}
+
 TEST(NameCharacters, LettersDigitsAndFourMarks) {
 #ifndef _WIN32
   // Without a code page, every byte from 0x80 up is a letter.

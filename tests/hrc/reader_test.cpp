@@ -7,6 +7,7 @@
 
 using hrc_test::DumpTree;
 using hrc_test::Parse;
+using hrc_test::ParseDocument;
 
 namespace {
 
@@ -18,6 +19,9 @@ struct ShapeCase {
 class TreeShape : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(TreeShape, Builds) { EXPECT_EQ(Parse(GetParam().document), GetParam().tree); }
+TEST_P(TreeShape, BuildsTheSameInADocument) {
+  EXPECT_EQ(ParseDocument(GetParam().document), GetParam().tree);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Reader, TreeShape,
@@ -123,6 +127,30 @@ TEST(Reader, DerivedRootMakesAndCompletesEveryNode) {
     EXPECT_EQ(CompletingNode::completed, 5);
   }
   EXPECT_EQ(CompletingNode::destroyed, 6);  // five nodes and the root
+}
+
+// A document's blocks hold nodes and strings of any size: many small tags
+// fill several blocks, and a value or a text larger than the largest block
+// gets a block of its own. The tree is the one a plain root gets.
+TEST(Document, SameTreeAsAPlainRootAcrossBlocks) {
+  std::string doc = "<r>";
+  for (int i = 0; i < 30000; ++i) doc += "<Word Name='w" + std::to_string(i) + "'/>";
+  doc += "<Big Value='" + std::string(3 << 20, 'v') + "'/>";
+  doc += std::string(2 << 20, 't') + "</r><!-- end --> tail";
+  std::string plain = Parse(doc);
+  EXPECT_EQ(ParseDocument(doc), plain);
+  EXPECT_NE(plain.find("Word[Name=w29999]?"), std::string::npos);
+  MarkupDocument root;
+  ParseMarkup(&root, doc.data(), static_cast<int>(doc.size()));
+  const MarkupNode* r = root.next;
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->childCount, 30002);
+  const MarkupNode* big = r->firstChild;
+  while (big && !(big->name && EqualNoCase(big->name, "Big"))) big = big->next;
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(std::string(GetAttribute(big, "value")), std::string(3 << 20, 'v'));
+  ASSERT_NE(big->next, nullptr);
+  EXPECT_EQ(big->next->textLength, 2 << 20);
 }
 
 TEST(CreateNode, UnderAParentBecomesFirstChild) {

@@ -126,7 +126,9 @@ TEST(Robustness, ArbitraryBytes) {
     }
     MarkupNode root;
     EXPECT_EQ(ParseMarkup(&root, data.get(), static_cast<int>(length)), 1);
-    DumpTree(root);  // checks every link
+    MarkupDocument document;
+    EXPECT_EQ(ParseMarkup(&document, data.get(), static_cast<int>(length)), 1);
+    EXPECT_EQ(DumpTree(document), DumpTree(root));  // checks every link
   }
 }
 

@@ -77,4 +77,11 @@ inline std::string Parse(const std::string& text) {
   return DumpTree(root);
 }
 
+// The same through a MarkupDocument, whose nodes live in its blocks.
+inline std::string ParseDocument(const std::string& text) {
+  MarkupDocument root;
+  EXPECT_EQ(ParseMarkup(&root, text.data(), static_cast<int>(text.size())), 1);
+  return DumpTree(root);
+}
+
 }  // namespace hrc_test

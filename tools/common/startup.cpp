@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "platform/dynlib.h"
 #include "platform/mapping.h"
@@ -251,6 +254,30 @@ void ReleaseText(ToolState* state) {
   state->textSize = 0;
 }
 
+namespace {
+
+// The bases of finished tools, left to the end of the process: freeing the
+// tens of thousands of records of the shipped base is the largest part of a
+// short run after loading it, and the system takes the memory back at once.
+// The list keeps them reachable, so leak checkers do not count them; it is
+// never destroyed (a static vector would be gone before such a check runs).
+std::mutex keptBasesLock;
+std::vector<ColorBase*>* keptBases = nullptr;
+
+// False when there is no memory for the list: then the caller frees the base.
+bool KeepUntilExit(ColorBase* base) {
+  std::lock_guard<std::mutex> lock(keptBasesLock);
+  try {
+    if (!keptBases) keptBases = new std::vector<ColorBase*>;
+    keptBases->push_back(base);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 // The context points into the base and may still hold lines of the text,
 // so it goes first, then the base, then the text; the library last.
 void ReleaseTool(ToolState* state) {
@@ -258,7 +285,7 @@ void ReleaseTool(ToolState* state) {
   if (state->context) t.FreeParseContext(state->context);
   state->context = nullptr;
   state->regions = nullptr;
-  if (state->base) t.FreeColorBase(state->base);
+  if (state->base && !KeepUntilExit(state->base)) t.FreeColorBase(state->base);
   state->base = nullptr;
   ReleaseText(state);
   platform::CloseDynamicLibrary(state->library);

@@ -62,7 +62,7 @@ void SetLineTable(const LineEntry* lines, int count);  // keeps the text
 const char* TINTREL_CALL GetLine(int n, int* length);
 
 // Everything a tool holds from start-up to the end of its run. Fields are
-// filled step by step; ReleaseTool frees whatever has been made.
+// filled step by step; ReleaseTool releases whatever has been made.
 struct ToolState {
   std::string libraryPath;              // the library file that was loaded
   platform::DynamicLibrary* library = nullptr;  // loaded library, or null
@@ -154,8 +154,11 @@ bool StartColoring(ToolState* state, std::string* error);
 // the next text can be read with the same library and base.
 void ReleaseText(ToolState* state);
 
-// Frees in this order: context (with its regions), base, line table, text,
-// library. Safe on a partly filled state.
+// The tool's last step. Frees in this order: context (with its regions),
+// line table, text, library. Safe on a partly filled state. The base is left
+// to the end of the process (kept reachable), since freeing it costs more
+// than the rest of a short run's shutdown; only without memory to note it
+// is it freed here.
 void ReleaseTool(ToolState* state);
 
 template <typename Sink>

@@ -11,7 +11,7 @@
 
 #include "platform/dynlib.h"
 #include "platform/watch.h"
-#include "plugin/host_interface.h"
+#include "host_interface.h"
 
 // One editor window: a file name, its lines and the window's state.
 struct HostEditor {

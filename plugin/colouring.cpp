@@ -34,20 +34,11 @@ EditorRecord* MakeRecordForFile(const EditorInfo& info) {
   PluginState& plugin = Plugin();
   FileType* fileType = FindFileType(plugin.base, info.FileName ? info.FileName : "", 0);
   if (!fileType) return nullptr;
-  FileTypeInfo typeInfo{};
-  GetFileTypeInfo(fileType, &typeInfo);
-  EditorRecord* record = NewEditorRecord(info.EditorID);
+  EditorRecord* record = MakeEditorRecord(info);
   if (!record) return nullptr;
-  record->context = CreateParseContext();
-  if (!record->context || !EnsureRegionLines(record, info.WindowSizeY)) {
-    FreeEditorRecord(record);
-    return nullptr;
-  }
-  SetLineSource(record->context, EditorLineSource, AcceptSchemeSwitch);
+  FileTypeInfo typeInfo = SetRecordFileType(record, fileType);
   SetContextFileType(record->context, fileType, GetFirstFileType(plugin.base), typeInfo.scheme);
   record->scheme = record->menuScheme = typeInfo.scheme;
-  record->fileType = fileType;
-  record->defaultColor = typeInfo.color;
   record->lastTop = 0;
   LinkEditorRecord(record);
   return record;
@@ -120,8 +111,7 @@ int FullRedraw() {
   EditorRecord* record = plugin.current;
   if (!record || !record->fileType || !record->scheme) return 0;
   plugin.rememberedEditor.store(info.EditorID);
-  FileTypeInfo typeInfo{};
-  GetFileTypeInfo(record->fileType, &typeInfo);
+  FileTypeInfo typeInfo = FileTypeInfoOf(record->fileType);
   if (info.WindowSizeY < 0) info.WindowSizeY = 0;
   if (info.TopScreenLine < 0) info.TopScreenLine = 0;
   EnsureRegionLines(record, info.WindowSizeY);
@@ -139,7 +129,7 @@ const char* TINTREL_CALL EditorLineSource(int line, int* length) {
   EditorGetString request{line, nullptr, 0};
   if (!HostEditor(ECTL_GETSTRING, &request) || !request.StringText) return nullptr;
   int count = request.StringLength < 0 ? 0 : request.StringLength;
-  if (count > kMaxLineLength) count = kMaxLineLength;
+  if (count > kMaxEditorLineLength) count = kMaxEditorLineLength;
   if (length) *length = count;
   return request.StringText;
 }
@@ -149,10 +139,7 @@ int TINTREL_CALL AcceptSchemeSwitch(Scheme* scheme) {
   EditorRecord* record = plugin.current;
   if (!record) return 1;
   record->scheme = scheme;
-  record->fileType = GetFirstFileType(plugin.base);
-  FileTypeInfo typeInfo{};
-  if (record->fileType && GetFileTypeInfo(record->fileType, &typeInfo))
-    record->defaultColor = typeInfo.color;
+  SetRecordFileType(record, GetFirstFileType(plugin.base));
   return 1;
 }
 

@@ -1,9 +1,11 @@
 // editor_list.cpp: the EditorList, a circular doubly linked list of
 // EditorRecord with one sentinel (editorId -1) that Plugin().editorList
 // points to. Entry points: NewEditorRecord, LinkEditorRecord,
-// FindEditorRecord, FreeEditorRecord, FreeEditorList, EnsureRegionLines.
+// FindEditorRecord, FreeEditorRecord, FreeEditorList, EnsureRegionLines,
+// MakeEditorRecord, SetRecordFileType.
 #include <new>
 
+#include "library/base/base.h"
 #include "library/engine/engine.h"
 #include "plugin/plugin_state.h"
 
@@ -57,4 +59,29 @@ bool EnsureRegionLines(EditorRecord* record, int lines) {
   record->regions = regions;
   record->regionLines = lines;
   return true;
+}
+
+EditorRecord* MakeEditorRecord(const EditorInfo& info) {
+  EditorRecord* record = NewEditorRecord(info.EditorID);
+  if (!record) return nullptr;
+  record->context = CreateParseContext();
+  if (!record->context || !EnsureRegionLines(record, info.WindowSizeY)) {
+    FreeEditorRecord(record);
+    return nullptr;
+  }
+  SetLineSource(record->context, EditorLineSource, AcceptSchemeSwitch);
+  return record;
+}
+
+FileTypeInfo FileTypeInfoOf(FileType* fileType) {
+  FileTypeInfo typeInfo{};
+  if (fileType) GetFileTypeInfo(fileType, &typeInfo);
+  return typeInfo;
+}
+
+FileTypeInfo SetRecordFileType(EditorRecord* record, FileType* fileType) {
+  FileTypeInfo typeInfo = FileTypeInfoOf(fileType);
+  record->fileType = fileType;
+  if (fileType) record->defaultColor = typeInfo.color;
+  return typeInfo;
 }

@@ -39,23 +39,15 @@ void ApplyChosenScheme(Scheme* chosen) {
   if (!HostEditor(ECTL_GETINFO, &info)) return;
   EditorRecord* record = FindEditorRecord(info.EditorID);
   if (!record) {
-    record = NewEditorRecord(info.EditorID);
+    record = MakeEditorRecord(info);
     if (!record) return;
-    record->context = CreateParseContext();
-    if (!record->context || !EnsureRegionLines(record, info.WindowSizeY)) {
-      FreeEditorRecord(record);
-      return;
-    }
-    SetLineSource(record->context, EditorLineSource, AcceptSchemeSwitch);
     record->menuScheme = chosen;
     LinkEditorRecord(record);
   }
   FileType* first = GetFirstFileType(plugin.base);
   SetContextFileType(record->context, first, first, chosen);
   record->scheme = chosen;
-  record->fileType = first;
-  FileTypeInfo typeInfo{};
-  if (first && GetFileTypeInfo(first, &typeInfo)) record->defaultColor = typeInfo.color;
+  SetRecordFileType(record, first);
   ClearBlockTree(record->context);
   record->lastTop = 0;
 }

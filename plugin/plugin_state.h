@@ -10,7 +10,7 @@
 #include "platform/settings.h"
 #include "platform/thread.h"
 #include "platform/watch.h"
-#include "plugin/host_interface.h"
+#include "host_interface.h"
 #include "tintrel.h"
 
 // One editor window that has been coloured or given a scheme. Records form a
@@ -30,10 +30,10 @@ struct EditorRecord {
   int regionLines;        // lines the region list holds (at least 100)
 };
 
-constexpr int kNoPendingLine = 16777216;  // PendingEditLine: none
-constexpr int kRegionLines = 100;         // region list of a record, at least
-constexpr int kMaxRegionLines = 4096;     // and at most, whatever the window claims
-constexpr int kMaxLineLength = 3666;      // characters of a line the engine sees
+constexpr int kNoPendingLine = 16777216;    // PendingEditLine: none
+constexpr int kRegionLines = 100;           // region list of a record, at least
+constexpr int kMaxRegionLines = 4096;       // and at most, whatever the window claims
+constexpr int kMaxEditorLineLength = 3666;  // characters of a line the engine sees
 
 // The plug-in's global state. Everything but the three atomics is touched by
 // the host's thread only; the BaseWatcher reads switchedOff and writes
@@ -85,6 +85,14 @@ EditorRecord* FindEditorRecord(int editorId);          // null when none
 void FreeEditorRecord(EditorRecord* record);           // unlinks, frees context and record
 void FreeEditorList();                                 // every record and the sentinel
 bool EnsureRegionLines(EditorRecord* record, int lines); // grows the region list to lines
+// A new unlinked record for the editor with a context reading the editor's
+// lines and a region list for its window; null when memory is exhausted.
+EditorRecord* MakeEditorRecord(const EditorInfo& info);
+// The file type's colours and scheme; all zero for a null file type.
+FileTypeInfo FileTypeInfoOf(FileType* fileType);
+// Makes fileType the record's file type and its colour the record's default
+// colour (kept as it was for a null file type); answers FileTypeInfoOf.
+FileTypeInfo SetRecordFileType(EditorRecord* record, FileType* fileType);
 
 // The engine's callbacks for every record's context.
 const char* TINTREL_CALL EditorLineSource(int line, int* length);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/engine/c_sample.h"
+#include "tests/shared/c_sample.h"
 #include "library/base/base.h"
-#include "library/engine/context.h"
+#include "library/engine/dispatch.h"
 #include "library/engine/engine.h"
 
 namespace {

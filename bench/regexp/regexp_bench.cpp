@@ -24,7 +24,7 @@ void CompileRulePattern(benchmark::State& state) {
     int ok = SetRegExpPattern(re, kRulePattern);
     benchmark::DoNotOptimize(ok);
   }
-  Expect(state, re->invalid == 0);
+  Expect(state, GetRegExpFacts(re) != nullptr);
   FreeRegExp(re);
 }
 BENCHMARK(CompileRulePattern);

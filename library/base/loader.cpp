@@ -109,7 +109,7 @@ void ReadInclude(LoadState* state, const MarkupNode* element) {
   const char* basePath = state->base->basePath;
   if (!name || !basePath) return;
   // Files already being read (a cycle) and nesting past the bound are ignored.
-  if (static_cast<int>(state->includeChain.size()) > kMaxIncludeDepth) return;
+  if (static_cast<int>(state->includeChain.size()) > kMaxDocumentIncludeDepth) return;
   std::string path = JoinIncludePath(basePath, name);
   for (const std::string& open : state->includeChain) {
     if (open == path) return;

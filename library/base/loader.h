@@ -9,7 +9,7 @@
 #include "library/base/base.h"
 #include "library/hrc/markup.h"
 
-constexpr int kMaxIncludeDepth = 16;  // nested root-level includes below the main document
+constexpr int kMaxDocumentIncludeDepth = 16;  // nested root-level includes below the main document
 
 // What one load call carries besides the base: the records to fill next and
 // the chain of files being read (the main document first), which stops

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "library/engine/blocks.h"
 #include "library/engine/context.h"
 
 // Deleting a tree by rotation: a node with children hands its first child

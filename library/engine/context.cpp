@@ -5,6 +5,7 @@
 #include <new>
 
 #include "library/engine/context.h"
+#include "library/engine/dispatch.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // points: FindDispatch, FreeDispatchTables.
 //
 // For a scheme, the rule walk of MatchRulesAt (included lists walked in
-// place, at most kMaxIncludeDepth deep) is laid out once as a flat list, and
+// place, at most kMaxRuleIncludeDepth deep) is laid out once as a flat list, and
 // for every byte a bit mask says which of those rules can begin a match on
-// that byte, from the start set of each rule's compiled start pattern; the
+// that byte, from the start set in the facts of each rule's start pattern; the
 // masks come in three classes of column (line start, after a word character,
 // after another character) for the patterns that begin with "^" or "\b". A
 // rule skipped by its mask would have failed at that column, so trying only
@@ -12,12 +12,12 @@
 // Each rule also gets the line tests of filters.cpp. Besides, two bitmaps
 // hold the first bytes of the scheme's keywords (all, and Symbs alone), so
 // that a column where no keyword can begin costs one bit test, and each
-// keyword table the run of its entries for every first byte. The tables belong to the context and are dropped with its file
-// type.
+// keyword table the run of its entries for every first byte. The tables
+// belong to the context and are dropped with its file type.
 #include <cstdlib>
 #include <cstring>
 
-#include "library/engine/context.h"
+#include "library/engine/dispatch.h"
 #include "library/regexp/regexp.h"
 
 namespace {
@@ -26,16 +26,12 @@ namespace {
 // the plain walk.
 constexpr int kMaxDispatchRules = 4096;
 
-void SetBit(uint8_t set[32], unsigned char c) {
-  set[c >> 3] = static_cast<uint8_t>(set[c >> 3] | (1 << (c & 7)));
-}
-
 // The rules the walk tries, in its order; rules that can never match away
 // from line 0 column 0 (switches, rules without a start pattern, unknown
 // kinds) are left out. Returns the count, or -1 when there are more than
 // capacity or the walk itself is that much longer.
 int FlattenRules(Scheme* scheme, Rule** out, int capacity) {
-  Rule* stack[kMaxIncludeDepth];
+  Rule* stack[kMaxRuleIncludeDepth];
   int depth = 0;
   int count = 0;
   int steps = 0;
@@ -48,7 +44,7 @@ int FlattenRules(Scheme* scheme, Rule** out, int capacity) {
       continue;
     }
     if (rule->includedRules) {
-      if (depth < kMaxIncludeDepth) {
+      if (depth < kMaxRuleIncludeDepth) {
         stack[depth++] = rule->next;
         rule = rule->includedRules;
       } else {
@@ -82,13 +78,12 @@ void AddKeywordPrefix(const KeywordEntry& entry, bool fold, SchemeDispatch* tabl
   auto c1 = static_cast<unsigned char>(entry.text[1]);
   for (int a = 0; a < firsts; a++) {
     if (c1 == 0) {
-      SetBit(table->keywordShort, first[a]);
+      table->keywordShort.Add(first[a]);
       continue;
     }
     int seconds = Variants(c1, fold, second);
     for (int b = 0; b < seconds; b++) {
-      size_t bit = static_cast<size_t>(first[a]) * 256 + second[b];
-      table->keywordPairs[bit >> 3] = static_cast<uint8_t>(table->keywordPairs[bit >> 3] | (1 << (bit & 7)));
+      table->keywordPairs.Add(static_cast<size_t>(first[a]) * 256 + second[b]);
     }
   }
 }
@@ -96,57 +91,44 @@ void AddKeywordPrefix(const KeywordEntry& entry, bool fold, SchemeDispatch* tabl
 // First bytes of the keywords: a case-insensitive entry begins with its
 // letter in either case. Also the first two bytes of each.
 void CollectKeywordBytes(const Scheme* scheme, SchemeDispatch* table) {
-  int sets = scheme->keywordSetCount;
-  if (sets > kMaxKeywordSets) sets = kMaxKeywordSets;
-  for (int pass = 0; pass < 2; pass++) {
-    bool fold = pass == 0;
-    for (int set = 0; set < sets; set++) {
-      const KeywordEntry* entries = fold ? scheme->nocaseTables[set] : scheme->caseTables[set];
-      int count = fold ? scheme->nocaseCounts[set] : scheme->caseCounts[set];
-      if (!entries) continue;
-      for (int i = 0; i < count; i++) {
-        auto c = static_cast<unsigned char>(entries[i].text[0]);
-        if (c == 0) continue;
-        unsigned char variants[2] = {c, c};
-        if (fold && c >= 'A' && c <= 'Z') variants[1] = static_cast<unsigned char>(c + 32);
-        if (fold && c >= 'a' && c <= 'z') variants[1] = static_cast<unsigned char>(c - 32);
-        for (unsigned char v : variants) {
-          SetBit(table->keywordFirst, v);
-          if (entries[i].kind == 1) SetBit(table->symbolFirst, v);
-        }
-        AddKeywordPrefix(entries[i], fold, table);
+  VisitKeywordTables(scheme, [&](const KeywordEntry* entries, int count, bool fold) {
+    for (int i = 0; i < count; i++) {
+      auto c = static_cast<unsigned char>(entries[i].text[0]);
+      if (c == 0) continue;
+      unsigned char variants[2];
+      int n = Variants(c, fold, variants);
+      for (int v = 0; v < n; v++) {
+        table->keywordFirst.Add(variants[v]);
+        if (entries[i].kind == 1) table->symbolFirst.Add(variants[v]);
       }
+      AddKeywordPrefix(entries[i], fold, table);
     }
-  }
+    return false;
+  });
 }
 
-// The tables in the order the lookup takes them: the case-insensitive table
-// of every set, then the case-sensitive ones; empty tables are left out.
+// The tables in the order the lookup takes them (VisitKeywordTables); empty
+// tables are left out.
 void IndexKeywordTables(const Scheme* scheme, SchemeDispatch* table) {
   int sets = scheme->keywordSetCount;
   if (sets > kMaxKeywordSets) sets = kMaxKeywordSets;
   if (sets <= 0) return;
   table->keywordTables = static_cast<KeywordIndex*>(std::calloc(2 * sets, sizeof(KeywordIndex)));
   if (!table->keywordTables) return;
-  for (int pass = 0; pass < 2; pass++) {
-    bool fold = pass == 0;
-    for (int set = 0; set < sets; set++) {
-      const KeywordEntry* entries = fold ? scheme->nocaseTables[set] : scheme->caseTables[set];
-      int count = fold ? scheme->nocaseCounts[set] : scheme->caseCounts[set];
-      if (!entries || count <= 0) continue;
-      KeywordIndex& index = table->keywordTables[table->keywordTableCount++];
-      index.entries = entries;
-      index.count = count;
-      index.fold = fold;
-      for (int i = count - 1; i >= 0; i--) {
-        auto c = static_cast<unsigned char>(entries[i].text[0]);
-        if (c == 0) continue;
-        if (fold && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
-        if (index.runEnd[c] == 0) index.runEnd[c] = i + 1;
-        index.runStart[c] = i;
-      }
+  VisitKeywordTables(scheme, [&](const KeywordEntry* entries, int count, bool fold) {
+    KeywordIndex& index = table->keywordTables[table->keywordTableCount++];
+    index.entries = entries;
+    index.count = count;
+    index.fold = fold;
+    for (int i = count - 1; i >= 0; i--) {
+      auto c = static_cast<unsigned char>(entries[i].text[0]);
+      if (c == 0) continue;
+      if (fold && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+      if (index.runEnd[c] == 0) index.runEnd[c] = i + 1;
+      index.runStart[c] = i;
     }
-  }
+    return false;
+  });
 }
 
 SchemeDispatch* BuildDispatch(Scheme* scheme) {
@@ -155,20 +137,20 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
   table->scheme = scheme;
   CollectKeywordBytes(scheme, table);
   IndexKeywordTables(scheme, table);
-  std::memcpy(table->wordBytes, WordByteSet(), sizeof table->wordBytes);
+  table->wordBytes = WordByteSet();
   // Column kinds: the byte before decides the rule class (word character of
   // the patterns or not) and the keyword word test (IsWordByte or not);
   // inside a word only a Symb can begin. Wanted by the keyword test even
   // when the rule tables are not usable.
   for (int c = 0; c < 256; c++) {
     auto b = static_cast<unsigned char>(c);
-    table->prevKind[c] = static_cast<uint8_t>((InCharTable(WordSet, b) ? 1 : 0) | (TestBit(table->wordBytes, b) ? 2 : 0));
+    table->prevKind[c] = static_cast<uint8_t>((RegExpWordChars.Has(b) ? 1 : 0) | (table->wordBytes.Has(b) ? 2 : 0));
   }
   for (int kind = 0; kind <= kLineStartKind; kind++) {
     bool insideWord = kind != kLineStartKind && (kind & 2);
     for (int c = 0; c < 256; c++) {
       auto b = static_cast<unsigned char>(c);
-      table->keywordAt[kind][c] = TestBit(table->keywordFirst, b) && (!insideWord || TestBit(table->symbolFirst, b));
+      table->keywordAt[kind][c] = table->keywordFirst.Has(b) && (!insideWord || table->symbolFirst.Has(b));
     }
   }
 
@@ -192,21 +174,21 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
   }
 
   for (int i = 0; i < count; i++) {
-    unsigned char set[32];
-    RegExp* start = rules[i]->start;
-    bool anchored = start->noMove != 0;
-    bool known = anchored && GetRegExpStartSet(start, set);
+    const RegExpFacts* facts = GetRegExpFacts(rules[i]->start);
+    bool anchored = GetRegExpNoMove(rules[i]->start) != 0;
+    bool known = anchored && facts && facts->startSetKnown;
     // A start pattern whose first element is "^" or "\b" is rejected at once
     // by the matcher elsewhere, so it is left out of those classes.
-    bool lineStartOnly = anchored && start->firstHint == ReLineStart;
-    bool wordStartOnly = anchored && start->firstHint == ReWordStart;
+    RegExpLead lead = anchored && facts ? facts->lead : RegExpLeadOther;
+    bool lineStartOnly = lead == RegExpLeadLineStart;
+    bool wordStartOnly = lead == RegExpLeadWordStart;
     uint64_t bit = uint64_t{1} << (i % 64);
     for (int k = AtLineStart; k <= AfterOtherChar; k++) {
       if (lineStartOnly && k != AtLineStart) continue;
       if (wordStartOnly && k == AfterWordChar) continue;
       for (int c = 0; c < 256; c++) {
-        if (known && !TestBit(set, static_cast<unsigned char>(c))) continue;
-        if (wordStartOnly && !InCharTable(WordSet, static_cast<unsigned char>(c))) continue;
+        if (known && !facts->startSet.Has(static_cast<unsigned char>(c))) continue;
+        if (wordStartOnly && !RegExpWordChars.Has(static_cast<unsigned char>(c))) continue;
         size_t row = static_cast<size_t>(k) * 256 + static_cast<size_t>(c);
         table->masks[row * table->words + i / 64] |= bit;
         table->anyRule[k][c] = 1;
@@ -220,7 +202,7 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
         auto b = static_cast<unsigned char>(c);
         bool rule = table->anyRule[rules][c] != 0;
         bool keyword = colouring && table->keywordAt[kind][c];
-        bool signature = (b | 0x20) == 'v';
+        bool signature = (b | 0x20) == kSignature[0];
         if (!rule && !keyword && !signature) table->quiet[colouring][kind][b] = 1;
       }
     }
@@ -235,25 +217,25 @@ SchemeDispatch* FindDispatch(ParseContext* context, Scheme* scheme) {
   if (!scheme) return nullptr;
   // A found table moves to the front: the schemes of the blocks just
   // entered are the ones entered next.
-  for (SchemeDispatch** link = &context->dispatch; *link; link = &(*link)->next) {
+  for (SchemeDispatch** link = &context->dispatchTables; *link; link = &(*link)->next) {
     SchemeDispatch* table = *link;
     if (table->scheme != scheme) continue;
-    if (link != &context->dispatch) {
+    if (link != &context->dispatchTables) {
       *link = table->next;
-      table->next = context->dispatch;
-      context->dispatch = table;
+      table->next = context->dispatchTables;
+      context->dispatchTables = table;
     }
     return table;
   }
   SchemeDispatch* table = BuildDispatch(scheme);
   if (!table) return nullptr;
-  table->next = context->dispatch;
-  context->dispatch = table;
+  table->next = context->dispatchTables;
+  context->dispatchTables = table;
   return table;
 }
 
 void FreeDispatchTables(ParseContext* context) {
-  for (SchemeDispatch* table = context->dispatch; table;) {
+  for (SchemeDispatch* table = context->dispatchTables; table;) {
     SchemeDispatch* next = table->next;
     std::free(table->rules);
     std::free(table->masks);
@@ -263,6 +245,6 @@ void FreeDispatchTables(ParseContext* context) {
     std::free(table);
     table = next;
   }
-  context->dispatch = nullptr;
-  context->current = nullptr;
+  context->dispatchTables = nullptr;
+  context->schemeDispatch = nullptr;
 }

@@ -7,7 +7,7 @@
 // fits the line and, for a Word, stands alone between non-word characters.
 // A candidate that fails sends the search on to the next table; shorter
 // entries of the same table are not tried.
-#include "library/engine/context.h"
+#include "library/engine/dispatch.h"
 #include "platform/chars.h"
 
 namespace {
@@ -105,22 +105,18 @@ bool Accept(ParseContext* context, const KeywordEntry* entries, int best, bool w
 
 }  // namespace
 
-const uint8_t* WordByteSet() {
-  static const auto table = [] {
-    struct Bits {
-      uint8_t set[32] = {};
-    } bits;
+const ByteSet& WordByteSet() {
+  static const ByteSet set = [] {
+    ByteSet bytes{};
     for (int c = 0; c < 256; c++) {
-      if (c == '_' || platform::IsCharAlphaNumericByte(static_cast<unsigned char>(c))) {
-        bits.set[c >> 3] = static_cast<uint8_t>(bits.set[c >> 3] | (1 << (c & 7)));
-      }
+      if (c == '_' || platform::IsCharAlphaNumericByte(static_cast<unsigned char>(c))) bytes.Add(static_cast<unsigned char>(c));
     }
-    return bits;
+    return bytes;
   }();
-  return table.set;
+  return set;
 }
 
-bool IsWordByte(unsigned char c) { return TestBit(WordByteSet(), c); }
+bool IsWordByte(unsigned char c) { return WordByteSet().Has(c); }
 
 int CompareKeyword(const char* text, int length, const char* word, int n, int matchCase) {
   for (int i = 0; i < n; i++) {
@@ -141,20 +137,20 @@ void MatchKeyWordAt(ParseContext* context) {
   int column = context->column;
   int available = context->lineLength - column;
   auto* text = reinterpret_cast<const unsigned char*>(context->lineText) + column;
-  const uint8_t* wordBytes = context->current ? context->current->wordBytes : WordByteSet();
-  bool wordBefore = column > 0 && TestBit(wordBytes, text[-1]);
+  const ByteSet& wordBytes = context->schemeDispatch ? context->schemeDispatch->wordBytes : WordByteSet();
+  bool wordBefore = column > 0 && wordBytes.Has(text[-1]);
 
   // With the dispatch table: byte tests first (no keyword begins with this
   // byte, or only Words do and the column is inside a word), then each
   // table's run for the first byte.
-  if (const SchemeDispatch* table = context->current) {
-    if (!TestBit(table->keywordFirst, text[0])) return;
-    if (wordBefore && !TestBit(table->symbolFirst, text[0])) return;
+  if (const SchemeDispatch* table = context->schemeDispatch) {
+    if (!table->keywordFirst.Has(text[0])) return;
+    if (wordBefore && !table->symbolFirst.Has(text[0])) return;
     // No entry of any table is this one byte or begins with these two: no
     // table has a candidate.
-    if (available >= 2 && !TestBit(table->keywordShort, text[0])) {
-      size_t bit = static_cast<size_t>(text[0]) * 256 + text[1];
-      if (!((table->keywordPairs[bit >> 3] >> (bit & 7)) & 1)) return;
+    if (available >= 2 && !table->keywordShort.Has(text[0]) &&
+        !table->keywordPairs.Has(static_cast<size_t>(text[0]) * 256 + text[1])) {
+      return;
     }
     for (int t = 0; t < table->keywordTableCount; t++) {
       const KeywordIndex& index = table->keywordTables[t];
@@ -174,16 +170,8 @@ void MatchKeyWordAt(ParseContext* context) {
     return;
   }
 
-  int sets = scheme->keywordSetCount;
-  if (sets > kMaxKeywordSets) sets = kMaxKeywordSets;
-  for (int pass = 0; pass < 2; pass++) {
-    bool fold = pass == 0;
-    for (int set = 0; set < sets; set++) {
-      const KeywordEntry* entries = fold ? scheme->nocaseTables[set] : scheme->caseTables[set];
-      int count = fold ? scheme->nocaseCounts[set] : scheme->caseCounts[set];
-      if (!entries || count <= 0) continue;
-      int best = FindLongest(entries, 0, count, 0, text, available, fold, -1);
-      if (Accept(context, entries, best, wordBefore)) return;
-    }
-  }
+  VisitKeywordTables(scheme, [&](const KeywordEntry* entries, int count, bool fold) {
+    int best = FindLongest(entries, 0, count, 0, text, available, fold, -1);
+    return Accept(context, entries, best, wordBefore);
+  });
 }

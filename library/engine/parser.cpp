@@ -17,10 +17,11 @@
 // where the end matches at [4,6): it paints its background [0,4), scans
 // [0,6) and, since the end matched, returns with line 1. The record gets last
 // line 1 (a block ending on its start line would leave no record), the "*/"
-// is painted [4,6), and MatchRulesAt answers 1 with the column at 6. ScanLine
-// steps the line back by one and answers 1, so the root level's loop steps
-// onto line 1 again, as a resumed visit: its spans are kept, the root
-// background is painted from column 6 and the scan goes on there.
+// is painted [4,6), and MatchRulesAt answers kBlockMatched with the column at
+// 6. ScanLine steps the line back by one and answers kLineAgain, so the root
+// level's loop steps onto line 1 again, as a resumed visit: its spans are
+// kept, the root background is painted from column 6 and the scan goes on
+// there.
 //
 // All parse state lives in the ParseContext; the functions below keep only
 // locals, and each nesting level costs two small frames (ParseLevel with the
@@ -29,7 +30,9 @@
 #include <bit>
 #include <cstring>
 
+#include "library/engine/blocks.h"
 #include "library/engine/context.h"
+#include "library/engine/dispatch.h"
 #include "library/regexp/regexp.h"
 
 int MixColor(int c, int current) {
@@ -41,90 +44,49 @@ int MixColor(int c, int current) {
 
 void SetCurrentScheme(ParseContext* context, Scheme* scheme) {
   context->scheme = scheme;
-  context->current = context->plainWalk ? nullptr : FindDispatch(context, scheme);
+  context->schemeDispatch = context->plainWalk ? nullptr : FindDispatch(context, scheme);
 }
 
 namespace {
 
-int ParseLevel(ParseContext* context, RegExp* end, int levelColor, MatchResult* startMatch,
-               const char* startText);
+// What trying the rules at a column answers (MatchRulesAt, TryRule and the
+// rule kinds' functions).
+enum RuleAnswer : int {
+  kNoRuleMatched = 0,     // nothing matched at the column
+  kBlockMatched = 1,      // a block ran; the position is where its end match ends,
+                          //   which may lie on a later line
+  kLowBlockMatched = -1,  // the same for a low-priority block
+  kRuleMatched = 2,       // a RegExp rule matched; the column is at its last character
+  kLowRuleMatched = -2,   // the same at low priority: it never hides the level's end
+  kSchemeSwitched = 3,    // a scheme switch was accepted: the parse restarts
+};
+
+// What ScanLine answers its level.
+enum ScanAnswer : int {
+  kLineDone = 0,     // the line is done
+  kLineAgain = 1,    // the level must visit the line again at the column left
+  kScanRestart = 3,  // a scheme switch: the parse restarts
+};
+
+// What ParseLevel answers.
+enum LevelAnswer : int {
+  kLevelEnded = 1,    // the level ended: at its end match, or where the lines ran out
+  kLevelRestart = 3,  // a scheme switch: the parse restarts
+};
+
+LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, MatchResult* startMatch,
+                       const char* startText);
 
 // ---- matching and painting ------------------------------------------------
 
 // A pattern search on the current line from column from (0..line length),
 // with the pattern's own anchoring. A match must report its whole extent.
-//
-// A forward search can succeed only at a byte of the pattern's start set,
-// when it has one; a line holding none of them from the column on is a
-// certain miss and the matcher is not run (the miss leaves the record as it
-// was, and a missed search's record is not read).
-//
-// Besides, when the pattern's first element is a character or a set (inside
-// groups and "+"), an attempt at a byte that element refuses fails before
-// it has written anything, so the search may begin at the first byte the
-// element accepts: it finds the same match with the same record.
-struct FirstElement {
-  const RegExpNode* node;  // a ReSingle of a character, a ReCharSet or ReNotCharSet; or null
-  bool fold;               // the pattern ignores case
-};
-
-FirstElement FindFirstElement(const RegExp* re) {
-  const RegExpNode* node = re->program && re->program->kind == ReGroup ? re->program->param.child : nullptr;
-  while (node && (node->kind == ReGroup || node->kind == RePlus || node->kind == ReLazyPlus)) {
-    node = node->param.child;
-  }
-  if (node && ((node->kind == ReSingle && node->param.code >= 0 && node->param.code < 256) ||
-               node->kind == ReCharSet || node->kind == ReNotCharSet)) {
-    return {node, re->ignoreCase != 0};
-  }
-  return {nullptr, false};
-}
-
-bool Accepts(const FirstElement& first, unsigned char c) {
-  const RegExpNode* node = first.node;
-  if (node->kind == ReSingle) {
-    auto code = static_cast<unsigned char>(node->param.code);
-    return first.fold ? ReFoldTable[c] == ReFoldTable[code] : c == code;
-  }
-  bool in = InCharTable(node->param.bitmap, c);
-  return node->kind == ReCharSet ? in : !in;
-}
-
-// For a forward search: the column its first attempt may be made at, or -1
-// for a certain miss. Out of line, so that the searches anchored at their
-// column (most of them: the start patterns tried at a column) pay nothing
-// for it.
-[[gnu::noinline]] int FirstChance(const ParseContext* context, const RegExp* re, int from) {
-  const char* text = context->lineText;
-  auto* p = reinterpret_cast<const unsigned char*>(text) + from;
-  auto* end = reinterpret_cast<const unsigned char*>(text) + context->lineLength;
-  FirstElement first = FindFirstElement(re);
-  if (first.node) {
-    if (first.node->kind == ReSingle && !first.fold) {
-      const void* at = std::memchr(p, first.node->param.code, static_cast<size_t>(end - p));
-      p = at ? static_cast<const unsigned char*>(at) : end;
-    } else {
-      while (p < end && !Accepts(first, *p)) ++p;
-    }
-    if (p == end) return -1;
-    from = static_cast<int>(p - reinterpret_cast<const unsigned char*>(text));
-  }
-  // The start set is read in place (the pattern is valid here), not copied.
-  if (re->startSetKnown) {
-    const uint8_t* set = re->startSet;
-    while (p < end && !TestBit(set, *p)) ++p;
-    if (p == end) return -1;
-  }
-  return from;
-}
-
+// A forward search that the pattern's start set shows to be a certain miss
+// does not run the matcher (FindRegExp): the miss leaves the record as it
+// was, and a missed search's record is not read.
 bool Search(ParseContext* context, RegExp* re, int from, MatchResult* match) {
   const char* text = context->lineText;
-  if (!re->noMove && !re->invalid) {
-    from = FirstChance(context, re, from);
-    if (from < 0) return false;
-  }
-  return ParseRegExp(re, text + from, text, text + context->lineLength, match, -1) &&
+  return FindRegExp(re, text + from, text, text + context->lineLength, match) &&
          match->starts[0] >= 0 && match->ends[0] >= 0;
 }
 
@@ -163,10 +125,10 @@ bool LineInWindow(const ParseContext* context) {
 // A BlockRule at the current column: nests a level for the block's inside,
 // which may run over many lines, and answers with line and column where the
 // block's end match ends.
-int RunBlock(ParseContext* context, Rule* rule) {
-  if (context->depth >= kMaxBlockDepth) return 0;
+RuleAnswer RunBlock(ParseContext* context, Rule* rule) {
+  if (context->depth >= kMaxBlockDepth) return kNoRuleMatched;
   MatchResult start;
-  if (!Search(context, rule->start, context->column, &start)) return 0;
+  if (!Search(context, rule->start, context->column, &start)) return kNoRuleMatched;
 
   int startColumn = context->column;
   int startLine = context->line;
@@ -185,18 +147,18 @@ int RunBlock(ParseContext* context, Rule* rule) {
   }
 
   Scheme* outer = context->scheme;
-  SchemeDispatch* outerTable = context->current;
+  SchemeDispatch* outerTable = context->schemeDispatch;
   SetCurrentScheme(context, rule->scheme);
   context->depth++;
-  int answer = ParseLevel(context, rule->end, blockColor, &start, startText);
+  LevelAnswer answer = ParseLevel(context, rule->end, blockColor, &start, startText);
   context->depth--;
   // After an accepted switch the new scheme stays: the whole parse restarts in it.
-  if (answer != 3) {
+  if (answer != kLevelRestart) {
     context->scheme = outer;
-    context->current = outerTable;
+    context->schemeDispatch = outerTable;
   }
   if (record) CloseBlockRecord(context, &opening, context->line);
-  if (answer == 3) return 3;
+  if (answer == kLevelRestart) return kSchemeSwitched;
 
   if (context->endMatched && LineInWindow(context)) {
     PaintBlockEnd(context, rule->colors, blockColor, start.count);
@@ -206,25 +168,25 @@ int RunBlock(ParseContext* context, Rule* rule) {
   // at the same column.
   if (context->line == startLine && column <= startColumn) column = startColumn + 1;
   context->column = column;
-  return rule->lowPriority ? -1 : 1;
+  return rule->lowPriority ? kLowBlockMatched : kBlockMatched;
 }
 
 // A RegExpRule at the current column. Kept out of TryRule, which is on the
 // path of every nesting level, so that its two match records do not weigh
 // on the stack of deep nesting.
-[[gnu::noinline]] int TryRegExpRule(ParseContext* context, Rule* rule) {
+[[gnu::noinline]] RuleAnswer TryRegExpRule(ParseContext* context, Rule* rule) {
   int column = context->column;
   MatchResult start;
-  if (!Search(context, rule->start, column, &start)) return 0;
+  if (!Search(context, rule->start, column, &start)) return kNoRuleMatched;
   if (!rule->end) {
     if (context->colouring) PaintGroups(context, start, rule->colors, 0, context->currentColor);
     context->column = std::max(column, start.ends[0] - 1);
-    return rule->lowPriority ? -2 : 2;
+    return rule->lowPriority ? kLowRuleMatched : kRuleMatched;
   }
   SetRegExpBackReference(rule->end, context->lineText, &start);
   MatchResult end;
   int from = std::clamp<int>(start.ends[0], column, context->lineLength);
-  if (!Search(context, rule->end, from, &end)) return 0;
+  if (!Search(context, rule->end, from, &end)) return kNoRuleMatched;
   if (context->colouring) {
     int current = context->currentColor;
     Paint(context, start.starts[0], end.ends[0], MixColor(rule->colors[0], current));
@@ -232,29 +194,29 @@ int RunBlock(ParseContext* context, Rule* rule) {
     PaintGroups(context, end, rule->colors, start.count, current);
   }
   context->column = std::max(column, end.ends[0] - 1);
-  return rule->lowPriority ? -2 : 2;
+  return rule->lowPriority ? kLowRuleMatched : kRuleMatched;
 }
 
 // A SwitchRule; out of line for the same reason as TryRegExpRule.
-[[gnu::noinline]] int TrySwitchRule(ParseContext* context, Rule* rule) {
+[[gnu::noinline]] RuleAnswer TrySwitchRule(ParseContext* context, Rule* rule) {
   // Only at the very start of the text, to another scheme, while the
   // restarts of this call last, and only with a file type to switch to.
-  if (context->line != 0 || context->column != 0) return 0;
-  if (rule->scheme == context->scheme || context->restarts >= kMaxSwitchRestarts) return 0;
-  if (!context->schemeSwitch || !context->switchFileType) return 0;
+  if (context->line != 0 || context->column != 0) return kNoRuleMatched;
+  if (rule->scheme == context->scheme || context->restarts >= kMaxSwitchRestarts) return kNoRuleMatched;
+  if (!context->schemeSwitch || !context->switchFileType) return kNoRuleMatched;
   MatchResult match;
-  if (!Search(context, rule->start, 0, &match)) return 0;
-  if (!context->schemeSwitch(rule->scheme)) return 0;
+  if (!Search(context, rule->start, 0, &match)) return kNoRuleMatched;
+  if (!context->schemeSwitch(rule->scheme)) return kNoRuleMatched;
   context->restarts++;
   SetCurrentScheme(context, rule->scheme);
   context->fileType = context->switchFileType;
-  return 3;
+  return kSchemeSwitched;
 }
 
-// One rule at the current column: 0 when it does not match there, else the
-// answer of MatchRulesAt.
-int TryRule(ParseContext* context, Rule* rule) {
-  if (!rule->start) return 0;
+// One rule at the current column: kNoRuleMatched when it does not match
+// there, else the answer of MatchRulesAt.
+RuleAnswer TryRule(ParseContext* context, Rule* rule) {
+  if (!rule->start) return kNoRuleMatched;
   switch (rule->kind) {
     case RegExpRule:
       return TryRegExpRule(context, rule);
@@ -263,22 +225,22 @@ int TryRule(ParseContext* context, Rule* rule) {
     case SwitchRule:
       return TrySwitchRule(context, rule);
     default:
-      return 0;
+      return kNoRuleMatched;
   }
 }
 
 // The rules of the current scheme at the current column, in walk order:
 // an included rule list is walked in place of its IncludeRule, with the
-// rule's successor kept on a stack of kMaxIncludeDepth entries (a deeper
+// rule's successor kept on a stack of kMaxRuleIncludeDepth entries (a deeper
 // include is passed over). The answer is that of the first rule that
-// matches, or 0.
+// matches, or kNoRuleMatched.
 //
 // The dispatch table lists the same walk with, for each column class and
 // byte, the rules that can start there, so TryListed tries only those, in
 // the same order, and gets the same answer; a rule its line tests rule out
 // would fail and is passed over. Switch rules are left out of it; they can
 // match only at line 0, column 0, which takes the full walk.
-int TryListed(ParseContext* context, const SchemeDispatch* table, int kind, unsigned char byte) {
+RuleAnswer TryListed(ParseContext* context, const SchemeDispatch* table, int kind, unsigned char byte) {
   size_t row = static_cast<size_t>(kind) * 256 + byte;
   const uint64_t* mask = table->masks + row * table->words;
   for (int w = 0; w < table->words; w++) {
@@ -290,25 +252,25 @@ int TryListed(ParseContext* context, const SchemeDispatch* table, int kind, unsi
       // case, is tried without the frame of TryRule, which is sized for a
       // block.
       Rule* rule = table->rules[i];
-      int answer = rule->kind == RegExpRule ? TryRegExpRule(context, rule) : TryRule(context, rule);
-      if (answer) return answer;
+      RuleAnswer answer = rule->kind == RegExpRule ? TryRegExpRule(context, rule) : TryRule(context, rule);
+      if (answer != kNoRuleMatched) return answer;
     }
   }
-  return 0;
+  return kNoRuleMatched;
 }
 
-int MatchRulesAt(ParseContext* context) {
+RuleAnswer MatchRulesAt(ParseContext* context) {
   Rule** stack = context->includeStack;  // free again once a rule has matched
   int depth = 0;
   Rule* rule = context->scheme ? context->scheme->rules : nullptr;
   for (;;) {
     if (!rule) {
-      if (depth == 0) return 0;
+      if (depth == 0) return kNoRuleMatched;
       rule = stack[--depth];
       continue;
     }
     if (rule->includedRules) {
-      if (depth < kMaxIncludeDepth) {
+      if (depth < kMaxRuleIncludeDepth) {
         stack[depth++] = rule->next;
         rule = rule->includedRules;
       } else {
@@ -316,30 +278,16 @@ int MatchRulesAt(ParseContext* context) {
       }
       continue;
     }
-    int answer = TryRule(context, rule);
-    if (answer) return answer;
+    RuleAnswer answer = TryRule(context, rule);
+    if (answer != kNoRuleMatched) return answer;
     rule = rule->next;
   }
 }
 
 // ---- lines ----------------------------------------------------------------
 
-// True when the pattern has a back-reference to its own groups (\N). Only
-// such a pattern can succeed at a position because an attempt at an earlier
-// position failed after writing a group.
-bool RefersToOwnGroups(const RegExpNode* node) {
-  for (; node; node = node->next) {
-    if (node->kind == ReBackRef) return true;
-    if ((node->kind == ReGroup || IsRegExpOperator(node->kind)) && RefersToOwnGroups(node->param.child)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 bool SignatureAt(const unsigned char* text) {
-  static const char kSignature[] = "vondra pell";
-  for (int i = 0; i < 11; i++) {
+  for (int i = 0; i < kSignatureLength; i++) {
     unsigned char c = text[i];
     if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
     if (c != static_cast<unsigned char>(kSignature[i])) return false;
@@ -348,15 +296,16 @@ bool SignatureAt(const unsigned char* text) {
 }
 
 // The columns of the current line from the current column up to limit (at
-// most the line length). Answers 0 when the line is done, 1 when the level
-// must visit the line again at the column left here (the line number is
-// stepped back so that the level's loop steps onto it again), 3 to restart.
-int ScanLine(ParseContext* context, int limit) {
-  if (context->column >= limit) return 0;
+// most the line length). Answers kLineDone when the line is done, kLineAgain
+// when the level must visit the line again at the column left here (the line
+// number is stepped back so that the level's loop steps onto it again), and
+// kScanRestart after a scheme switch.
+ScanAnswer ScanLine(ParseContext* context, int limit) {
+  if (context->column >= limit) return kLineDone;
   auto* text = reinterpret_cast<const unsigned char*>(context->lineText);
   // The scheme, and with it the table, changes only inside a block, after
   // which this scan ends.
-  const SchemeDispatch* table = context->current;
+  const SchemeDispatch* table = context->schemeDispatch;
   bool listed = table && table->usable;
   const uint8_t(*quiet)[256] = listed ? table->quiet[context->colouring ? 1 : 0] : nullptr;
   int resume = -1;
@@ -374,58 +323,59 @@ int ScanLine(ParseContext* context, int limit) {
       if (column >= limit) break;
     }
     unsigned char byte = text[column];
-    if ((byte | 0x20) == 'v' && column + 11 <= context->lineLength && SignatureAt(text + column)) {
-      if (context->colouring) Paint(context, column, column + 11, (context->currentColor & 0xF0) + 4);
-      context->column = column + 10;
+    if ((byte | 0x20) == kSignature[0] && column + kSignatureLength <= context->lineLength &&
+        SignatureAt(text + column)) {
+      if (context->colouring) Paint(context, column, column + kSignatureLength, (context->currentColor & 0xF0) + 4);
+      context->column = column + kSignatureLength - 1;
     } else {
-      int answer;
+      RuleAnswer answer;
       // The kind of column, as for quiet.
       int kind = !table ? 0 : column == 0 ? kLineStartKind : table->prevKind[text[column - 1]];
       if (listed && (column != 0 || context->line != 0)) {
-        // Bit 0 of prevKind: the byte before is in the pattern WordSet.
+        // Bit 0 of prevKind: the byte before is in RegExpWordChars.
         int rules = column == 0 ? AtLineStart : (kind & 1) ? AfterWordChar : AfterOtherChar;
-        answer = table->anyRule[rules][byte] ? TryListed(context, table, rules, byte) : 0;
+        answer = table->anyRule[rules][byte] ? TryListed(context, table, rules, byte) : kNoRuleMatched;
       } else {
         answer = MatchRulesAt(context);
       }
       switch (answer) {
-        case 1:
-        case -1:
+        case kBlockMatched:
+        case kLowBlockMatched:
           context->line--;
-          return 1;
-        case 2: {
+          return kLineAgain;
+        case kRuleMatched: {
           // The match covers the place where the level's end begins: the
           // end is searched again after it.
           int endStart = context->endMatch.starts[0];
           if (endStart >= column && endStart <= context->column) resume = context->column + 1;
           break;
         }
-        case 3:
-          return 3;
-        case 0:
+        case kSchemeSwitched:
+          return kScanRestart;
+        case kNoRuleMatched:
           // Inside a word only a Symb can begin.
           if (context->colouring && (!table || table->keywordAt[kind][byte])) MatchKeyWordAt(context);
           break;
-        default:  // -2: a low-priority match never hides the level's end
+        case kLowRuleMatched:  // a low-priority match never hides the level's end
           break;
       }
     }
     context->column++;
   }
-  if (resume < 0) return 0;
+  if (resume < 0) return kLineDone;
   context->column = resume;
   context->line--;
-  return 1;
+  return kLineAgain;
 }
 
 // The line loop of one level: from the current line and column until the
-// end pattern matches (answer 1 with the line where it matched, endMatched
-// set), the lines run out or the parse is stopped (answer 1, endMatched
-// clear), or a scheme switch restarts the parse (answer 3).
-int ParseLevel(ParseContext* context, RegExp* end, int levelColor, MatchResult* startMatch,
-               const char* startText) {
+// end pattern matches (kLevelEnded with the line where it matched, endMatched
+// set), the lines run out or the parse is stopped (kLevelEnded, endMatched
+// clear), or a scheme switch restarts the parse (kLevelRestart).
+LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, MatchResult* startMatch,
+                       const char* startText) {
   context->endMatched = 0;
-  if (context->line >= context->parseEnd) return 1;
+  if (context->line >= context->parseEnd) return kLevelEnded;
   bool resumed = false;
   // A resumed visit searches the end again from a later column. When a
   // search of this visit's line from an earlier column found nothing, this
@@ -441,9 +391,9 @@ int ParseLevel(ParseContext* context, RegExp* end, int levelColor, MatchResult* 
     const char* text = context->lineSource(context->line, &length);
     if (!text) {
       context->endMatched = 0;
-      return 1;
+      return kLevelEnded;
     }
-    length = std::clamp(length, 0, kMaxLineLength);
+    length = std::clamp(length, 0, kMaxEngineLineLength);
     context->lineText = text;
     context->lineLength = length;
     if (++context->lineStamp == 0) context->lineStamp = 1;
@@ -457,7 +407,10 @@ int ParseLevel(ParseContext* context, RegExp* end, int levelColor, MatchResult* 
     if (end) {
       bool known = false;
       if (resumed && context->line == missLine && context->column >= missColumn) {
-        if (repeatable < 0) repeatable = end->program && !RefersToOwnGroups(end->program) ? 1 : 0;
+        if (repeatable < 0) {
+          const RegExpFacts* facts = GetRegExpFacts(end);
+          repeatable = facts && !facts->refersToOwnGroups ? 1 : 0;
+        }
         known = repeatable == 1;
       }
       if (!known) {
@@ -474,7 +427,7 @@ int ParseLevel(ParseContext* context, RegExp* end, int levelColor, MatchResult* 
       context->endMatch.ends[0] = static_cast<short>(length);
     }
     if (context->colouring) Paint(context, context->column, context->endMatch.starts[0], levelColor);
-    int scan = ScanLine(context, std::min<int>(context->endMatch.ends[0], length));
+    ScanAnswer scan = ScanLine(context, std::min<int>(context->endMatch.ends[0], length));
 
     if (context->line == context->colorTo && !context->eventSignalled) {
       context->eventSignalled = 1;
@@ -487,13 +440,13 @@ int ParseLevel(ParseContext* context, RegExp* end, int levelColor, MatchResult* 
       }
       context->line = context->parseEnd;
     }
-    if (scan == 1) {
+    if (scan == kLineAgain) {
       resumed = true;
-    } else if (scan == 3) {
-      return 3;
+    } else if (scan == kScanRestart) {
+      return kLevelRestart;
     } else if (found) {
       context->endMatched = 1;
-      return 1;
+      return kLevelEnded;
     } else {
       resumed = false;
       context->column = 0;
@@ -501,7 +454,7 @@ int ParseLevel(ParseContext* context, RegExp* end, int levelColor, MatchResult* 
     context->line++;
   } while (context->line < context->parseEnd);
   context->endMatched = 0;
-  return 1;
+  return kLevelEnded;
 }
 
 // Line numbers beyond the root block's range are not parsed.
@@ -520,17 +473,17 @@ int BlockDepth(const BlockNode* node) {
 // Steps 4 to 8 of a range parse: the level of the current block from the
 // current position, then, when that block ends, the rest of its parent's
 // level on the same line, up to the root's.
-int ParseOpenBlocks(ParseContext* context) {
+LevelAnswer ParseOpenBlocks(ParseContext* context) {
   int depth = BlockDepth(context->currentBlock);
   for (;; depth--) {
     BlockNode* block = context->currentBlock;
     bool root = block == &context->root;
     SetCurrentScheme(context, block->scheme);
     context->depth = depth;
-    int answer = root ? ParseLevel(context, nullptr, RootColor(context), nullptr, nullptr)
-                      : ParseLevel(context, block->rule->end, block->color, &block->startMatch,
-                                   block->startText);
-    if (answer == 3) return 3;
+    LevelAnswer answer = root ? ParseLevel(context, nullptr, RootColor(context), nullptr, nullptr)
+                              : ParseLevel(context, block->rule->end, block->color, &block->startMatch,
+                                           block->startText);
+    if (answer == kLevelRestart) return kLevelRestart;
     if (!root) {
       block->lastLine = context->line;
       context->lineStarted = 1;
@@ -541,7 +494,7 @@ int ParseOpenBlocks(ParseContext* context) {
     }
     context->insertionPoint = block;
     context->currentBlock = block->parent;
-    if (!block->parent) return 1;
+    if (!block->parent) return kLevelEnded;
     DropChildrenAfter(block->parent, block);
   }
 }
@@ -572,7 +525,7 @@ int ParseLines(ParseContext* context, int firstLine, int count) {
     context->colorFrom = firstLine;
     context->depth = 0;
     SetCurrentScheme(context, context->scheme);
-    if (ParseLevel(context, nullptr, RootColor(context), nullptr, nullptr) != 3) break;
+    if (ParseLevel(context, nullptr, RootColor(context), nullptr, nullptr) != kLevelRestart) break;
   }
   return context->stopRecorded ? context->resultLine : context->line;
 }
@@ -600,7 +553,7 @@ int ParseRange(ParseContext* context, int from, int windowFirst, int windowCount
     context->root.scheme = context->scheme;
     context->openBlocks = nullptr;
     TruncateBlockTree(context, from);
-    if (ParseOpenBlocks(context) != 3) break;
+    if (ParseOpenBlocks(context) != kLevelRestart) break;
   }
   if (!context->eventSignalled) {
     context->eventSignalled = 1;

@@ -33,12 +33,62 @@ constexpr uint32_t TokenArg(uint32_t t) { return t >> 16; }
 constexpr uint32_t WithArg(uint32_t kind, uint32_t arg) { return kind | (arg << 16); }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Character i of text (length len); NUL past its end.
+char CharAt(const char* text, int len, int i) { return i < len ? text[i] : '\0'; }
+
+// The token of the escape whose backslash stands at index i of text (length
+// len); *used receives the characters it takes.
+uint32_t ReadEscape(const char* text, int len, int i, int* used) {
+  auto at = [&](int k) { return CharAt(text, len, k); };
+  const char e = at(i + 1);
+  *used = 2;
+  switch (e) {
+    case 'd': return ReDigit;
+    case 'D': return ReNotDigit;
+    case 'w': return ReWordChar;
+    case 'W': return ReNotWordChar;
+    case 's': return ReSpace;
+    case 'S': return ReNotSpace;
+    case 'u': return ReUpper;
+    case 'l': return ReLower;
+    case 'b': return ReWordStart;
+    case 'B': return ReWordEnd;
+    case 'c': return ReNoWordBefore;
+    case 'm': return ReMarkStart;
+    case 'M': return ReMarkEnd;
+    case 't': return 9;
+    case 'n': return 10;
+    case 'r': return 13;
+    case 'x': {
+      // Two hexadecimal digits, taken unchecked; a value outside 0-255
+      // (from non-hex characters) keeps its low 8 bits.
+      int value = 0;
+      for (int k = 2; k <= 3; ++k) {
+        char h = at(i + k);
+        if (h >= 'a' && h <= 'z') h = static_cast<char>(h - 'a' + 'A');
+        int d = static_cast<unsigned char>(h) - '0';
+        if (d > 9) d -= 7;
+        value = value * 16 + d;
+      }
+      *used = 4;
+      return static_cast<uint32_t>(value) & 0xFF;
+    }
+    case 'y':
+      if (!IsDigit(at(i + 2))) return 'y';
+      *used = 3;
+      return WithArg(ReForeignBackRef, static_cast<uint32_t>(at(i + 2) - '0'));
+    default:
+      if (IsDigit(e)) return WithArg(ReBackRef, static_cast<uint32_t>(e - '0'));
+      return static_cast<unsigned char>(e);
+  }
+}
+
 // Cuts body [begin, end) of text (length len) into re->tokens; returns the
 // number of tokens, or -1 on a syntax error. Reads never go past the text:
 // an escape at the end of the body takes the closing slash, and characters
 // beyond the text read as NUL.
 int Tokenize(RegExp* re, const char* text, int len, int begin, int end) {
-  auto at = [&](int i) -> char { return i < len ? text[i] : '\0'; };
+  auto at = [&](int k) { return CharAt(text, len, k); };
   uint32_t* out = re->tokens;
   int count = 0;
   bool inSet = false, inCount = false;
@@ -51,54 +101,8 @@ int Tokenize(RegExp* re, const char* text, int len, int begin, int end) {
       continue;
     }
     if (c == '\\') {
-      const char e = at(i + 1);
-      uint32_t t;
-      int used = 2;
-      switch (e) {
-        case 'd': t = ReDigit; break;
-        case 'D': t = ReNotDigit; break;
-        case 'w': t = ReWordChar; break;
-        case 'W': t = ReNotWordChar; break;
-        case 's': t = ReSpace; break;
-        case 'S': t = ReNotSpace; break;
-        case 'u': t = ReUpper; break;
-        case 'l': t = ReLower; break;
-        case 'b': t = ReWordStart; break;
-        case 'B': t = ReWordEnd; break;
-        case 'c': t = ReNoWordBefore; break;
-        case 'm': t = ReMarkStart; break;
-        case 'M': t = ReMarkEnd; break;
-        case 't': t = 9; break;
-        case 'n': t = 10; break;
-        case 'r': t = 13; break;
-        case 'x': {
-          // Two hexadecimal digits, taken unchecked; a value outside 0-255
-          // (from non-hex characters) keeps its low 8 bits.
-          int value = 0;
-          for (int k = 2; k <= 3; ++k) {
-            char h = at(i + k);
-            if (h >= 'a' && h <= 'z') h = static_cast<char>(h - 'a' + 'A');
-            int d = static_cast<unsigned char>(h) - '0';
-            if (d > 9) d -= 7;
-            value = value * 16 + d;
-          }
-          t = static_cast<uint32_t>(value) & 0xFF;
-          used = 4;
-          break;
-        }
-        case 'y':
-          if (IsDigit(at(i + 2))) {
-            t = WithArg(ReForeignBackRef, at(i + 2) - '0');
-            used = 3;
-          } else {
-            t = 'y';
-          }
-          break;
-        default:
-          if (IsDigit(e)) t = WithArg(ReBackRef, e - '0');
-          else t = static_cast<unsigned char>(e);
-      }
-      out[count++] = t;
+      int used = 0;
+      out[count++] = ReadEscape(text, len, i, &used);
       i += used;
       continue;
     }
@@ -220,42 +224,59 @@ int16_t ReadCount(const uint32_t* tokens, int from, int to) {
   return static_cast<int8_t>(static_cast<int>(low8) & 0xFF);
 }
 
-void AddCode(unsigned char* bitmap, int code) {
-  bitmap[code >> 3] |= static_cast<unsigned char>(1 << (code & 7));
-}
-
-void AddTable(unsigned char* bitmap, const unsigned char* table, bool inverted) {
-  for (int i = 0; i < 32; ++i) bitmap[i] |= inverted ? static_cast<unsigned char>(~table[i]) : table[i];
+// The count "{...}" whose open-count token stands at open: makes op the
+// repeat it writes ({n}, {n,}, {n,m}, each lazy after "}?"). Returns the
+// index of the closing token, or -1 when the count is not closed before to.
+int ReadCountOperator(const uint32_t* tokens, int open, int to, RegExpNode* op) {
+  int close = open + 1;
+  while (close < to && tokens[close] != TokCloseCount && tokens[close] != TokCloseLazyCount) ++close;
+  if (close >= to) return -1;
+  int comma = -1;
+  for (int j = open + 1; j < close; ++j)
+    if (tokens[j] == ',') comma = j;
+  const bool lazy = tokens[close] == TokCloseLazyCount;
+  op->low = ReadCount(tokens, open + 1, comma < 0 ? close : comma);
+  if (comma < 0) {
+    op->kind = lazy ? ReLazyRepeatRange : ReRepeatRange;
+    op->high = op->low;
+  } else if (comma == close - 1) {
+    op->kind = lazy ? ReLazyRepeatFrom : ReRepeatFrom;
+    op->high = -1;
+  } else {
+    op->kind = lazy ? ReLazyRepeatRange : ReRepeatRange;
+    op->high = ReadCount(tokens, comma + 1, close);
+  }
+  return close;
 }
 
 // Fills a set bitmap from the tokens strictly between the brackets. A member
 // followed by a dash opens a range up to (not including) the token after the
 // dash, which is then read as an ordinary member; only ranges between two
 // characters add anything, so "[a-]" is empty and "[z-a]" is "a".
-void FillSet(unsigned char* bitmap, const uint32_t* tokens, int from, int to) {
+void FillSet(ByteSet* set, const uint32_t* tokens, int from, int to) {
   for (int j = from; j < to; ++j) {
     const uint32_t t = tokens[j];
     if (t == TokRangeDash) continue;  // a dash that follows no member
     if (j + 1 < to && tokens[j + 1] == TokRangeDash) {
       const uint32_t high = j + 2 < to ? tokens[j + 2] : static_cast<uint32_t>(TokCloseSet);
       if (t < 256 && high < 256)
-        for (uint32_t code = t; code < high; ++code) AddCode(bitmap, static_cast<int>(code));
+        for (uint32_t code = t; code < high; ++code) set->Add(code);
       ++j;  // the loop moves on to the high end
       continue;
     }
     if (t < 256) {
-      AddCode(bitmap, static_cast<int>(t));
+      set->Add(t);
       continue;
     }
     switch (t) {
-      case ReDigit: AddTable(bitmap, DigitSet, false); break;
-      case ReNotDigit: AddTable(bitmap, DigitSet, true); break;
-      case ReWordChar: AddTable(bitmap, WordSet, false); break;
-      case ReNotWordChar: AddTable(bitmap, WordSet, true); break;
-      case ReSpace: AddCode(bitmap, ' '); break;
-      case ReNotSpace:
-        std::memset(bitmap, 0xFF, 32);
-        bitmap[' ' >> 3] &= static_cast<unsigned char>(~(1 << (' ' & 7)));
+      case ReDigit: set->AddAll(RegExpDigitChars); break;
+      case ReNotDigit: set->AddAllBut(RegExpDigitChars); break;
+      case ReWordChar: set->AddAll(RegExpWordChars); break;
+      case ReNotWordChar: set->AddAllBut(RegExpWordChars); break;
+      case ReSpace: set->Add(' '); break;
+      case ReNotSpace:  // also takes out a space listed before it
+        set->Fill();
+        set->Remove(' ');
         break;
       default: break;  // other elements and back-references mean nothing in a set
     }
@@ -311,28 +332,11 @@ bool BuildList(RegExp* re, RegExpNode** slot, RegExpNode* parent, int from, int 
       if (!op) return false;
       if (kind == ReLookBehind || kind == ReNotLookBehind) op->low = static_cast<int16_t>(TokenArg(t));
       if (t == TokOpenCount) {
-        int close = i + 1;
-        while (close < to && tokens[close] != TokCloseCount && tokens[close] != TokCloseLazyCount) ++close;
-        if (close >= to) {
+        i = ReadCountOperator(tokens, i, to, op);
+        if (i < 0) {
           delete op;
           return false;
         }
-        int comma = -1;
-        for (int j = i + 1; j < close; ++j)
-          if (tokens[j] == ',') comma = j;
-        const bool lazy = tokens[close] == TokCloseLazyCount;
-        op->low = ReadCount(tokens, i + 1, comma < 0 ? close : comma);
-        if (comma < 0) {
-          op->kind = lazy ? ReLazyRepeatRange : ReRepeatRange;
-          op->high = op->low;
-        } else if (comma == close - 1) {
-          op->kind = lazy ? ReLazyRepeatFrom : ReRepeatFrom;
-          op->high = -1;
-        } else {
-          op->kind = lazy ? ReLazyRepeatRange : ReRepeatRange;
-          op->high = ReadCount(tokens, comma + 1, close);
-        }
-        i = close;
       }
       bind(op);
       continue;
@@ -346,7 +350,9 @@ bool BuildList(RegExp* re, RegExpNode** slot, RegExpNode* parent, int from, int 
       append(node, 1);
       node->param.bitmap = new (std::nothrow) unsigned char[32]();
       if (!node->param.bitmap) return false;
-      FillSet(node->param.bitmap, tokens, i + 1, close);
+      ByteSet members{};
+      FillSet(&members, tokens, i + 1, close);
+      std::memcpy(node->param.bitmap, members.bits, sizeof members.bits);
       i = close;
       continue;
     }
@@ -395,18 +401,6 @@ bool BuildList(RegExp* re, RegExpNode** slot, RegExpNode* parent, int from, int 
   return true;
 }
 
-// The first element reached from the root through groups (first child) and
-// plus operators (operand), when it is a character, ^ or \b.
-int32_t ComputeFirstHint(const RegExpNode* node) {
-  while (node && (node->kind == ReGroup || node->kind == RePlus || node->kind == ReLazyPlus))
-    node = node->param.child;
-  if (node && node->kind == ReSingle) {
-    int32_t code = node->param.code;
-    if (code < 256 || code == ReLineStart || code == ReWordStart) return code;
-  }
-  return 0;
-}
-
 void FreeProgram(RegExp* re) {
   if (re->program) {
     FreeList(re->program);
@@ -419,8 +413,7 @@ void FreeProgram(RegExp* re) {
 // invalid.
 bool Compile(RegExp* re, const char* pattern) {
   FreeProgram(re);
-  re->startSetKnown = 0;
-  re->quietFailures = 0;
+  re->facts = RegExpFacts{};
   re->firstHint = 0;
   if (!pattern) return false;
   const size_t measured = std::strlen(pattern);
@@ -461,8 +454,7 @@ bool Compile(RegExp* re, const char* pattern) {
   // deep: each active continuation test belongs to a later repeat than the
   // one before it, and between two of them the walk nests at most depth deep.
   if (depth > kRegExpMaxNesting || (repeats + 1) * (depth + 1) > kRegExpMaxWeight) return false;
-  re->firstHint = ComputeFirstHint(root);
-  AnalyseRegExpStart(re);
+  AnalyseRegExp(re);
   return true;
 }
 

@@ -3,7 +3,8 @@
 // walks the node tree recursively. Repeats settle their extent with the
 // continuation test ("does the rest of the pattern match from here"), greedy
 // ones stepping back one character at a time.
-// Entry points: MatchRegExp, ParseRegExp, SetRegExpNoMove, SetRegExpBackReference.
+// Entry points: MatchRegExp, ParseRegExp, FindRegExp, SetRegExpNoMove,
+// GetRegExpNoMove, SetRegExpBackReference.
 //
 // Recursion follows the pattern, never the text: lists, repetitions and the
 // stepping back of repeats are loops, and the compiler bounds how deeply
@@ -80,14 +81,6 @@ inline bool TestElement(RegExp* re, int32_t code) {
   }
 }
 
-// A node that always consumes exactly one character, tested without recursion.
-inline bool IsOneChar(const RegExpNode* x) {
-  if (x->kind == ReCharSet || x->kind == ReNotCharSet) return true;
-  if (x->kind != ReSingle) return false;
-  int32_t code = x->param.code;
-  return code < 256 || code == ReAnyChar || (code >= ReDigit && code <= ReLower);
-}
-
 inline bool OneCharMatches(const RegExp* re, const RegExpNode* x, Byte c) {
   if (x->kind == ReCharSet) return InCharTable(x->param.bitmap, c);
   if (x->kind == ReNotCharSet) return !InCharTable(x->param.bitmap, c);
@@ -102,7 +95,7 @@ inline int Depth(const RegExpNode* node) {
 }
 
 // Where the list of group node ended in the continuation test that set
-// restMatched (see Settled); such a group is less than kRegExpRestLevels deep.
+// restMatched (see AcceptRest); such a group is less than kRegExpRestLevels deep.
 inline const char* RestEnd(const RegExp* re, const RegExpNode* node) {
   const int depth = Depth(node);
   return depth < kRegExpRestLevels ? re->restEnds[depth] : re->position;
@@ -195,7 +188,7 @@ const char* SpanOneChar(const RegExp* re, const RegExpNode* x, const char* p, in
 // below 0: no limit, and then a repetition that consumes nothing ends the
 // loop, since the next one would do the same). Returns the repetitions made.
 int RepeatGreedy(RegExp* re, const RegExpNode* x, int max) {
-  if (IsOneChar(x)) {
+  if (IsOneCharNode(x)) {
     const char* from = re->position;
     re->position = SpanOneChar(re, x, from, max);
     return static_cast<int>(re->position - from);
@@ -211,7 +204,7 @@ int RepeatGreedy(RegExp* re, const RegExpNode* x, int max) {
 }
 
 // Whether only groups and alternatives enclose node, at most
-// kRegExpRestLevels of them (see Settled).
+// kRegExpRestLevels of them (see AcceptRest).
 inline bool RestReplayable(const RegExpNode* node) {
   int depth = 0;
   for (const RegExpNode* p = node->parent; p; p = p->parent) {
@@ -222,9 +215,8 @@ inline bool RestReplayable(const RegExpNode* node) {
 
 // A list whose node has just matched with restMatched set: everything after
 // it has matched. The top-level list ends that state.
-inline bool EndOfRest(RegExp* re, const RegExpNode* node) {
+inline void EndRestAtTopLevel(RegExp* re, const RegExpNode* node) {
   if (!node->parent) re->restMatched = 0;
-  return true;
 }
 
 // Continuation test from node c: matches the nodes after c, then the nodes
@@ -232,7 +224,7 @@ inline bool EndOfRest(RegExp* re, const RegExpNode* node) {
 // repetitions of an enclosing repeat are not tried. Moves P.
 //
 // On success it also leaves in restEnds, for each enclosing group it climbed
-// out of, where that group's list ended (see Settled), unless a repeat in
+// out of, where that group's list ended (see AcceptRest), unless a repeat in
 // one of the lists it matched has already matched all the rest and left
 // those of the levels above it.
 bool Continue(RegExp* re, const RegExpNode* c) {
@@ -270,14 +262,13 @@ bool Continue(RegExp* re, const RegExpNode* c) {
 // from q as usual, since that context may try the rest differently.
 // This keeps a row of repeats linear instead of doubling the work with
 // each one.
-inline bool Settled(RegExp* re, const RegExpNode* node, const char* q) {
+inline void AcceptRest(RegExp* re, const RegExpNode* node, const char* q) {
   if (re->noBackRefs && RestReplayable(node)) {
     re->restMatched = 1;
   } else {
     re->restMatched = 0;  // a nested repeat's shortcut is not taken here
     re->position = q;
   }
-  return true;
 }
 
 // Matches a sequence starting with node. An alternative whose operand matched
@@ -286,14 +277,20 @@ bool MatchList(RegExp* re, const RegExpNode* node) {
   for (; node; node = node->next) {
     if (node->kind == ReAlternative) {
       if (MatchOperand(re, node->param.child)) {
-        if (re->restMatched) return EndOfRest(re, node);
+        if (re->restMatched) {
+          EndRestAtTopLevel(re, node);
+          return true;
+        }
         while (node && node->kind == ReAlternative) node = node->next;
         if (!node) return true;  // the run ended its list
       }
       continue;
     }
     if (!MatchNode(re, node)) return false;
-    if (re->restMatched) return EndOfRest(re, node);
+    if (re->restMatched) {
+      EndRestAtTopLevel(re, node);
+      return true;
+    }
   }
   return true;
 }
@@ -326,7 +323,7 @@ inline bool CertainMiss(const RegExp* re, const RegExpNode* y, const char* q) {
       default: break;
     }
   }
-  if (!IsOneChar(y)) return false;
+  if (!IsOneCharNode(y)) return false;
   return q >= re->subjectEnd || !OneCharMatches(re, y, At(q));
 }
 
@@ -360,7 +357,10 @@ bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s) {
   for (;;) {
     const char* q = StepBackOverMisses(re, y, re->position, s, &spare);
     re->position = q;
-    if (Continue(re, node)) return Settled(re, node, q);
+    if (Continue(re, node)) {
+      AcceptRest(re, node, q);
+      return true;
+    }
     re->position = q;
     if (q <= s) return false;
     re->position = q - 1;
@@ -371,209 +371,273 @@ bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s) {
   }
 }
 
-// The nodes MatchNode does not handle itself: repeats, look-arounds
-// and back-references. Its step has been counted by MatchNode.
-[[gnu::noinline]] bool MatchCompound(RegExp* re, const RegExpNode* node) {
-  const char* s = re->position;
+// ---- the compound nodes --------------------------------------------------
+// One function per family of the nodes MatchNode does not handle itself.
+// Each starts with P at s, the node's step already counted, and leaves P
+// where the node's match ends (at s when it fails). They are inlined into
+// MatchCompound, whose one frame is what each nesting of them costs; each
+// case there passes its kind as a constant, so the family's own tests of the
+// kind fold away.
+
+// The first n repetitions of x, which a counted repeat must match; *k
+// receives how many matched. False, with P back at s, when fewer did.
+inline bool MatchMinimum(RegExp* re, const RegExpNode* x, int n, const char* s, int* k) {
+  *k = 0;
+  while (*k < n && MatchOperand(re, x)) ++*k;
+  if (*k < n) {
+    re->position = s;
+    return false;
+  }
+  return true;
+}
+
+// X*, X+ and X?: as many repetitions as match, then give back.
+[[gnu::always_inline]] inline bool MatchGreedy(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
   const RegExpNode* x = node->param.child;
-  switch (node->kind) {
+  switch (kind) {
     case ReStar:
       RepeatGreedy(re, x, -1);
       if (!SettleGreedy(re, node, s)) re->position = s;
       return true;
-
     case RePlus:
       if (!MatchOperand(re, x)) return false;
       if (re->position != s) RepeatGreedy(re, x, -1);
       if (!SettleGreedy(re, node, s)) re->position = s;
       return true;
-
-    case ReOptional:
+    default:  // ReOptional
       MatchOperand(re, x);
       return true;
+  }
+}
 
-    case ReLazyPlus:
-      if (!MatchOperand(re, x)) return false;
-      [[fallthrough]];
-    case ReLazyStar:
-      for (;;) {
-        const char* q = re->position;
-        if (Continue(re, node)) return Settled(re, node, q);
-        re->position = q;
-        // X failing ends the node here; so does X matching nothing, which
-        // would only repeat this round.
-        if (!MatchOperand(re, x) || re->position == q) {
-          re->position = q;
-          return true;
-        }
-      }
+// X*?, X+? and X??: the rest first, one more repetition at a time.
+[[gnu::always_inline]] inline bool MatchLazy(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
+  const RegExpNode* x = node->param.child;
+  if (kind == ReLazyOptional) {
+    if (Continue(re, node)) {
+      AcceptRest(re, node, s);
+      return true;
+    }
+    re->position = s;
+    return MatchOperand(re, x);
+  }
+  if (kind == ReLazyPlus && !MatchOperand(re, x)) return false;
+  for (;;) {
+    const char* q = re->position;
+    if (Continue(re, node)) {
+      AcceptRest(re, node, q);
+      return true;
+    }
+    re->position = q;
+    // X failing ends the node here; so does X matching nothing, which
+    // would only repeat this round.
+    if (!MatchOperand(re, x) || re->position == q) {
+      re->position = q;
+      return true;
+    }
+  }
+}
 
-    case ReLazyOptional: {
-      if (Continue(re, node)) return Settled(re, node, s);
+// One more repetition of x for an open repeat: false when x fails; else
+// *k counts it and *empty tells whether it consumed nothing.
+inline bool MatchRepetition(RegExp* re, const RegExpNode* x, int* k, bool* empty) {
+  const char* before = re->position;
+  if (!MatchOperand(re, x)) return false;
+  ++*k;
+  *empty = re->position == before;
+  return true;
+}
+
+// X{n,}: as many repetitions as match, at least n, then give back.
+inline bool MatchRepeatFrom(RegExp* re, const RegExpNode* node, const char* s) {
+  const RegExpNode* x = node->param.child;
+  const int n = node->low;
+  int k = 0;
+  bool empty = false;
+  while (MatchRepetition(re, x, &k, &empty)) {
+    if (empty) {  // the remaining minimum would match the same
+      if (k < n) k = n;
+      break;
+    }
+    if (IsOneCharNode(x)) {
+      k += RepeatGreedy(re, x, -1);
+      break;
+    }
+  }
+  if (k < n) {
+    re->position = s;
+    return false;
+  }
+  const RegExpNode* y = nullptr;  // looked up after the first failed test
+  for (;;) {
+    // A miss at q passes on only while k - 1 stays at least n.
+    int spare = k - n;
+    const char* q = StepBackOverMisses(re, y, re->position, s, &spare);
+    k = n + spare;
+    re->position = q;
+    --k;
+    if (Continue(re, node)) {
+      AcceptRest(re, node, q);
+      return true;
+    }
+    if (q <= s) {
       re->position = s;
-      return MatchOperand(re, x);
+      return true;
     }
-
-    case ReRepeatFrom: {
-      const int n = node->low;
-      int k = 0;
-      for (;;) {
-        const char* before = re->position;
-        if (!MatchOperand(re, x)) break;
-        ++k;
-        if (re->position == before) {  // empty: the remaining minimum would match the same
-          if (k < n) k = n;
-          break;
-        }
-        if (IsOneChar(x)) {
-          k += RepeatGreedy(re, x, -1);
-          break;
-        }
-      }
-      if (k < n) {
-        re->position = s;
-        return false;
-      }
-      const RegExpNode* y = nullptr;  // looked up after the first failed test
-      for (;;) {
-        // A miss at q passes on only while k - 1 stays at least n.
-        int spare = k - n;
-        const char* q = StepBackOverMisses(re, y, re->position, s, &spare);
-        k = n + spare;
-        re->position = q;
-        --k;
-        if (Continue(re, node)) return Settled(re, node, q);
-        if (q <= s) {
-          re->position = s;
-          return true;
-        }
-        re->position = q - 1;
-        if (k < n) {
-          re->position = s;
-          return false;
-        }
-        if (!y) y = FirstOfRest(node);
-      }
-    }
-
-    case ReRepeatRange: {
-      const int n = node->low, m = node->high;
-      int k = 0;
-      if (n > 0) {
-        while (k < n && MatchOperand(re, x)) ++k;
-      }
-      if (k < n) {
-        re->position = s;
-        return false;
-      }
-      if (k < m) k += RepeatGreedy(re, x, m - k);
-      const RegExpNode* y = nullptr;  // as for the open repeat
-      for (;;) {
-        int spare = k - n;
-        const char* q = StepBackOverMisses(re, y, re->position, s, &spare);
-        k = n + spare;
-        re->position = q;
-        if (Continue(re, node)) return Settled(re, node, q);
-        --k;
-        // Never step back before s: with operands that match the empty
-        // string the count can outrun the characters consumed.
-        if (q <= s || k < n) {
-          re->position = s;
-          return false;
-        }
-        re->position = q - 1;
-        if (!y) y = FirstOfRest(node);
-      }
-    }
-
-    case ReLazyRepeatFrom: {
-      const int n = node->low;
-      int k = 0;
-      for (;;) {
-        const char* before = re->position;
-        if (!MatchOperand(re, x)) break;
-        ++k;
-        const bool empty = re->position == before;
-        if (empty && k < n) k = n;  // the remaining minimum would match the same
-        if (k < n) continue;
-        const char* q = re->position;
-        if (Continue(re, node)) return Settled(re, node, q);  // k >= n here
-        re->position = q;
-        if (empty) break;  // another empty round would test the same again
-      }
-      if (k >= n) return true;
+    re->position = q - 1;
+    if (k < n) {
       re->position = s;
       return false;
     }
+    if (!y) y = FirstOfRest(node);
+  }
+}
 
-    case ReLazyRepeatRange: {
-      const int n = node->low, m = node->high;
-      int k = 0;
-      if (n > 0) {
-        while (k < n && MatchOperand(re, x)) ++k;
-      }
-      if (k < n) {
-        re->position = s;
-        return false;
-      }
-      for (;;) {
-        const char* q = re->position;
-        if (Continue(re, node)) return Settled(re, node, q);
-        ++k;
-        re->position = q;
-        if (!MatchOperand(re, x) || k > m) {
-          re->position = s;
-          return false;
-        }
-      }
-    }
-
-    case ReLookAhead: {
-      const bool ok = MatchOperand(re, x);
-      re->position = s;
-      return ok;
-    }
-    case ReNotLookAhead: {
-      const bool ok = MatchOperand(re, x);
-      re->position = s;
-      return !ok;
-    }
-    case ReLookBehind:
-    case ReNotLookBehind: {
-      const bool positive = node->kind == ReLookBehind;
-      if (s - re->lineStart < node->low) return !positive;
-      re->position = s - node->low;
-      const bool ok = MatchOperand(re, x);
-      re->position = s;
-      return ok == positive;
-    }
-
-    case ReBackRef: {
-      const MatchResult* m = re->result;
-      const int i = node->param.code;
-      const int from = m->starts[i], to = m->ends[i];
-      if (from < 0 || to < 0) return false;
-      if (from >= to) return true;
-      const int len = to - from;
-      if (to > re->subjectEnd - re->lineStart || re->subjectEnd - s < len) return false;
-      if (std::memcmp(re->lineStart + from, s, static_cast<size_t>(len)) != 0) return false;
-      re->position = s + len;
+// X{n,m}: n repetitions, as many more as match up to m, then give back.
+inline bool MatchRepeatRange(RegExp* re, const RegExpNode* node, const char* s) {
+  const RegExpNode* x = node->param.child;
+  const int n = node->low, m = node->high;
+  int k;
+  if (!MatchMinimum(re, x, n, s, &k)) return false;
+  if (k < m) k += RepeatGreedy(re, x, m - k);
+  const RegExpNode* y = nullptr;  // as for the open repeat
+  for (;;) {
+    int spare = k - n;
+    const char* q = StepBackOverMisses(re, y, re->position, s, &spare);
+    k = n + spare;
+    re->position = q;
+    if (Continue(re, node)) {
+      AcceptRest(re, node, q);
       return true;
     }
-    case ReForeignBackRef: {
-      const MatchResult* m = re->backRefResult;
-      if (!re->backRefText || !m) return false;
-      const int i = node->param.code;
-      const int from = m->starts[i], to = m->ends[i];
-      if (from >= to) return true;
-      // Only one side set, or an offset before the text: nothing to compare.
-      if (from < 0) return false;
-      const int len = to - from;
-      if (re->subjectEnd - s < len) return false;
-      if (std::memcmp(re->backRefText + from, s, static_cast<size_t>(len)) != 0) return false;
-      re->position = s + len;
+    --k;
+    // Never step back before s: with operands that match the empty
+    // string the count can outrun the characters consumed.
+    if (q <= s || k < n) {
+      re->position = s;
+      return false;
+    }
+    re->position = q - 1;
+    if (!y) y = FirstOfRest(node);
+  }
+}
+
+// X{n,}?: n repetitions, then the rest first, one more at a time.
+inline bool MatchLazyRepeatFrom(RegExp* re, const RegExpNode* node, const char* s) {
+  const RegExpNode* x = node->param.child;
+  const int n = node->low;
+  int k = 0;
+  bool empty = false;
+  while (MatchRepetition(re, x, &k, &empty)) {
+    if (empty && k < n) k = n;  // the remaining minimum would match the same
+    if (k < n) continue;
+    const char* q = re->position;
+    if (Continue(re, node)) {  // k >= n here
+      AcceptRest(re, node, q);
       return true;
     }
+    re->position = q;
+    if (empty) break;  // another empty round would test the same again
+  }
+  if (k >= n) return true;
+  re->position = s;
+  return false;
+}
+
+// X{n,m}?: n repetitions, then the rest first, one more at a time up to m.
+inline bool MatchLazyRepeatRange(RegExp* re, const RegExpNode* node, const char* s) {
+  const RegExpNode* x = node->param.child;
+  const int n = node->low, m = node->high;
+  int k;
+  if (!MatchMinimum(re, x, n, s, &k)) return false;
+  for (;;) {
+    const char* q = re->position;
+    if (Continue(re, node)) {
+      AcceptRest(re, node, q);
+      return true;
+    }
+    ++k;
+    re->position = q;
+    if (!MatchOperand(re, x) || k > m) {
+      re->position = s;
+      return false;
+    }
+  }
+}
+
+// The counted repeats X{n,}, X{n,m} and their lazy forms.
+[[gnu::always_inline]] inline bool MatchCounted(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
+  switch (kind) {
+    case ReRepeatFrom: return MatchRepeatFrom(re, node, s);
+    case ReRepeatRange: return MatchRepeatRange(re, node, s);
+    case ReLazyRepeatFrom: return MatchLazyRepeatFrom(re, node, s);
+    default: return MatchLazyRepeatRange(re, node, s);  // ReLazyRepeatRange
+  }
+}
+
+// X?=, X?!, X?#N and X?~N: X tested where it stands (or N characters
+// back), P left at s.
+[[gnu::always_inline]] inline bool MatchLookAround(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
+  const RegExpNode* x = node->param.child;
+  const bool positive = kind == ReLookAhead || kind == ReLookBehind;
+  if (kind == ReLookBehind || kind == ReNotLookBehind) {
+    if (s - re->lineStart < node->low) return !positive;
+    re->position = s - node->low;
+  }
+  const bool ok = MatchOperand(re, x);
+  re->position = s;
+  return ok == positive;
+}
+
+// \N (this match's entry N) and \yN (entry N of the back-reference record,
+// in its text): the same characters again at P.
+[[gnu::always_inline]] inline bool MatchBackRef(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
+  const int i = node->param.code;
+  if (kind == ReBackRef) {
+    const MatchResult* m = re->result;
+    const int from = m->starts[i], to = m->ends[i];
+    if (from < 0 || to < 0) return false;
+    if (from >= to) return true;
+    const int len = to - from;
+    if (to > re->subjectEnd - re->lineStart || re->subjectEnd - s < len) return false;
+    if (std::memcmp(re->lineStart + from, s, static_cast<size_t>(len)) != 0) return false;
+    re->position = s + len;
+    return true;
+  }
+  const MatchResult* m = re->backRefResult;
+  if (!re->backRefText || !m) return false;
+  const int from = m->starts[i], to = m->ends[i];
+  if (from >= to) return true;
+  // Only one side set, or an offset before the text: nothing to compare.
+  if (from < 0) return false;
+  const int len = to - from;
+  if (re->subjectEnd - s < len) return false;
+  if (std::memcmp(re->backRefText + from, s, static_cast<size_t>(len)) != 0) return false;
+  re->position = s + len;
+  return true;
+}
+
+// The nodes MatchNode does not handle itself: repeats, look-arounds
+// and back-references. Its step has been counted by MatchNode.
+[[gnu::noinline]] bool MatchCompound(RegExp* re, const RegExpNode* node) {
+  const char* s = re->position;
+  switch (node->kind) {
+    case ReStar: return MatchGreedy(re, node, s, ReStar);
+    case RePlus: return MatchGreedy(re, node, s, RePlus);
+    case ReOptional: return MatchGreedy(re, node, s, ReOptional);
+    case ReLazyStar: return MatchLazy(re, node, s, ReLazyStar);
+    case ReLazyPlus: return MatchLazy(re, node, s, ReLazyPlus);
+    case ReLazyOptional: return MatchLazy(re, node, s, ReLazyOptional);
+    case ReRepeatFrom: return MatchCounted(re, node, s, ReRepeatFrom);
+    case ReRepeatRange: return MatchCounted(re, node, s, ReRepeatRange);
+    case ReLazyRepeatFrom: return MatchCounted(re, node, s, ReLazyRepeatFrom);
+    case ReLazyRepeatRange: return MatchCounted(re, node, s, ReLazyRepeatRange);
+    case ReLookAhead: return MatchLookAround(re, node, s, ReLookAhead);
+    case ReNotLookAhead: return MatchLookAround(re, node, s, ReNotLookAhead);
+    case ReLookBehind: return MatchLookAround(re, node, s, ReLookBehind);
+    case ReNotLookBehind: return MatchLookAround(re, node, s, ReNotLookBehind);
+    case ReBackRef: return MatchBackRef(re, node, s, ReBackRef);
+    case ReForeignBackRef: return MatchBackRef(re, node, s, ReForeignBackRef);
   }
   return false;
 }
@@ -648,7 +712,7 @@ int Search(RegExp* re, const char* start) {
   if (re->noMove) return TryAt(re, start) ? 1 : 0;
   // Positions that cannot begin a match are skipped without an attempt, when
   // no attempt there could have written an entry either.
-  const bool skip = re->startSetKnown && re->quietFailures;
+  const bool skip = re->facts.startSetKnown && re->facts.quietFailures;
   const int32_t hint = re->firstHint;
   const bool findHint = skip && hint > 0 && hint < 256 && !re->ignoreCase;
   for (;;) {
@@ -656,7 +720,7 @@ int Search(RegExp* re, const char* start) {
       start = static_cast<const char*>(std::memchr(start, hint, static_cast<size_t>(end - start)));
       if (!start) return 0;
     } else if (skip) {
-      while (start < end && !InCharTable(re->startSet, At(start))) ++start;
+      while (start < end && !re->facts.startSet.Has(At(start))) ++start;
       if (start == end) return 0;
     }
     if (TryAt(re, start)) return 1;
@@ -678,7 +742,7 @@ bool LayRow(RegExp* re, const RegExpNode* node) {
       group[0] = node->low;
       group[1] = first;
       group[2] = static_cast<int16_t>(re->rowLength);
-    } else if (IsOneChar(node) || (node->kind == ReOptional && IsOneChar(node->param.child))) {
+    } else if (IsOneCharNode(node) || (node->kind == ReOptional && IsOneCharNode(node->param.child))) {
       if (re->rowLength >= 8) return false;
       // "X?" takes X when it matches and never gives it back.
       if (node->kind == ReOptional) {
@@ -717,6 +781,8 @@ int SetRegExpNoMove(RegExp* re, int flag) {
   return 1;
 }
 
+int GetRegExpNoMove(const RegExp* re) { return re ? re->noMove : 0; }
+
 int SetRegExpBackReference(RegExp* re, const char* text, MatchResult* match) {
   if (!re) return 0;
   re->backRefText = text;
@@ -735,14 +801,11 @@ int MatchRegExp(RegExp* re, const char* text, MatchResult* match) {
   return Search(re, text);
 }
 
-int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
-                MatchResult* match, int noMove) {
-  if (!re) return 0;
-  if (noMove != -1) re->noMove = noMove;
-  else noMove = re->noMove;
-  // A text that runs backwards, or a start before it, has nothing to match.
-  if (!start || !lineBegin || !lineEnd || lineEnd < lineBegin || start < lineBegin) return 0;
-  if (re->invalid) return 0;
+namespace {
+
+// ParseRegExp once its arguments are checked and the no-move flag is taken.
+inline int ParseChecked(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+                        MatchResult* match, int noMove) {
   // The common path of the highlighter: an anchored attempt at a column that
   // the first element rules out, decided before anything is written.
   if (noMove && re->firstHint && !PreCheck(re->firstHint, re->ignoreCase, start, lineBegin, lineEnd))
@@ -751,4 +814,48 @@ int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char
   re->lineStart = lineBegin;
   re->result = match ? match : &re->scratch;
   return Search(re, start);
+}
+
+inline bool ArgumentsHold(const RegExp* re, const char* start, const char* lineBegin, const char* lineEnd) {
+  // A text that runs backwards, or a start before it, has nothing to match.
+  return start && lineBegin && lineEnd && lineEnd >= lineBegin && start >= lineBegin && !re->invalid;
+}
+
+// For FindRegExp's forward search from start (at most lineEnd) with a known
+// start set: where its first attempt may be made, or null for a certain miss.
+// Out of line, so that the anchored searches pay nothing for it.
+[[gnu::noinline]] const char* FirstChance(const RegExp* re, const char* start, const char* lineEnd) {
+  const RegExpFacts& facts = re->facts;
+  const char* p = start;
+  if (facts.startByte >= 0) {
+    p = static_cast<const char*>(std::memchr(p, facts.startByte, static_cast<size_t>(lineEnd - p)));
+    if (!p) return nullptr;
+  } else {
+    while (p < lineEnd && !facts.startSet.Has(At(p))) ++p;
+    if (p == lineEnd) return nullptr;
+  }
+  // Attempts before p would fail having written nothing: the search may
+  // begin there, as its own loop would.
+  return facts.quietFailures ? p : start;
+}
+
+}  // namespace
+
+int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+                MatchResult* match, int noMove) {
+  if (!re) return 0;
+  if (noMove != -1) re->noMove = noMove;
+  else noMove = re->noMove;
+  if (!ArgumentsHold(re, start, lineBegin, lineEnd)) return 0;
+  return ParseChecked(re, start, lineBegin, lineEnd, match, noMove);
+}
+
+int FindRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+               MatchResult* match) {
+  if (!re || !ArgumentsHold(re, start, lineBegin, lineEnd)) return 0;
+  if (!re->noMove && re->facts.startSetKnown && start <= lineEnd) {
+    start = FirstChance(re, start, lineEnd);
+    if (!start) return 0;  // match untouched
+  }
+  return ParseChecked(re, start, lineBegin, lineEnd, match, re->noMove);
 }

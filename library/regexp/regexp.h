@@ -1,144 +1,104 @@
-// regexp.h: the library's own pattern engine (compiler, matcher, number reader).
-// Entry points: NewRegExpFromPattern / SetRegExpPattern compile "/body/flags";
-// ParseRegExp and MatchRegExp search; ReadNumber reads numeric texts;
-// GetRegExpStartSet tells which bytes can begin an anchored match.
+// regexp.h: the library's own pattern engine (compiler, matcher, number reader),
+// as the rest of the library sees it. Entry points: NewRegExpFromPattern /
+// SetRegExpPattern compile "/body/flags"; ParseRegExp, MatchRegExp and
+// FindRegExp search; GetRegExpFacts tells what the compile found out about
+// the pattern (which bytes can begin a match, what it must consume, ...);
+// ReadNumber reads numeric texts. The program tree and the matcher's state stay inside
+// library/regexp (regexp_internal.h); a RegExp is opaque here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "tintrel.h"
 
-// ---- node kinds and element codes ------------------------------------------
+// ---- bit sets --------------------------------------------------------------
 
-// Kind of a RegExpNode. Operator kinds lie strictly between 0x1000 and 0x2000
-// and take the node before them as their operand; the others are elements.
-enum RegExpKind : int32_t {
-  ReStar = 0x1001,            // X*
-  RePlus = 0x1002,            // X+
-  ReOptional = 0x1003,        // X?
-  ReLazyStar = 0x1004,        // X*?
-  ReLazyPlus = 0x1005,        // X+?
-  ReLazyOptional = 0x1006,    // X??
-  ReRepeatFrom = 0x1007,      // X{n,}
-  ReRepeatRange = 0x1008,     // X{n,m}, X{n}
-  ReLazyRepeatFrom = 0x1009,  // X{n,}?
-  ReLazyRepeatRange = 0x100a, // X{n,m}?, X{n}?
-  ReAlternative = 0x100b,     // X|Y: Y is the node after the operator
-  ReLookBehind = 0x1100,      // X?#N
-  ReNotLookBehind = 0x1200,   // X?~N
-  ReLookAhead = 0x1300,       // X?=
-  ReNotLookAhead = 0x1400,    // X?!
-  ReEmpty = 0x2001,           // matches the empty string
-  ReSingle = 0x2002,          // one character or element code
-  ReCharSet = 0x2003,         // [...]
-  ReNotCharSet = 0x2004,      // [^...]
-  ReGroup = 0x2005,           // (...)
-  ReForeignBackRef = 0x2100,  // \yN
-  ReBackRef = 0x2200,         // \N
+// Bit i of a bit array (bit i%8 of byte i/8): the library's one bit test and
+// bit setter, for BitSet and for the pattern engine's raw bitmaps alike.
+inline bool HasBit(const uint8_t* bits, size_t i) { return (bits[i >> 3] >> (i & 7)) & 1; }
+inline void AddBit(uint8_t* bits, size_t i) { bits[i >> 3] = static_cast<uint8_t>(bits[i >> 3] | (1u << (i & 7))); }
+
+// A set of Bits small numbers, number i being bit i%8 of bits[i/8]: for
+// bytes (ByteSet) the layout of the pattern engine's character tables and
+// set bitmaps. A plain record: zero-initialise it for the empty set.
+template <size_t Bits>
+struct BitSet {
+  static_assert(Bits % 64 == 0, "whole 64-bit words");
+  uint8_t bits[Bits / 8];
+
+  bool Has(size_t i) const { return HasBit(bits, i); }
+  void Add(size_t i) { AddBit(bits, i); }
+  void Remove(size_t i) { bits[i >> 3] = static_cast<uint8_t>(bits[i >> 3] & ~(1u << (i & 7))); }
+  void AddAll(const BitSet& other) {
+    for (size_t i = 0; i < sizeof bits; ++i) bits[i] = static_cast<uint8_t>(bits[i] | other.bits[i]);
+  }
+  // Every number that other lacks.
+  void AddAllBut(const BitSet& other) {
+    for (size_t i = 0; i < sizeof bits; ++i) bits[i] = static_cast<uint8_t>(bits[i] | ~other.bits[i]);
+  }
+  void Fill() {
+    for (uint8_t& b : bits) b = 0xFF;
+  }
+  bool Contains(const BitSet& other) const {
+    for (size_t i = 0; i < sizeof bits; ++i) {
+      if (other.bits[i] & ~bits[i]) return false;
+    }
+    return true;
+  }
+  // Counted eight bytes at a time, without a library call where the
+  // target has no population-count instruction.
+  int Count() const {
+    int n = 0;
+    for (size_t i = 0; i < sizeof bits; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, bits + i, 8);
+      w = w - ((w >> 1) & 0x5555555555555555u);
+      w = (w & 0x3333333333333333u) + ((w >> 2) & 0x3333333333333333u);
+      w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+      n += static_cast<int>((w * 0x0101010101010101u) >> 56);
+    }
+    return n;
+  }
+};
+using ByteSet = BitSet<256>;
+
+// The bytes "\w" accepts and "\b", "\B" and "\c" count as word characters.
+extern const ByteSet RegExpWordChars;
+
+// ---- pattern facts ---------------------------------------------------------
+
+// What the first element of the pattern (reached through the openings of
+// groups and of "+") tests without consuming, when it is such a test.
+enum RegExpLead : uint8_t {
+  RegExpLeadOther = 0,      // anything else
+  RegExpLeadLineStart = 1,  // "^": an attempt succeeds only at the text's start
+  RegExpLeadWordStart = 2,  // "\b": an attempt needs a word character, none before it
 };
 
-// Element codes: the param of a ReSingle that is not a plain character.
-enum RegExpElement : int32_t {
-  ReAnyChar = 0x4000,      // .
-  ReLineStart = 0x4001,    // ^
-  ReLineEnd = 0x4002,      // $
-  ReDigit = 0x4003,        // \d
-  ReNotDigit = 0x4004,     // \D
-  ReWordChar = 0x4005,     // \w
-  ReNotWordChar = 0x4006,  // \W
-  ReSpace = 0x4007,        // \s
-  ReNotSpace = 0x4008,     // \S
-  ReUpper = 0x4009,        // \u
-  ReLower = 0x400a,        // \l
-  ReWordStart = 0x400b,    // \b
-  ReWordEnd = 0x400c,      // \B
-  ReNoWordBefore = 0x400d, // \c
-  ReMarkStart = 0x400e,    // \m
-  ReMarkEnd = 0x400f,      // \M
+// What a compile found out about the pattern, for callers that rule out
+// positions or whole lines before they search. Computed once by each
+// successful compile; every set is conservative: a byte left out of it can
+// never play the part the field names.
+struct RegExpFacts {
+  ByteSet startSet;          // when startSetKnown: the bytes an attempt at P can begin with
+  int16_t startByte;         // the one byte of startSet, or -1 (several, or not known)
+  bool startSetKnown;        // an attempt at P needs P before the end and its byte in startSet
+  bool quietFailures;        // an attempt at a byte outside startSet writes no result entry,
+                             //   so a search may begin at the first byte of startSet
+  bool refersToOwnGroups;    // the pattern holds \N: an attempt may depend on earlier ones
+  RegExpLead lead;           // what the first element tests
+  bool endsAtLineEnd;        // the top level ends with a mandatory "$" and there is no
+                             //   back-reference: a match from P runs to the text's end
+                             //   consuming only bytes of lineEndSet
+  ByteSet lineEndSet;        // with endsAtLineEnd: every byte the pattern can consume
+  int16_t requiredCount;     // bytes of requiredSet; 256 when there is none
+  int16_t requiredByte;      // the one byte of requiredSet, or -1
+  ByteSet requiredSet;       // the bytes of the smallest mandatory consuming element that
+                             //   does not accept all of startSet: a match from P consumes
+                             //   one of them at or after P
 };
-
-constexpr bool IsRegExpOperator(int32_t kind) { return kind > 0x1000 && kind < 0x2000; }
-
-// ---- character tables ------------------------------------------------------
-
-// 256-bit tables laid out for code page 866: code k is bit k%8 of byte k/8.
-extern const unsigned char UpperSet[32];
-extern const unsigned char LowerSet[32];
-extern const unsigned char WordSet[32];
-extern const unsigned char DigitSet[32];
-
-inline bool InCharTable(const unsigned char* table, unsigned char c) {
-  return (table[c >> 3] >> (c & 7)) & 1;
-}
-
-// Case folding of the "i" flag: codes of UpperSet move up by 0x20 (mod 256).
-extern const unsigned char ReFoldTable[256];
-
-// ---- records ---------------------------------------------------------------
-
-// One node of a compiled program. A list is a chain through next whose nodes
-// share one parent; a node owns what param points to (operand, child list or
-// bitmap) and, through next, the rest of its list.
-struct RegExpNode {
-  int32_t kind;       // RegExpKind
-  union {
-    int32_t code;              // ReSingle: character 0-255 or element code; back-references: N
-    unsigned char* bitmap;     // ReCharSet, ReNotCharSet: owned 32-byte bitmap
-    RegExpNode* child;         // ReGroup: first child; operators: the operand
-  } param;
-  int16_t low;        // group number; repeat minimum; look-behind length
-  int16_t high;       // repeat maximum, -1 for none
-  RegExpNode* parent; // the group or operator owning this node's list; null at top level
-  RegExpNode* next;   // next node of the same list; null at the end and for operands
-};
-
-// A compiled pattern and the state of the search running on it. The fields up
-// to subMatchCount are the object's documented layout; the ones after them are
-// the engine's own caches. Invariant: invalid is 0 only while program holds a
-// complete compiled pattern.
-struct RegExp {
-  RegExpNode* program;        // root ReGroup (number 0); null before the first compile
-  MatchResult* backRefResult; // entries for \yN, from SetRegExpBackReference; may be null
-  int32_t ignoreCase;         // flag "i" of the last compiled pattern
-  int32_t extended;           // flag "x" of the last compiled pattern
-  int32_t noMove;             // nonzero: a search tries only its start position
-  int32_t invalid;            // 1 while there is no usable program
-  uint32_t* tokens;           // compile scratch: one token per pattern character
-  const char* position;       // matcher: current position
-  const char* subjectEnd;     // matcher: end of the text
-  const char* lineStart;      // matcher: beginning of the text, offset 0
-  const char* backRefText;    // text for \yN, from SetRegExpBackReference; may be null
-  int32_t firstHint;          // character, ReLineStart, ReWordStart, or 0 for none
-  MatchResult* result;        // record filled by the current search
-  int32_t subMatchCount;      // entries the pattern defines: 1 + groups, at most 16
-
-  MatchResult scratch;        // stands in when a caller passes no result record
-  unsigned char startSet[32]; // bytes that can begin a match (valid when startSetKnown)
-  int32_t startSetKnown;      // 1: an attempt at P needs P < end and byte at P in startSet
-  int32_t quietFailures;      // 1: an attempt at a byte outside startSet writes no entry
-  int32_t stepsLeft;          // node visits the current search may still make
-  int32_t noBackRefs;         // 1: the program has no \N, so matching is a function of position
-  int32_t restMatched;        // matcher: a repeat's continuation test has matched the rest of the pattern
-  const char* restEnds[8];    // matcher, with restMatched: where the list of the enclosing group at depth d ended
-  int32_t rowLength;          // >0: the program is a row of this many one-character nodes, inside groups only
-  int32_t rowGroupCount;      // groups of that row
-  const RegExpNode* row[8];   // the row's one-character nodes, in order
-  uint32_t rowOptional;       // bit i: row[i] stands under "?" and is taken only when it matches
-  int16_t rowGroups[15][3];   // each group of the row: number, index of its first node, index past its last
-};
-
-// Repeats nested deeper than this among groups always have the rest of the
-// pattern walked again after their continuation test.
-constexpr int kRegExpRestLevels = 8;
-
-// Compile bounds: deeper nesting, or a pattern whose repeats and nesting
-// together could recurse deeper than the matcher allows, does not compile.
-constexpr int kRegExpMaxNesting = 40;   // groups and operators inside each other
-constexpr int kRegExpMaxWeight = 600;   // (repeats + 1) * (nesting + 1)
-// Backtracking can take time polynomial in the text with a degree that grows
-// with the repeats of the pattern; a search that visits more nodes than this
-// gives up and reports no match, so that no pattern can stall a caller.
-constexpr int32_t kRegExpMaxSteps = 1 << 25;
 
 // ---- operations ------------------------------------------------------------
 
@@ -152,11 +112,21 @@ int MatchRegExp(RegExp* re, const char* text, MatchResult* match);
 int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                 MatchResult* match, int noMove);
 
-// 1 and bitmap filled (bit b%8 of byte b/8 for byte b) when an anchored
-// attempt at P can only succeed with P before the end and the byte at P in
-// the set; 0 when nothing can be said (the pattern may match the empty
-// string, starts with a back-reference, the object is invalid, ...).
-int GetRegExpStartSet(const RegExp* re, unsigned char bitmap[32]);
+// ParseRegExp with the pattern's own no-move flag, for a caller that reads
+// the record only after a match. Its forward search first looks for a byte
+// of the start set (when the facts know one) from start on: where there is
+// none the answer is 0 at once and match is left as it was; where failed
+// attempts write nothing it begins at the first such byte. Otherwise, and
+// whenever it matches, it answers and fills match as ParseRegExp does.
+int FindRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+               MatchResult* match);
+
+// The facts of the last compile, valid until the next SetRegExpPattern or
+// FreeRegExp; null for a null or invalid re.
+const RegExpFacts* GetRegExpFacts(const RegExp* re);
+// The no-move flag: nonzero when a search tries only its start position.
+// 0 for a null re.
+int GetRegExpNoMove(const RegExp* re);
 
 // 1 when the whole text is a number (decimal, 0x/h/$/#, o/leading 0, b), with
 // value set; 0 otherwise, value untouched. Extreme texts ("1e999") give an

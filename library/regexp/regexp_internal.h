@@ -1,14 +1,182 @@
-// regexp_internal.h: what the compiler, the matcher and the start-set
-// analysis share inside the pattern engine. Not for the rest of the library.
+// regexp_internal.h: the pattern engine's own records, shared by its compiler,
+// matcher and analyses: the node kinds and element codes, the program tree,
+// the RegExp object with the matcher's state, the character tables. Only
+// library/regexp (and the pattern engine's own tests) may include it; the
+// rest of the library asks regexp.h, chiefly for the RegExpFacts.
 #pragma once
+
+#ifndef TINTREL_REGEXP_INTERNALS
+#error "regexp_internal.h belongs to library/regexp; include library/regexp/regexp.h"
+#endif
+
+#include <cstdint>
 
 #include "library/regexp/regexp.h"
 
-// Fills re->startSet, re->startSetKnown and re->quietFailures for a freshly
-// compiled program (startset.cpp).
-void AnalyseRegExpStart(RegExp* re);
+// ---- node kinds and element codes ------------------------------------------
+
+// Kind of a RegExpNode. Operator kinds lie strictly between 0x1000 and 0x2000
+// and take the node before them as their operand; the others are elements.
+enum RegExpKind : int32_t {
+  ReStar = 0x1001,            // X*
+  RePlus = 0x1002,            // X+
+  ReOptional = 0x1003,        // X?
+  ReLazyStar = 0x1004,        // X*?
+  ReLazyPlus = 0x1005,        // X+?
+  ReLazyOptional = 0x1006,    // X??
+  ReRepeatFrom = 0x1007,      // X{n,}
+  ReRepeatRange = 0x1008,     // X{n,m}, X{n}
+  ReLazyRepeatFrom = 0x1009,  // X{n,}?
+  ReLazyRepeatRange = 0x100a, // X{n,m}?, X{n}?
+  ReAlternative = 0x100b,     // X|Y: Y is the node after the operator
+  ReLookBehind = 0x1100,      // X?#N
+  ReNotLookBehind = 0x1200,   // X?~N
+  ReLookAhead = 0x1300,       // X?=
+  ReNotLookAhead = 0x1400,    // X?!
+  ReEmpty = 0x2001,           // matches the empty string
+  ReSingle = 0x2002,          // one character or element code
+  ReCharSet = 0x2003,         // [...]
+  ReNotCharSet = 0x2004,      // [^...]
+  ReGroup = 0x2005,           // (...)
+  ReForeignBackRef = 0x2100,  // \yN
+  ReBackRef = 0x2200,         // \N
+};
+
+// Element codes: the param of a ReSingle that is not a plain character.
+enum RegExpElement : int32_t {
+  ReAnyChar = 0x4000,      // .
+  ReLineStart = 0x4001,    // ^
+  ReLineEnd = 0x4002,      // $
+  ReDigit = 0x4003,        // \d
+  ReNotDigit = 0x4004,     // \D
+  ReWordChar = 0x4005,     // \w
+  ReNotWordChar = 0x4006,  // \W
+  ReSpace = 0x4007,        // \s
+  ReNotSpace = 0x4008,     // \S
+  ReUpper = 0x4009,        // \u
+  ReLower = 0x400a,        // \l
+  ReWordStart = 0x400b,    // \b
+  ReWordEnd = 0x400c,      // \B
+  ReNoWordBefore = 0x400d, // \c
+  ReMarkStart = 0x400e,    // \m
+  ReMarkEnd = 0x400f,      // \M
+};
+
+constexpr bool IsRegExpOperator(int32_t kind) { return kind > 0x1000 && kind < 0x2000; }
+
+// ---- character tables ------------------------------------------------------
+
+// 256-bit tables laid out for code page 866 (RegExpWordChars is in regexp.h).
+extern const ByteSet RegExpUpperChars;
+extern const ByteSet RegExpLowerChars;
+extern const ByteSet RegExpDigitChars;
+
+// The same tables as raw bitmaps, the form of a set node's bitmap.
+inline constexpr const unsigned char* UpperSet = RegExpUpperChars.bits;
+inline constexpr const unsigned char* LowerSet = RegExpLowerChars.bits;
+inline constexpr const unsigned char* WordSet = RegExpWordChars.bits;
+inline constexpr const unsigned char* DigitSet = RegExpDigitChars.bits;
+
+inline bool InCharTable(const unsigned char* table, unsigned char c) { return HasBit(table, c); }
+
+// Case folding of the "i" flag: codes of UpperSet move up by 0x20 (mod 256).
+extern const unsigned char ReFoldTable[256];
+
+// ---- records ---------------------------------------------------------------
+
+// One node of a compiled program. A list is a chain through next whose nodes
+// share one parent; a node owns what param points to (operand, child list or
+// bitmap) and, through next, the rest of its list.
+struct RegExpNode {
+  int32_t kind;       // RegExpKind
+  union {
+    int32_t code;              // ReSingle: character 0-255 or element code; back-references: N
+    unsigned char* bitmap;     // ReCharSet, ReNotCharSet: owned 32-byte bitmap
+    RegExpNode* child;         // ReGroup: first child; operators: the operand
+  } param;
+  int16_t low;        // group number; repeat minimum; look-behind length
+  int16_t high;       // repeat maximum, -1 for none
+  RegExpNode* parent; // the group or operator owning this node's list; null at top level
+  RegExpNode* next;   // next node of the same list; null at the end and for operands
+};
+
+// A compiled pattern and the state of the search running on it. The fields up
+// to subMatchCount are the object's documented layout; the ones after them are
+// the engine's own. Invariant: invalid is 0 only while program holds a
+// complete compiled pattern, and then facts describe it.
+struct RegExp {
+  RegExpNode* program;        // root ReGroup (number 0); null before the first compile
+  MatchResult* backRefResult; // entries for \yN, from SetRegExpBackReference; may be null
+  int32_t ignoreCase;         // flag "i" of the last compiled pattern
+  int32_t extended;           // flag "x" of the last compiled pattern
+  int32_t noMove;             // nonzero: a search tries only its start position
+  int32_t invalid;            // 1 while there is no usable program
+  uint32_t* tokens;           // compile scratch: one token per pattern character
+  const char* position;       // matcher: current position
+  const char* subjectEnd;     // matcher: end of the text
+  const char* lineStart;      // matcher: beginning of the text, offset 0
+  const char* backRefText;    // text for \yN, from SetRegExpBackReference; may be null
+  int32_t firstHint;          // character, ReLineStart, ReWordStart, or 0 for none
+  MatchResult* result;        // record filled by the current search
+  int32_t subMatchCount;      // entries the pattern defines: 1 + groups, at most 16
+
+  RegExpFacts facts;          // what the compile found out (AnalyseRegExp)
+  MatchResult scratch;        // stands in when a caller passes no result record
+  int32_t stepsLeft;          // node visits the current search may still make
+  int32_t noBackRefs;         // 1: the rest after a repeat may be taken as matched once
+                              //   (set from facts: no \N, matching is a function of position)
+  int32_t restMatched;        // matcher: a repeat's continuation test has matched the rest of the pattern
+  const char* restEnds[8];    // matcher, with restMatched: where the list of the enclosing group at depth d ended
+  int32_t rowLength;          // >0: the program is a row of this many one-character nodes, inside groups only
+  int32_t rowGroupCount;      // groups of that row
+  const RegExpNode* row[8];   // the row's one-character nodes, in order
+  uint32_t rowOptional;       // bit i: row[i] stands under "?" and is taken only when it matches
+  int16_t rowGroups[15][3];   // each group of the row: number, index of its first node, index past its last
+};
+
+// Repeats nested deeper than this among groups always have the rest of the
+// pattern walked again after their continuation test.
+constexpr int kRegExpRestLevels = 8;
+
+// Compile bounds: deeper nesting, or a pattern whose repeats and nesting
+// together could recurse deeper than the matcher allows, does not compile.
+constexpr int kRegExpMaxNesting = 40;   // groups and operators inside each other
+constexpr int kRegExpMaxWeight = 600;   // (repeats + 1) * (nesting + 1)
+// Backtracking can take time polynomial in the text with a degree that grows
+// with the repeats of the pattern; a search that visits more nodes than this
+// gives up and reports no match, so that no pattern can stall a caller.
+constexpr int32_t kRegExpMaxSteps = 1 << 25;
+
+// ---- shared steps ----------------------------------------------------------
+
+// The first element of the program, reached from the root through the
+// openings of groups (first child) and of "+" (operand); null when there is
+// none (facts.cpp).
+const RegExpNode* LeadNode(const RegExpNode* root);
+
+// A node that always consumes exactly one character.
+inline bool IsOneCharNode(const RegExpNode* node) {
+  if (node->kind == ReCharSet || node->kind == ReNotCharSet) return true;
+  if (node->kind != ReSingle) return false;
+  const int32_t code = node->param.code;
+  return code < 256 || code == ReAnyChar || (code >= ReDigit && code <= ReLower);
+}
+
+// The bytes a consuming single element (a character, a class such as \d, a
+// set) accepts, into set; false, set empty, for anything else (zero-width
+// elements, groups, operators, back-references) (facts.cpp).
+bool ElementBytes(const RegExpNode* node, bool ignoreCase, ByteSet* set);
+
+// Fills re->facts, re->firstHint and re->noBackRefs for a freshly compiled
+// program, and the matcher's row (facts.cpp).
+void AnalyseRegExp(RegExp* re);
 
 // Fills re->row, rowLength and rowGroups when the freshly compiled program
 // is a row of one-character nodes inside groups; rowLength 0 otherwise
 // (match.cpp).
 void AnalyseRegExpRow(RegExp* re);
+
+// 1 and bitmap filled with facts.startSet when the start set is known; 0
+// otherwise (the object is invalid, the pattern may match the empty string,
+// starts with a back-reference, ...).
+int GetRegExpStartSet(const RegExp* re, unsigned char bitmap[32]);

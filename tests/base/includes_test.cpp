@@ -110,7 +110,7 @@ TEST(LoadFile, IncludeNestingIsBounded) {
   std::string main = dir.Write("main.hrc", "<Tintrel><Include Name='f0.hrc'/></Tintrel>");
   auto base = LoadFile(main);
   ASSERT_NE(base, nullptr);
-  EXPECT_EQ(base->schemeCount, kMaxIncludeDepth);
+  EXPECT_EQ(base->schemeCount, kMaxDocumentIncludeDepth);
   EXPECT_NE(FindScheme(base.get(), "s15"), nullptr);
   EXPECT_EQ(FindScheme(base.get(), "s16"), nullptr);
 }

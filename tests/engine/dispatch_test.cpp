@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/engine/c_sample.h"
+#include "tests/shared/c_sample.h"
 #include "library/regexp/regexp.h"
 #include "tests/engine/harness.h"
 
@@ -185,7 +185,7 @@ TEST(DispatchPatterns, SameSpansAsThePlainWalk) {
   ASSERT_TRUE(bench.Ready());
   int rules = 0;
   for (Rule* rule = bench.scheme->rules; rule && rule->start; rule = rule->next, rules++) {
-    EXPECT_EQ(rule->start->invalid, 0) << patterns[rules];
+    EXPECT_NE(GetRegExpFacts(rule->start), nullptr) << patterns[rules];  // compiled
   }
   EXPECT_EQ(rules, static_cast<int>(std::size(patterns)));
   std::vector<std::vector<Span>> result[2];

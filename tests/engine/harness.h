@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "library/base/base.h"
+#include "library/engine/blocks.h"
 #include "library/engine/context.h"
+#include "library/engine/dispatch.h"
 #include "library/engine/engine.h"
 
 namespace enginetest {

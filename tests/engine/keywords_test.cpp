@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/engine/c_sample.h"
+#include "tests/shared/c_sample.h"
 #include "tests/engine/harness.h"
 
 namespace {

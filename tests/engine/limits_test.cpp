@@ -154,7 +154,7 @@ TEST(Limits, IncludedListsNestAtMost64Deep) {
       SetPlainWalk(bench.context, plain);
       ParseLines(bench.context, 0, 1);
       Spans expected = {{0, 1, 0x1B}};
-      if (links <= kMaxIncludeDepth) expected.push_back({0, 1, 0x1C});
+      if (links <= kMaxRuleIncludeDepth) expected.push_back({0, 1, 0x1C});
       EXPECT_EQ(bench.Spans(0), expected) << links << (plain ? " plain" : " dispatch");
     }
   }

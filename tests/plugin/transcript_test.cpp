@@ -3,7 +3,7 @@
 // library, beside which the script writes its ColorSet.Hrc) with a store of
 // its own; tinthost's transcript must equal golden/<script name>.txt.
 //
-// TINTREL_REGENERATE_GOLDEN=1 rewrites the golden files instead of comparing;
+// TINTREL_UPDATE_GOLDEN=1 rewrites the golden files instead of comparing;
 // review the diff before committing them.
 #include <gtest/gtest.h>
 
@@ -135,8 +135,8 @@ TEST_P(Transcript, MatchesTheGoldenFile) {
   PluginDirectory dir;
   std::string transcript = dir.Host(script);
   ASSERT_FALSE(transcript.empty());
-  const char* regenerate = std::getenv("TINTREL_REGENERATE_GOLDEN");
-  if (regenerate && *regenerate && std::string(regenerate) != "0") {
+  const char* update = std::getenv("TINTREL_UPDATE_GOLDEN");
+  if (update && *update && std::string(update) != "0") {
     std::ofstream(golden, std::ios::binary) << transcript;
     GTEST_SKIP() << "rewrote " << golden;
   }

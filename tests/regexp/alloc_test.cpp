@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "library/regexp/regexp.h"
+#include "library/regexp/regexp_internal.h"
 
 namespace {
 long g_allocations = 0;  // operator new calls so far

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "library/regexp/regexp.h"
+#include "library/regexp/regexp_internal.h"
 
 struct RegExpDeleter {
   void operator()(RegExp* re) const { FreeRegExp(re); }

@@ -17,7 +17,7 @@
 
 #include "library/base/base.h"
 #include "library/hrc/markup.h"
-#include "library/regexp/regexp.h"
+#include "library/regexp/regexp_internal.h"
 #include "platform/dynlib.h"
 #include "tests/syntax/shipped_base.h"
 

@@ -2,9 +2,11 @@
  * plug-in sees it: the start-up record of host services, the editor records
  * that cross EditorControl, menu and dialog items, and the six exports.
  *
- * Our own layout, holding exactly what the plug-in relies on. The substitute
- * host (host/) and the plug-in (plugin/) both include it. Every callback and
- * export uses TINTREL_CALL (__stdcall in the 32-bit Windows build).
+ * Our own layout, holding exactly what the plug-in relies on. A public
+ * header beside tintrel.h, installed with it: an editor host builds against
+ * it, as the substitute host (host/) does, and the plug-in (plugin/) is
+ * built to it. Every callback and export uses TINTREL_CALL (__stdcall in the
+ * 32-bit Windows build).
  */
 #ifndef TINTREL_HOST_INTERFACE_H
 #define TINTREL_HOST_INTERFACE_H

@@ -1,0 +1,150 @@
+// dispatch.h: the per-scheme tables that keep the column loop cheap (which
+// rules can start at a byte, line tests that rule a rule out, the keyword
+// tables by first byte), the signature the scan paints, and the operations
+// around them: dispatch.cpp, filters.cpp, keywords.cpp and the scheme switch
+// of parser.cpp. Not part of the library's interface.
+#pragma once
+
+#include <cstdint>
+
+#include "library/engine/context.h"
+#include "library/regexp/regexp.h"
+
+// ---- dispatch tables (dispatch.cpp) ---------------------------------------
+
+// Where a column lies, for the dispatch masks: a start pattern anchored at
+// the line's beginning can match only at column 0, one that begins at a word
+// start only where no word character precedes.
+enum ColumnClass { AtLineStart = 0, AfterWordChar = 1, AfterOtherChar = 2 };
+constexpr int kLineStartKind = 4;  // the kind of column 0 in SchemeDispatch::quiet
+
+// Line tests that rule out a rule's start pattern before it is tried, from
+// the pattern's facts, with their values for the line they were last taken on.
+struct RuleFilter {
+  bool active;             // one of the two tests applies
+  bool toLineEnd;          // the pattern ends with a mandatory "$" and has no back-reference
+  bool required;           // some mandatory element must consume a byte of requiredSet
+  ByteSet endSet;          // toLineEnd: every byte the pattern can consume
+  ByteSet requiredSet;     // required: the bytes that element accepts
+  uint64_t stamp;          // the line visit the values belong to (ParseContext::lineStamp)
+  int requiredByte;        // required: the one byte of requiredSet, or -1 for several
+  int lastOutside;         // last column whose byte is not in endSet, or -1
+  int nextRequired;        // first column from the last asked one on whose byte is in
+                           //   requiredSet; -1 none; -2 not looked for on this visit
+};
+
+// One non-empty keyword table of a scheme, with the run of its entries that
+// begin with each byte (folded in a case-insensitive table).
+struct KeywordIndex {
+  const KeywordEntry* entries;  // the table, sorted as the loader left it
+  int count;                    // its entries
+  bool fold;                    // case-insensitive table
+  int32_t runStart[256];        // first entry beginning with the byte
+  int32_t runEnd[256];          // just after the last one (runStart when none)
+};
+
+// The rules of one scheme in walk order with, for every column class and
+// byte, the set of them whose start pattern can begin a match there; and its
+// keyword tables in search order, with their first bytes.
+struct SchemeDispatch {
+  Scheme* scheme;          // the scheme these tables describe
+  Rule** rules;            // the rules the walk tries, in walk order (no switch rules)
+  int ruleCount;           // entries of rules
+  int words;               // 64-bit words per byte in masks
+  uint64_t* masks;         // 3 * 256 * words bits: bit i of (class, byte) = rules[i] may start there
+  uint8_t anyRule[3][256]; // per class, 1 for the bytes whose mask is not empty
+  RuleFilter* filters;     // ruleCount line tests, one per rule
+  uint64_t* filtered;      // words bits: bit i = filters[i] is active
+  ByteSet keywordFirst;        // bytes that some keyword can begin with
+  ByteSet symbolFirst;         // bytes that some Symb keyword can begin with
+  ByteSet wordBytes;           // the bytes of IsWordByte, for the word test before a Word
+  ByteSet keywordShort;        // bytes that some one-character keyword is (either case when folded)
+  BitSet<65536> keywordPairs;  // b0 * 256 + b1: some keyword begins with bytes b0 b1
+  // Columns where nothing can begin: per colouring (0 off, 1 on) and kind
+  // of column (prevKind of the byte before it, or kLineStartKind at column
+  // 0), 1 for the bytes at which no rule, keyword or signature can start.
+  // A byte per entry, so that the scan's step over such columns takes one
+  // load per column.
+  uint8_t prevKind[256];       // bit 0: byte in RegExpWordChars; bit 1: IsWordByte
+  uint8_t quiet[2][5][256];
+  uint8_t keywordAt[5][256];   // per kind of column, as for quiet: 1 where a keyword may begin
+  KeywordIndex* keywordTables; // the non-empty tables in search order, or null
+  int keywordTableCount;       // entries of keywordTables
+  bool usable;             // false: the walk is too large, use the plain walk
+  SchemeDispatch* next;    // next table of the context
+};
+// The line tests of a start pattern, from its facts (none when they show
+// nothing).
+void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter);
+// Takes the rule's line tests for the context's line visit and column:
+// afresh on a new visit of the line (where the last byte outside endSet
+// lies), and the next required byte from the column on when the one known
+// lies before it.
+void TakeRuleFilter(ParseContext* context, RuleFilter* filter);
+// True when the rule's line tests show that its start pattern cannot match
+// at the context's column. Within one visit of a line the scan's column only
+// grows, so a required byte found at or after one column answers for every
+// later column up to it: the values already taken answer most columns.
+inline bool RuledOut(ParseContext* context, RuleFilter* filter) {
+  if (filter->stamp == context->lineStamp) {
+    const int column = context->column;
+    if (filter->toLineEnd && filter->lastOutside >= column) return true;
+    if (!filter->required) return false;
+    if (filter->nextRequired == -1) return true;
+    if (filter->nextRequired >= column) return false;
+  }
+  TakeRuleFilter(context, filter);
+  return (filter->toLineEnd && filter->lastOutside >= context->column) ||
+         (filter->required && filter->nextRequired == -1);
+}
+
+// The context's table for scheme, made on first use; null when memory is
+// exhausted or scheme is null.
+SchemeDispatch* FindDispatch(ParseContext* context, Scheme* scheme);
+void FreeDispatchTables(ParseContext* context);
+
+// Makes scheme the context's scheme and finds its dispatch table
+// (parser.cpp).
+void SetCurrentScheme(ParseContext* context, Scheme* scheme);
+
+// Test hook: true makes every parse of the context try all rules at every
+// column and search every keyword table, as the plain algorithm does
+// (context.cpp).
+void SetPlainWalk(ParseContext* context, bool plain);
+
+// ---- the signature ----------------------------------------------------------
+
+// Painted wherever it stands, in any case of its letters, before any rule.
+constexpr char kSignature[] = "vondra pell";
+constexpr int kSignatureLength = static_cast<int>(sizeof kSignature) - 1;
+
+// ---- keywords (keywords.cpp) --------------------------------------------------
+
+// At the context's column: paints the keyword found there, if any, and moves
+// the column to its last character.
+void MatchKeyWordAt(ParseContext* context);
+
+// Letters and digits of the 8-bit character set and "_", for the keyword
+// word test; WordByteSet is the same as a set.
+bool IsWordByte(unsigned char c);
+const ByteSet& WordByteSet();
+
+// Calls visit(entries, count, fold) for each non-empty keyword table of the
+// scheme in lookup order: the case-insensitive table of every set, then the
+// case-sensitive ones. Stops at the first visit that answers true, and
+// answers whether one did.
+template <typename Visit>
+bool VisitKeywordTables(const Scheme* scheme, Visit visit) {
+  int sets = scheme->keywordSetCount;
+  if (sets > kMaxKeywordSets) sets = kMaxKeywordSets;
+  for (int pass = 0; pass < 2; pass++) {
+    const bool fold = pass == 0;
+    for (int set = 0; set < sets; set++) {
+      const KeywordEntry* entries = fold ? scheme->nocaseTables[set] : scheme->caseTables[set];
+      const int count = fold ? scheme->nocaseCounts[set] : scheme->caseCounts[set];
+      if (!entries || count <= 0) continue;
+      if (visit(entries, count, fold)) return true;
+    }
+  }
+  return false;
+}

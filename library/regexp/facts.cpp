@@ -1,0 +1,342 @@
+// facts.cpp: what a freshly compiled program tells about the matches it can
+// make, worked out once per compile into the RegExpFacts (and the matcher's
+// own hints). Every answer is conservative: a byte left out of a set can
+// never play the part the set names.
+// Entry points: AnalyseRegExp (after each compile), GetRegExpFacts,
+// GetRegExpStartSet, ElementBytes, LeadNode.
+//
+// The facts rest on how the matcher moves its position: forward only by an
+// element that accepts the byte there (one byte at a time; a back-reference
+// excepted), and otherwise only back to places it has been. So in a
+// successful attempt from P to position E every byte in [P, E) was accepted
+// by some consuming element, and every mandatory element accepted a byte at
+// or after P.
+#include <cstring>
+
+#include "library/regexp/regexp_internal.h"
+
+bool ElementBytes(const RegExpNode* node, bool ignoreCase, ByteSet* set) {
+  *set = ByteSet{};
+  if (node->kind == ReCharSet || node->kind == ReNotCharSet) {
+    ByteSet bitmap;
+    std::memcpy(bitmap.bits, node->param.bitmap, sizeof bitmap.bits);
+    if (node->kind == ReCharSet) set->AddAll(bitmap);
+    else set->AddAllBut(bitmap);
+    return true;
+  }
+  if (node->kind != ReSingle) return false;
+  const int32_t code = node->param.code;
+  if (code >= 0 && code < 256) {
+    if (!ignoreCase) {
+      set->Add(static_cast<unsigned char>(code));
+      return true;
+    }
+    // The bytes c with ReFoldTable[c] == f: folding moves only the members
+    // of UpperSet (by 0x20, mod 256) and keeps every other byte, so they are
+    // f itself unless it is upper case, and f - 0x20 when that is.
+    const unsigned char f = ReFoldTable[code];
+    const auto lower = static_cast<unsigned char>(f - 0x20);
+    if (!RegExpUpperChars.Has(f)) set->Add(f);
+    if (RegExpUpperChars.Has(lower) && ReFoldTable[lower] == f) set->Add(lower);
+    return true;
+  }
+  ByteSet space{};  // "\s" is the tab and the space
+  space.Add('\t');
+  space.Add(' ');
+  switch (code) {
+    case ReAnyChar: set->Fill(); return true;
+    case ReDigit: set->AddAll(RegExpDigitChars); return true;
+    case ReNotDigit: set->AddAllBut(RegExpDigitChars); return true;
+    case ReWordChar: set->AddAll(RegExpWordChars); return true;
+    case ReNotWordChar: set->AddAllBut(RegExpWordChars); return true;
+    case ReSpace: set->AddAll(space); return true;
+    case ReNotSpace: set->AddAllBut(space); return true;
+    case ReUpper: set->AddAll(RegExpUpperChars); return true;
+    case ReLower: set->AddAll(RegExpLowerChars); return true;
+    default: return false;  // ^ $ \b \B \c \m \M consume nothing
+  }
+}
+
+const RegExpNode* LeadNode(const RegExpNode* root) {
+  const RegExpNode* node = root;
+  while (node && (node->kind == ReGroup || node->kind == RePlus || node->kind == ReLazyPlus))
+    node = node->param.child;
+  return node;
+}
+
+namespace {
+
+bool HasChildList(const RegExpNode* node) { return node->kind == ReGroup || IsRegExpOperator(node->kind); }
+
+// ---- start set ---------------------------------------------------------------
+// Walks the program along the path of an ordinary match attempt and collects
+// the bytes the first consuming element could take.
+
+struct StartWalk {
+  bool ignoreCase;  // the pattern's "i" flag
+  ByteSet set;      // bytes collected so far
+  bool unknown;     // nothing can be said about the first byte
+};
+
+bool WalkList(StartWalk& w, const RegExpNode* node);
+
+// A repeat operand (or alternative operand) contributes its first bytes; one
+// that can match without consuming makes the answer unknown.
+void WalkOperand(StartWalk& w, const RegExpNode* x) {
+  if (WalkList(w, x)) w.unknown = true;
+}
+
+// Adds what node can consume first; returns true when the attempt may go on
+// to the node after it at the same position (node consumed nothing there).
+bool WalkNode(StartWalk& w, const RegExpNode* node) {
+  const RegExpNode* x = node->param.child;
+  switch (node->kind) {
+    case ReEmpty: return true;
+    case ReSingle:
+    case ReCharSet:
+    case ReNotCharSet: {
+      ByteSet own;
+      if (!ElementBytes(node, w.ignoreCase, &own)) return true;  // a test without consuming
+      w.set.AddAll(own);
+      return false;
+    }
+    case ReGroup: return WalkList(w, x);
+    // May take no repetition: the operand or what follows begins the match.
+    case ReStar:
+    case ReOptional:
+    case ReLazyStar:
+    case ReLazyOptional:
+    case ReAlternative:
+      WalkOperand(w, x);
+      return true;
+    // Must match the operand once at the start.
+    case RePlus:
+    case ReLazyPlus:
+      WalkOperand(w, x);
+      return false;
+    case ReRepeatFrom:
+    case ReRepeatRange:
+    case ReLazyRepeatFrom:
+    case ReLazyRepeatRange:
+      WalkOperand(w, x);
+      return node->low < 1;
+    // Look-arounds leave the position where it was.
+    case ReLookAhead:
+    case ReNotLookAhead:
+    case ReLookBehind:
+    case ReNotLookBehind:
+      return true;
+    default:  // back-references: the referenced text is not known here
+      w.unknown = true;
+      return true;
+  }
+}
+
+// Returns true when the whole list may match without consuming. An
+// alternative passes on to the next node: its operand either consumed (and
+// its bytes are in the set) or failed; one that could match empty has made
+// the walk unknown already, so the skip past the last alternative, which
+// only then keeps the position, needs no case of its own.
+bool WalkList(StartWalk& w, const RegExpNode* node) {
+  for (; node && !w.unknown; node = node->next)
+    if (!WalkNode(w, node)) return false;
+  return true;
+}
+
+// ---- side effects ------------------------------------------------------------
+
+// Whether the list holds a group (other than the root), \m or \M: the
+// elements that write result entries even in an attempt that fails.
+bool HasRecorders(const RegExpNode* node) {
+  for (; node; node = node->next) {
+    switch (node->kind) {
+      case ReGroup:
+        if (node->low != 0) return true;
+        if (HasRecorders(node->param.child)) return true;
+        break;
+      case ReSingle:
+        if (node->param.code == ReMarkStart || node->param.code == ReMarkEnd) return true;
+        break;
+      default:
+        if (IsRegExpOperator(node->kind) && HasRecorders(node->param.child)) return true;
+    }
+  }
+  return false;
+}
+
+// Whether the list holds \N. Only such a pattern can succeed at a position
+// because an attempt at an earlier position failed after writing a group.
+bool HasBackRefs(const RegExpNode* node) {
+  for (; node; node = node->next) {
+    if (node->kind == ReBackRef) return true;
+    if (HasChildList(node) && HasBackRefs(node->param.child)) return true;
+  }
+  return false;
+}
+
+// ---- line end ----------------------------------------------------------------
+
+// Everything the list can consume, into set; false when it holds a
+// back-reference, which consumes text of any kind and length.
+bool ConsumedSet(const RegExpNode* node, bool ignoreCase, ByteSet* set) {
+  for (; node; node = node->next) {
+    if (node->kind == ReBackRef || node->kind == ReForeignBackRef) return false;
+    ByteSet own;
+    if (ElementBytes(node, ignoreCase, &own)) {
+      set->AddAll(own);
+    } else if (HasChildList(node) && !ConsumedSet(node->param.child, ignoreCase, set)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// When the last node of the top-level list is a mandatory "$", a match ends
+// at the text's end, so every byte from its start on is one that some
+// element can consume.
+void FindLineEnd(const RegExp* re, RegExpFacts* facts) {
+  const RegExpNode* list = re->program->param.child;
+  const RegExpNode* last = nullptr;
+  const RegExpNode* beforeLast = nullptr;
+  for (const RegExpNode* node = list; node; node = node->next) {
+    beforeLast = last;
+    last = node;
+  }
+  if (last && last->kind == ReSingle && last->param.code == ReLineEnd &&
+      !(beforeLast && beforeLast->kind == ReAlternative)) {
+    ByteSet consumed{};
+    if (ConsumedSet(list, re->ignoreCase != 0, &consumed)) {
+      facts->lineEndSet = consumed;
+      facts->endsAtLineEnd = true;
+    }
+  }
+}
+
+// ---- required bytes ----------------------------------------------------------
+// A mandatory element (not an alternative, a node inside a group that itself
+// is mandatory, or the operand of a repeat with a minimum of one) must have
+// accepted a byte at or after the start. Of these, the one with the fewest
+// bytes is kept, among those whose set does not hold every byte of the start
+// set (a start byte at P would satisfy those at once).
+
+bool MandatoryRepeat(const RegExpNode* node) {
+  switch (node->kind) {
+    case RePlus:
+    case ReLazyPlus:
+      return true;
+    case ReRepeatFrom:
+    case ReRepeatRange:
+    case ReLazyRepeatFrom:
+    case ReLazyRepeatRange:
+      return node->low >= 1;
+    default:
+      return false;
+  }
+}
+
+struct Required {
+  bool ignoreCase;       // the pattern's "i" flag
+  const ByteSet* start;  // the pattern's start set, or null when unknown
+  ByteSet best;          // the chosen set
+  int bestCount;         // its bytes; 256 while none is chosen
+};
+
+void FindRequired(const RegExpNode* node, Required* required);
+
+void ConsiderMandatory(const RegExpNode* node, Required* required) {
+  ByteSet own;
+  if (ElementBytes(node, required->ignoreCase, &own)) {
+    const bool covers = required->start && own.Contains(*required->start);
+    const int n = own.Count();
+    if (!covers && n < required->bestCount) {
+      required->best = own;
+      required->bestCount = n;
+    }
+  } else if (node->kind == ReGroup) {
+    FindRequired(node->param.child, required);
+  } else if (MandatoryRepeat(node)) {
+    ConsiderMandatory(node->param.child, required);
+  }
+}
+
+// An alternative X|Y makes X and Y optional; every other node of a list
+// must match for the list to match.
+void FindRequired(const RegExpNode* node, Required* required) {
+  bool afterAlternatives = false;
+  for (; node; node = node->next) {
+    if (node->kind == ReAlternative) {
+      afterAlternatives = true;
+      continue;
+    }
+    if (afterAlternatives) {  // the last alternative of a run
+      afterAlternatives = false;
+      continue;
+    }
+    ConsiderMandatory(node, required);
+  }
+}
+
+// The one member of set, or -1 when it has none or several.
+int16_t OnlyByte(const ByteSet& set) {
+  if (set.Count() != 1) return -1;
+  for (int c = 0; c < 256; ++c) {
+    if (set.Has(static_cast<unsigned char>(c))) return static_cast<int16_t>(c);
+  }
+  return -1;
+}
+
+}  // namespace
+
+void AnalyseRegExp(RegExp* re) {
+  RegExpFacts& facts = re->facts;
+  facts = RegExpFacts{};
+  const RegExpNode* root = re->program;
+  const bool ignoreCase = re->ignoreCase != 0;
+
+  StartWalk w{ignoreCase, {}, false};
+  const bool empty = root ? WalkNode(w, root) : true;
+  facts.startSetKnown = !empty && !w.unknown;
+  facts.startSet = w.set;
+  facts.startByte = facts.startSetKnown ? OnlyByte(facts.startSet) : static_cast<int16_t>(-1);
+
+  // An attempt that begins by testing one one-character node, reached only
+  // through the openings of groups and of "+" (whose first repetition must
+  // match), fails at a byte that node refuses before any group closes.
+  const RegExpNode* lead = LeadNode(root);
+  facts.quietFailures = root && (!HasRecorders(root) || (lead && IsOneCharNode(lead)));
+  facts.refersToOwnGroups = root && HasBackRefs(root);
+  re->noBackRefs = root && !facts.refersToOwnGroups ? 1 : 0;
+
+  // The first-element hint: a character, "^" or "\b".
+  re->firstHint = 0;
+  if (lead && lead->kind == ReSingle) {
+    const int32_t code = lead->param.code;
+    if (code < 256 || code == ReLineStart || code == ReWordStart) re->firstHint = code;
+    if (code == ReLineStart) facts.lead = RegExpLeadLineStart;
+    if (code == ReWordStart) facts.lead = RegExpLeadWordStart;
+  }
+
+  facts.requiredCount = 256;
+  facts.requiredByte = -1;
+  if (root && root->kind == ReGroup) {
+    FindLineEnd(re, &facts);
+    Required required{ignoreCase, facts.startSetKnown ? &facts.startSet : nullptr, {}, 256};
+    FindRequired(root->param.child, &required);
+    if (required.bestCount < 256) {
+      facts.requiredSet = required.best;
+      facts.requiredCount = static_cast<int16_t>(required.bestCount);
+      facts.requiredByte = OnlyByte(required.best);
+    }
+  }
+  AnalyseRegExpRow(re);
+}
+
+const RegExpFacts* GetRegExpFacts(const RegExp* re) {
+  return re && !re->invalid ? &re->facts : nullptr;
+}
+
+int GetRegExpStartSet(const RegExp* re, unsigned char bitmap[32]) {
+  if (!re || re->invalid || !re->facts.startSetKnown || !bitmap) return 0;
+  std::memcpy(bitmap, re->facts.startSet.bits, 32);
+  return 1;
+}

@@ -8,6 +8,7 @@
 #include "tintrel.h"
 
 struct RegExp;
+class NameIndex;
 
 // Limits of the records below.
 constexpr int kMaxKeywordSets = 64;  // keyword table sets per scheme
@@ -87,6 +88,7 @@ struct ColorBase {
   int32_t fileTypeCount; // file types read from Files elements
   Define* defines;       // load time only: the named colour values
   int32_t defineCount;   // load time only: defines read
+  NameIndex* defineIndex; // load time only: the defines by folded name, or null
   int32_t defaultColor;  // the default colour given to the load call
   uint8_t loaded;        // 1 when the document was read and had a root element
   const char* basePath;  // borrowed, load time only: path of the document; null from memory

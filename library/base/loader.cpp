@@ -11,6 +11,7 @@
 #include <new>
 
 #include "library/base/loader.h"
+#include "library/base/name_index.h"
 #include "library/regexp/regexp.h"
 #include "platform/file.h"
 
@@ -39,8 +40,15 @@ bool FlagIs(const MarkupNode* node, const char* attribute, const char* word) {
 
 int32_t ResolveColorValue(const ColorBase* base, const char* value) {
   if (!value) return 0;
-  for (const Define* define = base ? base->defines : nullptr; define; define = define->next) {
-    if (define->name && EqualNoCase(define->name, value)) return define->value;
+  if (base && base->defineIndex && base->defineIndex->Usable()) {
+    void* found = nullptr;
+    int32_t order = 0;
+    if (base->defineIndex->Find(value, &found, &order)) return static_cast<Define*>(found)->value;
+  } else {
+    for (const Define* define = base ? base->defines : nullptr; define; define = define->next) {
+      g_nameCompares.fetch_add(1, std::memory_order_relaxed);
+      if (define->name && EqualNoCase(define->name, value)) return define->value;
+    }
   }
   double number = 0;
   return ReadNumber(value, &number) ? TruncateToInt32(number) : 0;
@@ -83,6 +91,7 @@ void ReadDefine(LoadState* state, const MarkupNode* element) {
   Define* define = state->defineToFill;
   define->name = copy;
   define->value = 0;
+  if (state->base->defineIndex) state->base->defineIndex->Add(copy, define, 0);
   int32_t value = -1;
   GetColorAttribute(state->base, element, "Value", &value);
   define->value = value;
@@ -104,16 +113,51 @@ std::string JoinIncludePath(const char* basePath, const char* name) {
   return path;
 }
 
+}  // namespace
+
+std::string IncludePathKey(const std::string& path) {
+  std::vector<std::string> segments;
+  bool absolute = !path.empty() && (path[0] == '/' || path[0] == '\\');
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t end = path.find_first_of("/\\", i);
+    if (end == std::string::npos) end = path.size();
+    std::string segment = path.substr(i, end - i);
+    if (segment == "..") {
+      if (!segments.empty() && segments.back() != "..") {
+        segments.pop_back();
+      } else if (!absolute) {
+        segments.push_back(segment);  // above the start: kept, it names another place
+      }
+    } else if (!segment.empty() && segment != ".") {
+      segments.push_back(segment);
+    }
+    i = end + 1;
+  }
+  std::string key = absolute ? "/" : "";
+  for (size_t k = 0; k < segments.size(); ++k) {
+    if (k) key += '/';
+    key += segments[k];
+  }
+  return key;
+}
+
+namespace {
+
 void ReadInclude(LoadState* state, const MarkupNode* element) {
   const char* name = GetAttribute(element, "Name");
   const char* basePath = state->base->basePath;
   if (!name || !basePath) return;
-  // Files already being read (a cycle) and nesting past the bound are ignored.
+  // Files already being read (a cycle, however the path is spelt), nesting
+  // past the bound and files past the load's total are ignored.
   if (static_cast<int>(state->includeChain.size()) > kMaxDocumentIncludeDepth) return;
+  if (state->includedFiles >= kMaxIncludedFiles) return;
   std::string path = JoinIncludePath(basePath, name);
+  std::string key = IncludePathKey(path);
   for (const std::string& open : state->includeChain) {
-    if (open == path) return;
+    if (open == key) return;
   }
+  state->includedFiles++;
   char* bytes = nullptr;
   size_t size = 0;
   if (!platform::ReadWholeFile(path.c_str(), platform::FileSharing::ReadWrite, &bytes, &size))
@@ -121,7 +165,7 @@ void ReadInclude(LoadState* state, const MarkupNode* element) {
   if (size > 0 && bytes) {
     MarkupNode root;
     ParseMarkup(&root, bytes, static_cast<int>(size));
-    state->includeChain.push_back(path);
+    state->includeChain.push_back(key);
     ReadBaseElements(state, root.next);
     state->includeChain.pop_back();
   }
@@ -175,6 +219,8 @@ void ReadBaseElements(LoadState* state, const MarkupNode* first) {
 namespace {
 
 void ReleaseDefines(ColorBase* base) {
+  delete base->defineIndex;
+  base->defineIndex = nullptr;
   Define* define = base->defines;
   while (define) {
     Define* next = define->next;
@@ -219,6 +265,7 @@ void ReleaseLists(ColorBase* base) {
 bool BuildColorBase(ColorBase* base, const char* data, int length) {
   base->defines = nullptr;
   base->defineCount = 0;
+  base->defineIndex = nullptr;
   MarkupNode root;
   ParseMarkup(&root, data, length);
   const MarkupNode* element = root.next;
@@ -228,9 +275,11 @@ bool BuildColorBase(ColorBase* base, const char* data, int length) {
     ReleaseLists(base);
     return false;
   }
-  LoadState state{base, base->defines, base->schemes, base->fileTypes->next, {}, false};
+  // Without memory for the index the defines are searched one by one.
+  base->defineIndex = new (std::nothrow) NameIndex;
+  LoadState state{base, base->defines, base->schemes, base->fileTypes->next, {}, 0, false};
   try {
-    if (base->basePath) state.includeChain.emplace_back(base->basePath);
+    if (base->basePath) state.includeChain.push_back(IncludePathKey(base->basePath));
     ReadBaseElements(&state, element->firstChild);
   } catch (const std::bad_alloc&) {
     state.outOfMemory = true;

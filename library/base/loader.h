@@ -10,22 +10,31 @@
 #include "library/hrc/markup.h"
 
 constexpr int kMaxDocumentIncludeDepth = 16;  // nested root-level includes below the main document
+constexpr int kMaxIncludedFiles = 4096;       // root-level includes read in one load, all depths
 
 // What one load call carries besides the base: the records to fill next and
-// the chain of files being read (the main document first), which stops
-// include cycles.
+// the chain of files being read (the main document first, each path in the
+// spelling of IncludePathKey), which stops include cycles. Files that include
+// others several times can still fan out, so the number of files read in one
+// load is bounded as well.
 struct LoadState {
   ColorBase* base;                       // the base being filled
   Define* defineToFill;                  // the trailing empty define
   Scheme* schemeToFill;                  // the trailing empty scheme record
   FileType* fileTypeToFill;              // the trailing empty file type
-  std::vector<std::string> includeChain; // paths of the files being read, outermost first
+  std::vector<std::string> includeChain; // keys of the files being read, outermost first
+  int includedFiles;                     // root-level includes read so far in this load
   bool outOfMemory;                      // sticky: stop reading, keep what was read
 };
 
 // Reads the document in [data, data + length) into the (empty) base; false
 // when it has no root element, and the base then holds no records.
 bool BuildColorBase(ColorBase* base, const char* data, int length);
+
+// The spelling of a path that include cycles are found by: "\\" read as "/",
+// empty and "." segments dropped, "dir/.." taken out. "part.hrc",
+// "./part.hrc" and "a/../part.hrc" all give "part.hrc".
+std::string IncludePathKey(const std::string& path);
 
 // Reads the root-level elements of a chain into the base.
 void ReadBaseElements(LoadState* state, const MarkupNode* first);

@@ -30,6 +30,7 @@ ParseContext* CreateParseContext() {
   }
   ResetRoot(&context->root);
   context->currentBlock = &context->root;
+  context->budgetLine = -1;
   return context;
 }
 

@@ -16,9 +16,52 @@ constexpr int kMaxEngineLineLength = 32767;  // longer lines are cut to this man
 constexpr int kMaxBlockDepth = 1000;         // blocks nest this deep; deeper ones do not open
 constexpr int kMaxRuleIncludeDepth = 64;     // pending successors of included rule lists
 constexpr int kMaxSwitchRestarts = 8;        // scheme switches per parse call
+// Matcher steps (regexp.h: node visits and characters of back-reference
+// compares) that the searches of one line may take together,
+// over all its levels. A line that uses them up keeps its level's colour
+// from there on, and the parse goes on with the next line. It is twice the
+// bound of one search, so that a line where one search gives up (which then
+// fails, as it always has) is still parsed to its end. Lines of real text
+// take a small fraction of it (bench/syntax: line_steps).
+constexpr int64_t kLineStepBudget = int64_t{1} << 26;
 
 struct SchemeDispatch;
 struct BlockOpening;
+
+// The included rule lists that one walk of a scheme's rules (at one column,
+// or once to lay out a dispatch table) has entered, each with the least
+// include depth it was entered at. A list met again at that depth or deeper
+// adds nothing: every rule of it was tried before at the same column (and
+// failed, or the walk would have ended), and the include bound now leaves
+// out at least as much of it. Skipping it keeps a walk in proportion to the
+// distinct lists however often schemes include each other: a scheme that
+// includes the one before it twice, 26 deep, is walked in 27 list visits,
+// not 2^26.
+struct WalkedLists {
+  static constexpr int kCapacity = 256;  // lists recorded; later ones are walked each time
+  Rule* lists[kCapacity];                // first rule of each list entered
+  int depths[kCapacity];                 // the least depth it was entered at
+  int count;                             // lists recorded
+
+  // True when list must be walked at depth; records it.
+  bool Enter(Rule* list, int depth) {
+    for (int i = 0; i < count; i++) {
+      if (lists[i] != list) continue;
+      if (depths[i] <= depth) return false;
+      depths[i] = depth;
+      return true;
+    }
+    if (count < kCapacity) {
+      lists[count] = list;
+      depths[count++] = depth;
+    }
+    return true;
+  }
+};
+// Rule visits one plain walk makes at most; past them the column counts as
+// matching no rule. Only a base of more than WalkedLists::kCapacity lists
+// that include each other over and over comes near it.
+constexpr int kMaxWalkVisits = 1 << 16;
 
 // One text's engine state. During a parse the fields from current block on
 // describe the position; between parses only the configuration, the region
@@ -51,7 +94,10 @@ struct ParseContext {
   int resultLine;              // what ParseRange returns; after a stop also ParseLines
   int depth;                   // blocks open around the current level
   int restarts;                // scheme switches accepted in this parse call
-  uint64_t lineStamp;          // counts line visits, never 0 during a parse
+  uint64_t lineStamp;          // counts the lines each parse enters, never 0 during a parse
+  int64_t lineSteps;           // steps the searches of budgetLine may still take
+  int budgetLine;              // the line lineSteps belongs to; -1 at the start of a parse
+  uint64_t stepsTaken;         // steps all searches of this context have taken (GetParseSteps)
   std::atomic<bool> stop;      // set by StopParse from any thread, read after each line
   const char* lineText;        // the current line's characters, owned by the client
   GetLineProc lineSource;      // the client's line callback
@@ -60,4 +106,5 @@ struct ParseContext {
   SchemeDispatch* schemeDispatch; // the dispatch table of scheme, or null
   BlockOpening* openBlocks;    // during a ParseRange: the innermost block opened in it
   Rule* includeStack[kMaxRuleIncludeDepth]; // the rule walk's pending successors; dead between walks
+  WalkedLists walked;          // the rule walk's lists entered; dead between walks
 };

@@ -30,7 +30,22 @@ constexpr int kMaxDispatchRules = 4096;
 // from line 0 column 0 (switches, rules without a start pattern, unknown
 // kinds) are left out. Returns the count, or -1 when there are more than
 // capacity or the walk itself is that much longer.
-int FlattenRules(Scheme* scheme, Rule** out, int capacity) {
+// *switches tells whether the walk holds a switch rule that can match.
+int FlattenWalk(Scheme* scheme, Rule** out, int capacity, WalkedLists* walked, bool* switches);
+
+int FlattenRules(Scheme* scheme, Rule** out, int capacity, bool* switches) {
+  // A list laid out once needs no second copy later in the walk: at any
+  // column its rules were tried, and failed, before (see WalkedLists).
+  auto* walked = static_cast<WalkedLists*>(std::malloc(sizeof(WalkedLists)));
+  if (!walked) return -1;
+  walked->count = 0;
+  int count = FlattenWalk(scheme, out, capacity, walked, switches);
+  std::free(walked);
+  return count;
+}
+
+int FlattenWalk(Scheme* scheme, Rule** out, int capacity, WalkedLists* walked, bool* switches) {
+  *switches = false;
   Rule* stack[kMaxRuleIncludeDepth];
   int depth = 0;
   int count = 0;
@@ -44,7 +59,7 @@ int FlattenRules(Scheme* scheme, Rule** out, int capacity) {
       continue;
     }
     if (rule->includedRules) {
-      if (depth < kMaxRuleIncludeDepth) {
+      if (depth < kMaxRuleIncludeDepth && walked->Enter(rule->includedRules, depth)) {
         stack[depth++] = rule->next;
         rule = rule->includedRules;
       } else {
@@ -52,6 +67,7 @@ int FlattenRules(Scheme* scheme, Rule** out, int capacity) {
       }
       continue;
     }
+    if (rule->start && rule->kind == SwitchRule) *switches = true;
     if (rule->start && (rule->kind == RegExpRule || rule->kind == BlockRule)) {
       if (count == capacity) return -1;
       out[count++] = rule;
@@ -155,7 +171,8 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
   }
 
   Rule** rules = static_cast<Rule**>(std::malloc(sizeof(Rule*) * kMaxDispatchRules));
-  int count = rules ? FlattenRules(scheme, rules, kMaxDispatchRules) : -1;
+  bool switches = true;
+  int count = rules ? FlattenRules(scheme, rules, kMaxDispatchRules, &switches) : -1;
   if (count < 0) {
     std::free(rules);
     return table;  // not usable: the plain walk runs, the keyword bytes still help
@@ -208,6 +225,7 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
     }
   }
   table->usable = true;
+  table->switches = switches;
   return table;
 }
 

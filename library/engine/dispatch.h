@@ -26,11 +26,12 @@ struct RuleFilter {
   bool required;           // some mandatory element must consume a byte of requiredSet
   ByteSet endSet;          // toLineEnd: every byte the pattern can consume
   ByteSet requiredSet;     // required: the bytes that element accepts
-  uint64_t stamp;          // the line visit the values belong to (ParseContext::lineStamp)
+  uint64_t stamp;          // the line the values belong to (ParseContext::lineStamp)
   int requiredByte;        // required: the one byte of requiredSet, or -1 for several
   int lastOutside;         // last column whose byte is not in endSet, or -1
-  int nextRequired;        // first column from the last asked one on whose byte is in
-                           //   requiredSet; -1 none; -2 not looked for on this visit
+  int nextRequired;        // first column from askedColumn on whose byte is in
+                           //   requiredSet; -1 none; -2 not looked for on this line
+  int askedColumn;         // the column nextRequired was looked for from
 };
 
 // One non-empty keyword table of a scheme, with the run of its entries that
@@ -71,27 +72,34 @@ struct SchemeDispatch {
   KeywordIndex* keywordTables; // the non-empty tables in search order, or null
   int keywordTableCount;       // entries of keywordTables
   bool usable;             // false: the walk is too large, use the plain walk
+  bool switches;           // the walk holds a switch rule: line 0, column 0 takes the plain walk
   SchemeDispatch* next;    // next table of the context
 };
 // The line tests of a start pattern, from its facts (none when they show
 // nothing).
 void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter);
-// Takes the rule's line tests for the context's line visit and column:
-// afresh on a new visit of the line (where the last byte outside endSet
-// lies), and the next required byte from the column on when the one known
-// lies before it.
+// Takes the rule's line tests for the context's line and column: afresh on
+// a new line of the parse (where the last byte outside endSet lies), and the
+// next required byte from the column on when the one known lies before it
+// or was looked for from a later column. The bytes looked at count as work
+// of the parse (GetParseSteps).
 void TakeRuleFilter(ParseContext* context, RuleFilter* filter);
 // True when the rule's line tests show that its start pattern cannot match
-// at the context's column. Within one visit of a line the scan's column only
-// grows, so a required byte found at or after one column answers for every
-// later column up to it: the values already taken answer most columns.
+// at the context's column. Within a parse the columns a line is scanned at
+// only grow, over all the visits its levels make (each visit goes on where
+// the one before left the line), so a required byte found at or after one
+// column answers for every later column up to it, and none found for every
+// later column: the values already taken answer most columns, and a line of
+// many blocks is not searched again for each of them.
 inline bool RuledOut(ParseContext* context, RuleFilter* filter) {
   if (filter->stamp == context->lineStamp) {
     const int column = context->column;
     if (filter->toLineEnd && filter->lastOutside >= column) return true;
     if (!filter->required) return false;
-    if (filter->nextRequired == -1) return true;
-    if (filter->nextRequired >= column) return false;
+    if (column >= filter->askedColumn) {
+      if (filter->nextRequired == -1) return true;
+      if (filter->nextRequired >= column) return false;
+    }
   }
   TakeRuleFilter(context, filter);
   return (filter->toLineEnd && filter->lastOutside >= context->column) ||

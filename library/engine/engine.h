@@ -3,6 +3,8 @@
 // calls; the rest is the engine's own, used by the plug-in and the tests.
 #pragma once
 
+#include <cstdint>
+
 #include "tintrel.h"
 
 struct ParseContext;
@@ -19,6 +21,11 @@ RegionList* CreateRegionList(ParseContext* context, int lineCount);
 int FinishRegions(ParseContext* context);
 int ParseRange(ParseContext* context, int from, int windowFirst, int windowCount, int parseCount);
 int ParseLines(ParseContext* context, int firstLine, int count);
+
+// The work of the context's parses since it was created: the steps of their
+// searches, rule visits of plain walks and bytes read by the rules' line
+// tests. The measure of work that tests compare at two sizes.
+uint64_t GetParseSteps(const ParseContext* context);
 
 // ---- region lists ---------------------------------------------------------
 // A list is count + 1 RegionList records (record 0 the header); its spans
@@ -42,6 +49,9 @@ ColorRegion* InsertRegion(RegionList* list, ColorRegion* chain, const ColorRegio
 // Rewrites every line of the list into sorted, disjoint spans that show the
 // same picture as painting the spans in list order. Returns 1.
 int FinishRegionList(RegionList* list);
+// The same, adding to *steps (when not null) the work done: spans read, sort
+// compares, heap moves and pieces made. Tests pin the growth of the cost by it.
+int FinishRegionListCounting(RegionList* list, uint64_t* steps);
 
 // ---- colours and keywords -------------------------------------------------
 

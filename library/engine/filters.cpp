@@ -44,35 +44,51 @@ void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter) {
   filter->active = filter->toLineEnd || filter->required;
 }
 
-void TakeRuleFilter(ParseContext* context, RuleFilter* filter) {
-  if (!filter->active) return;
+namespace {
+
+void TakeLineTests(ParseContext* context, RuleFilter* filter) {
+  auto* text = reinterpret_cast<const unsigned char*>(context->lineText);
+  filter->stamp = context->lineStamp;
+  int i = context->lineLength - 1;
+  if (filter->toLineEnd) {
+    while (i >= 0 && filter->endSet.Has(text[i])) i--;
+  }
+  filter->lastOutside = i;
+  filter->nextRequired = -2;
+  context->stepsTaken += static_cast<uint64_t>(context->lineLength - 1 - i);
+}
+
+void FindNextRequired(ParseContext* context, RuleFilter* filter) {
   auto* text = reinterpret_cast<const unsigned char*>(context->lineText);
   int length = context->lineLength;
   int column = context->column;
-  if (filter->stamp != context->lineStamp) {
-    filter->stamp = context->lineStamp;
-    int i = length - 1;
-    if (filter->toLineEnd) {
-      while (i >= 0 && filter->endSet.Has(text[i])) i--;
-    }
-    filter->lastOutside = i;
-    filter->nextRequired = -2;
-  }
-  if (filter->toLineEnd && filter->lastOutside >= column) return;
-  if (!filter->required) return;
-  if (filter->nextRequired == -2 || (filter->nextRequired >= 0 && filter->nextRequired < column)) {
-    int found = -1;
-    if (filter->requiredByte >= 0) {
-      const void* at = std::memchr(text + column, filter->requiredByte, static_cast<size_t>(length - column));
-      if (at) found = static_cast<int>(static_cast<const unsigned char*>(at) - text);
-    } else {
-      for (int i = column; i < length; i++) {
-        if (filter->requiredSet.Has(text[i])) {
-          found = i;
-          break;
-        }
+  int found = -1;
+  if (filter->requiredByte >= 0) {
+    const void* at = std::memchr(text + column, filter->requiredByte, static_cast<size_t>(length - column));
+    if (at) found = static_cast<int>(static_cast<const unsigned char*>(at) - text);
+  } else {
+    for (int i = column; i < length; i++) {
+      if (filter->requiredSet.Has(text[i])) {
+        found = i;
+        break;
       }
     }
-    filter->nextRequired = found;
+  }
+  filter->nextRequired = found;
+  filter->askedColumn = column;
+  context->stepsTaken += static_cast<uint64_t>((found >= 0 ? found + 1 : length) - column);
+}
+
+}  // namespace
+
+void TakeRuleFilter(ParseContext* context, RuleFilter* filter) {
+  if (!filter->active) return;
+  if (filter->stamp != context->lineStamp) TakeLineTests(context, filter);
+  const int column = context->column;
+  if (filter->toLineEnd && filter->lastOutside >= column) return;
+  if (!filter->required) return;
+  if (filter->nextRequired == -2 || (filter->nextRequired >= 0 && filter->nextRequired < column) ||
+      column < filter->askedColumn) {
+    FindNextRequired(context, filter);
   }
 }

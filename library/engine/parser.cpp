@@ -83,11 +83,16 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, Match
 // with the pattern's own anchoring. A match must report its whole extent.
 // A forward search that the pattern's start set shows to be a certain miss
 // does not run the matcher (FindRegExp): the miss leaves the record as it
-// was, and a missed search's record is not read.
+// was, and a missed search's record is not read. The search takes its steps
+// from the line's budget.
 bool Search(ParseContext* context, RegExp* re, int from, MatchResult* match) {
   const char* text = context->lineText;
-  return FindRegExp(re, text + from, text, text + context->lineLength, match) &&
-         match->starts[0] >= 0 && match->ends[0] >= 0;
+  const int64_t before = context->lineSteps;
+  const bool found = FindRegExpWithin(re, text + from, text, text + context->lineLength, match,
+                                      &context->lineSteps) &&
+                     match->starts[0] >= 0 && match->ends[0] >= 0;
+  context->stepsTaken += static_cast<uint64_t>(before - context->lineSteps);
+  return found;
 }
 
 void Paint(ParseContext* context, int start, int end, int color) {
@@ -261,16 +266,21 @@ RuleAnswer TryListed(ParseContext* context, const SchemeDispatch* table, int kin
 
 RuleAnswer MatchRulesAt(ParseContext* context) {
   Rule** stack = context->includeStack;  // free again once a rule has matched
+  WalkedLists& walked = context->walked;  // likewise
+  walked.count = 0;
   int depth = 0;
+  int visits = 0;  // counted as steps of the parse
+  RuleAnswer answer = kNoRuleMatched;
   Rule* rule = context->scheme ? context->scheme->rules : nullptr;
-  for (;;) {
+  while (visits < kMaxWalkVisits) {
     if (!rule) {
-      if (depth == 0) return kNoRuleMatched;
+      if (depth == 0) break;
       rule = stack[--depth];
       continue;
     }
+    ++visits;
     if (rule->includedRules) {
-      if (depth < kMaxRuleIncludeDepth) {
+      if (depth < kMaxRuleIncludeDepth && walked.Enter(rule->includedRules, depth)) {
         stack[depth++] = rule->next;
         rule = rule->includedRules;
       } else {
@@ -278,10 +288,12 @@ RuleAnswer MatchRulesAt(ParseContext* context) {
       }
       continue;
     }
-    RuleAnswer answer = TryRule(context, rule);
-    if (answer != kNoRuleMatched) return answer;
+    answer = TryRule(context, rule);
+    if (answer != kNoRuleMatched) break;
     rule = rule->next;
   }
+  context->stepsTaken += static_cast<uint64_t>(visits);
+  return answer;
 }
 
 // ---- lines ----------------------------------------------------------------
@@ -322,6 +334,7 @@ ScanAnswer ScanLine(ParseContext* context, int limit) {
       context->column = column;
       if (column >= limit) break;
     }
+    if (context->lineSteps <= 0) break;  // out of steps: the rest keeps the level's colour
     unsigned char byte = text[column];
     if ((byte | 0x20) == kSignature[0] && column + kSignatureLength <= context->lineLength &&
         SignatureAt(text + column)) {
@@ -331,7 +344,7 @@ ScanAnswer ScanLine(ParseContext* context, int limit) {
       RuleAnswer answer;
       // The kind of column, as for quiet.
       int kind = !table ? 0 : column == 0 ? kLineStartKind : table->prevKind[text[column - 1]];
-      if (listed && (column != 0 || context->line != 0)) {
+      if (listed && (column != 0 || context->line != 0 || !table->switches)) {
         // Bit 0 of prevKind: the byte before is in RegExpWordChars.
         int rules = column == 0 ? AtLineStart : (kind & 1) ? AfterWordChar : AfterOtherChar;
         answer = table->anyRule[rules][byte] ? TryListed(context, table, rules, byte) : kNoRuleMatched;
@@ -362,7 +375,7 @@ ScanAnswer ScanLine(ParseContext* context, int limit) {
     }
     context->column++;
   }
-  if (resume < 0) return kLineDone;
+  if (resume < 0 || context->lineSteps <= 0) return kLineDone;
   context->column = resume;
   context->line--;
   return kLineAgain;
@@ -384,6 +397,16 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, Match
   int missLine = -1;
   int missColumn = 0;
   int repeatable = -1;  // the end pattern has no \N: -1 not known yet, 0 or 1
+  // Likewise a search from an earlier column of this visit's line that found
+  // the end at hit: every position before the match's start failed, so a
+  // search from a column up to that start finds the same match. The record
+  // is the same too when no failed attempt can leave entries in it, which a
+  // pattern without groups, \m and \M ensures (a directive's end, searched
+  // again after every literal on its line, is such a pattern).
+  int hitLine = -1;
+  int hitColumn = 0;
+  int reusable = -1;  // the end pattern also writes nothing when it fails: -1 not known yet
+  MatchResult hit;
   do {
     context->colouring = LineInWindow(context);
     context->currentColor = levelColor;
@@ -396,7 +419,13 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, Match
     length = std::clamp(length, 0, kMaxEngineLineLength);
     context->lineText = text;
     context->lineLength = length;
-    if (++context->lineStamp == 0) context->lineStamp = 1;
+    if (context->line != context->budgetLine) {
+      // A line new to this parse (call or restart): its own steps, and the
+      // rules' line tests are taken afresh.
+      context->budgetLine = context->line;
+      context->lineSteps = kLineStepBudget;
+      if (++context->lineStamp == 0) context->lineStamp = 1;
+    }
     if (context->column > length) context->column = length;
     if (context->colouring && !resumed && !context->lineStarted) {
       ClearLineRegions(context->regions, context->line);
@@ -413,12 +442,27 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, Match
         }
         known = repeatable == 1;
       }
+      if (!known && resumed && context->line == hitLine && context->column >= hitColumn &&
+          context->column <= hit.starts[0]) {
+        if (reusable < 0) {
+          const RegExpFacts* facts = GetRegExpFacts(end);
+          reusable = facts && !facts->refersToOwnGroups && !facts->recordsOnFailure ? 1 : 0;
+        }
+        if (reusable == 1) {
+          context->endMatch = hit;
+          known = found = true;
+        }
+      }
       if (!known) {
         SetRegExpBackReference(end, startText, startMatch);
         found = Search(context, end, context->column, &context->endMatch);
         if (!found) {
           missLine = context->line;
           missColumn = context->column;
+        } else {
+          hitLine = context->line;
+          hitColumn = context->column;
+          hit = context->endMatch;
         }
       }
     }
@@ -524,6 +568,7 @@ int ParseLines(ParseContext* context, int firstLine, int count) {
     context->resultLine = end;
     context->colorFrom = firstLine;
     context->depth = 0;
+    context->budgetLine = -1;
     SetCurrentScheme(context, context->scheme);
     if (ParseLevel(context, nullptr, RootColor(context), nullptr, nullptr) != kLevelRestart) break;
   }
@@ -552,6 +597,7 @@ int ParseRange(ParseContext* context, int from, int windowFirst, int windowCount
     context->colorTo = std::min(colorTo, end);
     context->root.scheme = context->scheme;
     context->openBlocks = nullptr;
+    context->budgetLine = -1;
     TruncateBlockTree(context, from);
     if (ParseOpenBlocks(context) != kLevelRestart) break;
   }
@@ -561,3 +607,5 @@ int ParseRange(ParseContext* context, int from, int windowFirst, int windowCount
   }
   return context->resultLine;
 }
+
+uint64_t GetParseSteps(const ParseContext* context) { return context ? context->stepsTaken : 0; }

@@ -6,6 +6,7 @@
 // spans are carved from chunks of ColorRegion records and freed spans go to a
 // free list, so the parser appends a span in constant time without a heap
 // call, and one free releases everything.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -196,24 +197,207 @@ ColorRegion* InsertRegion(RegionList* list, ColorRegion* chain, const ColorRegio
   return chain;
 }
 
-// Spans mostly come in column order, so the walk for each one starts at the
-// new chain's last span when that starts below it: finishing such a line
-// costs time in proportion to its spans.
-int FinishRegionList(RegionList* list) {
+namespace {
+
+// ---- finishing by a sweep over the columns ------------------------------------
+//
+// The picture that painting a line's spans in list order leaves is, at each
+// column, the colour of the latest span that covers it. The sweep finds it
+// without walking a chain per span: the spans are taken in order of their
+// start columns, and those covering the current column sit in a heap with
+// the latest on top. Between two events (a start, or the end of the top
+// span) the top span wins; its pieces become the new chain, the adjacent
+// pieces of one span joined. Spans that ended under the top leave the heap
+// once they reach it. Inserting the spans one by one (InsertCopy) gives the
+// same chain: neither joins pieces of different spans, and the pieces of one
+// span that survive are never adjacent, since a later span lies between.
+//
+// Spans the parser makes mostly come in column order (nested ones too). Then
+// the sort is a check, and each span entering is later than all the others,
+// so the heap is a stack, the latest span on top: time in proportion to the
+// spans. Other orders take a real heap: n log n.
+
+struct Painted {
+  int start;  // first column
+  int end;    // column after the span
+  int color;  // its colour
+};
+
+// Scratch arrays of FinishRegionList, grown to the longest line it met.
+struct FinishScratch {
+  Painted* spans = nullptr; // the line's non-empty spans in list order
+  int* order = nullptr;     // their indices by start column, ties by index
+  int* heap = nullptr;      // indices of the spans that may cover the column, max at 0
+  int capacity = 0;         // entries of each array
+
+  ~FinishScratch() {
+    std::free(spans);
+    std::free(order);
+    std::free(heap);
+  }
+  bool Reserve(int n) {
+    if (n <= capacity) return true;
+    int grown = capacity * 2 > n ? capacity * 2 : n;
+    auto* s = static_cast<Painted*>(std::realloc(spans, sizeof(Painted) * static_cast<size_t>(grown)));
+    if (s) spans = s;
+    auto* o = static_cast<int*>(std::realloc(order, sizeof(int) * static_cast<size_t>(grown)));
+    if (o) order = o;
+    auto* h = static_cast<int*>(std::realloc(heap, sizeof(int) * static_cast<size_t>(grown)));
+    if (h) heap = h;
+    if (!s || !o || !h) return false;
+    capacity = grown;
+    return true;
+  }
+};
+
+void HeapPush(int* heap, int* size, int value, uint64_t* steps) {
+  int at = (*size)++;
+  while (at > 0) {
+    int up = (at - 1) / 2;
+    ++*steps;
+    if (heap[up] >= value) break;
+    heap[at] = heap[up];
+    at = up;
+  }
+  heap[at] = value;
+}
+
+void HeapPop(int* heap, int* size, uint64_t* steps) {
+  int value = heap[--*size];
+  int at = 0;
+  for (;;) {
+    int child = 2 * at + 1;
+    if (child >= *size) break;
+    ++*steps;
+    if (child + 1 < *size && heap[child + 1] > heap[child]) ++child;
+    if (heap[child] <= value) break;
+    heap[at] = heap[child];
+    at = child;
+  }
+  if (*size > 0) heap[at] = value;
+}
+
+// Indices 0..n-1 by start column, ties by index; a run already in order
+// costs one pass. True when it was in order.
+bool SortByStart(const Painted* spans, int* order, int n, uint64_t* steps) {
+  bool sorted = true;
+  for (int i = 0; i < n; ++i) {
+    order[i] = i;
+    if (i > 0 && spans[i].start < spans[i - 1].start) sorted = false;
+  }
+  *steps += static_cast<uint64_t>(n);
+  if (sorted) return true;
+  std::sort(order, order + n, [&](int a, int b) {
+    ++*steps;
+    return spans[a].start != spans[b].start ? spans[a].start < spans[b].start : a < b;
+  });
+  return false;
+}
+
+// Rebuilds one line's chain from its n spans in scratch->spans.
+void SweepLine(RegionList* list, RegionList* record, FinishScratch* scratch, int n,
+               uint64_t* steps) {
+  const Painted* spans = scratch->spans;
+  int* order = scratch->order;
+  int* heap = scratch->heap;
+  // In list order the spans enter with rising indices: heap becomes a stack
+  // whose top (its last entry) is the latest span.
+  const bool stack = SortByStart(spans, order, n, steps);
+  ColorRegion* first = nullptr;
+  ColorRegion* last = nullptr;
+  int lastWinner = -1;
+  int size = 0;
+  int next = 0;  // next entry of order to enter the heap
+  int column = 0;
+  for (;;) {
+    if (stack) {
+      while (size > 0 && spans[heap[size - 1]].end <= column) --size;
+    } else {
+      while (size > 0 && spans[heap[0]].end <= column) HeapPop(heap, &size, steps);
+    }
+    if (size == 0) {
+      if (next == n) break;
+      column = spans[order[next]].start;
+    }
+    while (next < n && spans[order[next]].start <= column) {
+      ++*steps;
+      if (stack) {
+        heap[size++] = order[next++];
+      } else {
+        HeapPush(heap, &size, order[next++], steps);
+      }
+    }
+    const int winner = stack ? heap[size - 1] : heap[0];
+    int stop = spans[winner].end;
+    if (next < n && spans[order[next]].start < stop) stop = spans[order[next]].start;
+    ++*steps;
+    if (winner == lastWinner && last && last->end == column) {
+      last->end = stop;
+    } else if (ColorRegion* piece = NewSpan(list, spans[winner].color, column, stop)) {
+      if (last) {
+        last->next = piece;
+      } else {
+        first = piece;
+      }
+      last = piece;
+      lastWinner = winner;
+    }
+    column = stop;
+  }
+  record->firstSpan = first;
+  record->lastSpan = last;
+}
+
+// Without memory for the sweep's arrays: each span inserted into the new
+// chain, the walk for its place begun at the chain's last span when that
+// starts below it.
+void InsertLine(RegionList* list, RegionList* record, uint64_t* steps) {
+  ColorRegion* chain = nullptr;
+  ColorRegion* last = nullptr;
+  for (ColorRegion* span = record->firstSpan; span; span = span->next) {
+    ++*steps;
+    ColorRegion* hint = last && last->start < span->start ? last : nullptr;
+    ColorRegion* copy = InsertCopy(list, &chain, span, hint);
+    if (!copy) continue;
+    last = copy;
+    while (last->next) last = last->next;
+  }
+  FreeChain(list, record->firstSpan, record->lastSpan);
+  record->firstSpan = chain;
+  record->lastSpan = last;
+}
+
+}  // namespace
+
+int FinishRegionListCounting(RegionList* list, uint64_t* steps) {
+  uint64_t ignored = 0;
+  if (!steps) steps = &ignored;
+  FinishScratch scratch;
   for (int k = 1; k <= list->count; k++) {
     RegionList* record = &list[k];
-    ColorRegion* chain = nullptr;
-    ColorRegion* last = nullptr;
+    int n = 0;
+    bool room = true;
     for (ColorRegion* span = record->firstSpan; span; span = span->next) {
-      ColorRegion* hint = last && last->start < span->start ? last : nullptr;
-      ColorRegion* copy = InsertCopy(list, &chain, span, hint);
-      if (!copy) continue;
-      last = copy;
-      while (last->next) last = last->next;
+      if (span->start >= span->end) continue;
+      if (n == scratch.capacity && (n == INT32_MAX || !scratch.Reserve(n < 64 ? 64 : n + 1))) {
+        room = false;
+        break;
+      }
+      scratch.spans[n++] = Painted{span->start, span->end, span->color};
     }
+    *steps += static_cast<uint64_t>(n);
+    if (!room) {
+      InsertLine(list, record, steps);
+      continue;
+    }
+    // The spans are copied out: the old chain goes first, so that the new
+    // one reuses its records.
     FreeChain(list, record->firstSpan, record->lastSpan);
-    record->firstSpan = chain;
-    record->lastSpan = last;
+    record->firstSpan = nullptr;
+    record->lastSpan = nullptr;
+    if (n > 0) SweepLine(list, record, &scratch, n, steps);
   }
   return 1;
 }
+
+int FinishRegionList(RegionList* list) { return FinishRegionListCounting(list, nullptr); }

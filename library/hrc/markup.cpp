@@ -53,8 +53,9 @@ int MarkupNode::NodeComplete() { return 1; }
 // freed; each node's own child chain is spliced in front of it before the
 // node goes, so every node is walked once.
 MarkupNode::~MarkupNode() {
-  // The name and the attribute blocks share one allocation (see markup.h).
-  std::free(name ? name : attributeCount > 0 ? attributes[0].name : nullptr);
+  // The attribute records, the name and the attribute blocks share one
+  // allocation (see markup.h).
+  std::free(attributes ? static_cast<void*>(attributes) : static_cast<void*>(name));
   std::free(text);
   MarkupNode* pending = firstChild;
   firstChild = nullptr;
@@ -155,16 +156,19 @@ char* PutString(char* at, const char* bytes, size_t length) {
   return at + length + 1;
 }
 
-// Gives an element its name and attributes, all in one allocation: the name
-// (if any), then each attribute's block (name, NUL, value, NUL).
+// Gives an element its name and attributes, all in one allocation: the
+// attribute records, the name (if any), then each attribute's block (name,
+// NUL, value, NUL). The records come first, so the block is aligned for them.
 void FillElement(MarkupNode* node, const char* name, size_t nameLength,
                  const AttributeSpan* spans, int count) {
-  size_t size = nameLength ? nameLength + 1 : 0;
+  size_t records = static_cast<size_t>(count) * sizeof(MarkupAttribute);
+  size_t size = records + (nameLength ? nameLength + 1 : 0);
   for (int i = 0; i < count; ++i) size += spans[i].nameLength + spans[i].valueLength + 2;
   if (size == 0) return;
   char* block = static_cast<char*>(std::malloc(size));
   if (!block) return;
-  char* at = block;
+  if (count > 0) node->attributes = reinterpret_cast<MarkupAttribute*>(block);
+  char* at = block + records;
   if (nameLength) {
     node->name = at;
     at = PutString(at, name, nameLength);

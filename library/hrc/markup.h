@@ -19,9 +19,11 @@ constexpr int kMaxMarkupAttributes = 16;  // later attributes of a tag are not s
 // One attribute: both strings live in one block owned by the node (the name,
 // a NUL, the value, a NUL); value points into that block.
 //
-// The reader keeps an element's name and all its attribute blocks in a single
-// allocation that begins at the name, or at the first attribute's name when
-// the tag has no name; the node releases that one allocation.
+// The reader keeps an element's attribute records, its name and all its
+// attribute blocks in a single allocation, in that order: it begins at the
+// attribute records, or at the name when the tag has no attributes. The node
+// releases that one allocation. Keeping the records out of the node makes a
+// node of a tag without attributes (most of a deeply nested document) small.
 struct MarkupAttribute {
   char* name;  // owned block
   char* value; // points into the name's block
@@ -67,7 +69,7 @@ struct MarkupNode {
   char* name = nullptr;                            // owned; null for Root, TextNode and a tag without a name
   char* text = nullptr;                            // owned; the character data of a TextNode
   int32_t textLength = 0;                          // length of text in bytes
-  MarkupAttribute attributes[kMaxMarkupAttributes] = {}; // in the order met in the tag
+  MarkupAttribute* attributes = nullptr;           // attributeCount records in the order met; null when none
   int32_t attributeCount = 0;                      // 0 to 16
 };
 

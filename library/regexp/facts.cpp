@@ -214,10 +214,15 @@ void FindLineEnd(const RegExp* re, RegExpFacts* facts) {
 
 // ---- required bytes ----------------------------------------------------------
 // A mandatory element (not an alternative, a node inside a group that itself
-// is mandatory, or the operand of a repeat with a minimum of one) must have
-// accepted a byte at or after the start. Of these, the one with the fewest
-// bytes is kept, among those whose set does not hold every byte of the start
-// set (a start byte at P would satisfy those at once).
+// is mandatory, the operand of a repeat with a minimum of one, or an element
+// of that kind inside the operand of a mandatory look-ahead, which tests the
+// text at or after the position it stands at) must have accepted a byte at or
+// after the start. Of these, the one kept is among those whose set does not
+// hold every byte of the start set (a start byte at P would satisfy those at
+// once): one that holds no byte of the start set if there is such a one with
+// few bytes, since a line full of start bytes does not satisfy it; else the
+// one with the fewest bytes; the last of equals. "[x]*\]" on a line of "[" is ruled out so, and
+// "\w+(\s*\()?=" on a line without "(".
 
 bool MandatoryRepeat(const RegExpNode* node) {
   switch (node->kind) {
@@ -234,27 +239,45 @@ bool MandatoryRepeat(const RegExpNode* node) {
   }
 }
 
+// A set disjoint from the start set is preferred while it has at most this
+// many bytes (the engine's line test takes sets of up to 32).
+constexpr int kDisjointPreferred = 16;
+
 struct Required {
   bool ignoreCase;       // the pattern's "i" flag
   const ByteSet* start;  // the pattern's start set, or null when unknown
   ByteSet best;          // the chosen set
   int bestCount;         // its bytes; 256 while none is chosen
+  bool bestDisjoint;     // the chosen set holds no byte of the start set
 };
 
 void FindRequired(const RegExpNode* node, Required* required);
+
+bool Disjoint(const ByteSet& a, const ByteSet& b) {
+  for (size_t i = 0; i < sizeof a.bits; ++i) {
+    if (a.bits[i] & b.bits[i]) return false;
+  }
+  return true;
+}
 
 void ConsiderMandatory(const RegExpNode* node, Required* required) {
   ByteSet own;
   if (ElementBytes(node, required->ignoreCase, &own)) {
     const bool covers = required->start && own.Contains(*required->start);
+    if (covers) return;
     const int n = own.Count();
-    if (!covers && n < required->bestCount) {
+    const bool disjoint = required->start && n <= kDisjointPreferred && Disjoint(own, *required->start);
+    // Of two as good, the later: the bytes that close a construct ("}" of
+    // "\{[^}]*\}") are rarer on a line than those that open it.
+    const bool better = disjoint != required->bestDisjoint ? disjoint : n <= required->bestCount;
+    if (better) {
       required->best = own;
       required->bestCount = n;
+      required->bestDisjoint = disjoint;
     }
   } else if (node->kind == ReGroup) {
     FindRequired(node->param.child, required);
-  } else if (MandatoryRepeat(node)) {
+  } else if (MandatoryRepeat(node) || node->kind == ReLookAhead) {
     ConsiderMandatory(node->param.child, required);
   }
 }
@@ -305,6 +328,7 @@ void AnalyseRegExp(RegExp* re) {
   const RegExpNode* lead = LeadNode(root);
   facts.quietFailures = root && (!HasRecorders(root) || (lead && IsOneCharNode(lead)));
   facts.refersToOwnGroups = root && HasBackRefs(root);
+  facts.recordsOnFailure = root && HasRecorders(root);
   re->noBackRefs = root && !facts.refersToOwnGroups ? 1 : 0;
 
   // The first-element hint: a character, "^" or "\b".
@@ -320,7 +344,7 @@ void AnalyseRegExp(RegExp* re) {
   facts.requiredByte = -1;
   if (root && root->kind == ReGroup) {
     FindLineEnd(re, &facts);
-    Required required{ignoreCase, facts.startSetKnown ? &facts.startSet : nullptr, {}, 256};
+    Required required{ignoreCase, facts.startSetKnown ? &facts.startSet : nullptr, {}, 256, false};
     FindRequired(root->param.child, &required);
     if (required.bestCount < 256) {
       facts.requiredSet = required.best;

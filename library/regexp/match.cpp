@@ -589,6 +589,17 @@ inline bool MatchLazyRepeatRange(RegExp* re, const RegExpNode* node, const char*
   return ok == positive;
 }
 
+// A back-reference compare of len characters costs a step per character
+// (the visit counted one); false, out of steps, when they are not left.
+inline bool TakeCompareSteps(RegExp* re, int len) {
+  if (re->stepsLeft < len - 1) {
+    re->stepsLeft = -1;
+    return false;
+  }
+  re->stepsLeft -= len - 1;
+  return true;
+}
+
 // \N (this match's entry N) and \yN (entry N of the back-reference record,
 // in its text): the same characters again at P.
 [[gnu::always_inline]] inline bool MatchBackRef(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
@@ -600,6 +611,7 @@ inline bool MatchLazyRepeatRange(RegExp* re, const RegExpNode* node, const char*
     if (from >= to) return true;
     const int len = to - from;
     if (to > re->subjectEnd - re->lineStart || re->subjectEnd - s < len) return false;
+    if (!TakeCompareSteps(re, len)) return false;
     if (std::memcmp(re->lineStart + from, s, static_cast<size_t>(len)) != 0) return false;
     re->position = s + len;
     return true;
@@ -612,6 +624,7 @@ inline bool MatchLazyRepeatRange(RegExp* re, const RegExpNode* node, const char*
   if (from < 0) return false;
   const int len = to - from;
   if (re->subjectEnd - s < len) return false;
+  if (!TakeCompareSteps(re, len)) return false;
   if (std::memcmp(re->backRefText + from, s, static_cast<size_t>(len)) != 0) return false;
   re->position = s + len;
   return true;
@@ -695,19 +708,22 @@ bool RowAttempt(RegExp* re, const char* start) {
   return true;
 }
 
+// A row attempt costs one step, as a visit of its root would.
 inline bool TryAt(RegExp* re, const char* start) {
-  return re->rowLength > 0 ? RowAttempt(re, start) : Attempt(re, start);
+  if (re->rowLength > 0) return --re->stepsLeft >= 0 && RowAttempt(re, start);
+  return Attempt(re, start);
 }
 
-// The search after the pre-check; the matcher fields are set.
-int Search(RegExp* re, const char* start) {
+// The search after the pre-check, with at most limit steps; the matcher
+// fields are set.
+int Search(RegExp* re, const char* start, int32_t limit) {
   MatchResult* m = re->result;
   std::memset(m->starts, 0xFF, sizeof m->starts);
   std::memset(m->ends, 0xFF, sizeof m->ends);
   m->count = re->subMatchCount;
   const char* end = re->subjectEnd;
   if (start > end) return 1;
-  re->stepsLeft = kRegExpMaxSteps;
+  re->stepsLeft = limit;
   re->restMatched = 0;
   if (re->noMove) return TryAt(re, start) ? 1 : 0;
   // Positions that cannot begin a match are skipped without an attempt, when
@@ -798,14 +814,15 @@ int MatchRegExp(RegExp* re, const char* text, MatchResult* match) {
   re->lineStart = text;
   re->subjectEnd = end;
   re->result = match ? match : &re->scratch;
-  return Search(re, text);
+  return Search(re, text, kRegExpMaxSteps);
 }
 
 namespace {
 
-// ParseRegExp once its arguments are checked and the no-move flag is taken.
+// ParseRegExp once its arguments are checked and the no-move flag is taken,
+// within *budget when budget is not null (ParseRegExpWithin).
 inline int ParseChecked(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
-                        MatchResult* match, int noMove) {
+                        MatchResult* match, int noMove, int64_t* budget) {
   // The common path of the highlighter: an anchored attempt at a column that
   // the first element rules out, decided before anything is written.
   if (noMove && re->firstHint && !PreCheck(re->firstHint, re->ignoreCase, start, lineBegin, lineEnd))
@@ -813,7 +830,14 @@ inline int ParseChecked(RegExp* re, const char* start, const char* lineBegin, co
   re->subjectEnd = lineEnd;
   re->lineStart = lineBegin;
   re->result = match ? match : &re->scratch;
-  return Search(re, start);
+  int32_t limit = kRegExpMaxSteps;
+  if (budget) {
+    if (*budget <= 0) return 0;
+    if (*budget < limit) limit = static_cast<int32_t>(*budget);
+  }
+  const int found = Search(re, start, limit);
+  if (budget) *budget -= re->stepsLeft < 0 ? limit : limit - re->stepsLeft;
+  return found;
 }
 
 inline bool ArgumentsHold(const RegExp* re, const char* start, const char* lineBegin, const char* lineEnd) {
@@ -843,19 +867,29 @@ inline bool ArgumentsHold(const RegExp* re, const char* start, const char* lineB
 
 int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                 MatchResult* match, int noMove) {
+  return ParseRegExpWithin(re, start, lineBegin, lineEnd, match, noMove, nullptr);
+}
+
+int ParseRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+                      MatchResult* match, int noMove, int64_t* budget) {
   if (!re) return 0;
   if (noMove != -1) re->noMove = noMove;
   else noMove = re->noMove;
   if (!ArgumentsHold(re, start, lineBegin, lineEnd)) return 0;
-  return ParseChecked(re, start, lineBegin, lineEnd, match, noMove);
+  return ParseChecked(re, start, lineBegin, lineEnd, match, noMove, budget);
 }
 
 int FindRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                MatchResult* match) {
+  return FindRegExpWithin(re, start, lineBegin, lineEnd, match, nullptr);
+}
+
+int FindRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+                     MatchResult* match, int64_t* budget) {
   if (!re || !ArgumentsHold(re, start, lineBegin, lineEnd)) return 0;
   if (!re->noMove && re->facts.startSetKnown && start <= lineEnd) {
     start = FirstChance(re, start, lineEnd);
-    if (!start) return 0;  // match untouched
+    if (!start) return 0;  // match untouched, no steps taken
   }
-  return ParseChecked(re, start, lineBegin, lineEnd, match, re->noMove);
+  return ParseChecked(re, start, lineBegin, lineEnd, match, re->noMove, budget);
 }

@@ -88,6 +88,8 @@ struct RegExpFacts {
   bool quietFailures;        // an attempt at a byte outside startSet writes no result entry,
                              //   so a search may begin at the first byte of startSet
   bool refersToOwnGroups;    // the pattern holds \N: an attempt may depend on earlier ones
+  bool recordsOnFailure;     // the pattern holds a group, \m or \M: an attempt that fails
+                             //   may leave result entries behind
   RegExpLead lead;           // what the first element tests
   bool endsAtLineEnd;        // the top level ends with a mandatory "$" and there is no
                              //   back-reference: a match from P runs to the text's end
@@ -95,9 +97,9 @@ struct RegExpFacts {
   ByteSet lineEndSet;        // with endsAtLineEnd: every byte the pattern can consume
   int16_t requiredCount;     // bytes of requiredSet; 256 when there is none
   int16_t requiredByte;      // the one byte of requiredSet, or -1
-  ByteSet requiredSet;       // the bytes of the smallest mandatory consuming element that
-                             //   does not accept all of startSet: a match from P consumes
-                             //   one of them at or after P
+  ByteSet requiredSet;       // the bytes of a mandatory consuming element (one that does
+                             //   not accept all of startSet, preferably none of it): a match
+                             //   from P accepts one of them at or after P
 };
 
 // ---- operations ------------------------------------------------------------
@@ -111,6 +113,14 @@ int SetRegExpBackReference(RegExp* re, const char* text, MatchResult* match);
 int MatchRegExp(RegExp* re, const char* text, MatchResult* match);
 int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                 MatchResult* match, int noMove);
+// ParseRegExp with a budget shared by several searches: the search takes at
+// most *budget steps (and never more than a search's own bound), and *budget
+// goes down by the steps it took. A step is one visit of a pattern node, or
+// one character of a back-reference compare. A search that runs out
+// of steps fails, as one that exhausts its own bound does; with *budget at 0
+// or below it fails at once. A null budget is ParseRegExp.
+int ParseRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+                      MatchResult* match, int noMove, int64_t* budget);
 
 // ParseRegExp with the pattern's own no-move flag, for a caller that reads
 // the record only after a match. Its forward search first looks for a byte
@@ -120,6 +130,10 @@ int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char
 // whenever it matches, it answers and fills match as ParseRegExp does.
 int FindRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                MatchResult* match);
+// FindRegExp within a budget, as ParseRegExpWithin; a certain miss takes no
+// steps.
+int FindRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
+                     MatchResult* match, int64_t* budget);
 
 // The facts of the last compile, valid until the next SetRegExpPattern or
 // FreeRegExp; null for a null or invalid re.

@@ -122,7 +122,7 @@ struct RegExp {
 
   RegExpFacts facts;          // what the compile found out (AnalyseRegExp)
   MatchResult scratch;        // stands in when a caller passes no result record
-  int32_t stepsLeft;          // node visits the current search may still make
+  int32_t stepsLeft;          // steps the current search may still take (see kRegExpMaxSteps)
   int32_t noBackRefs;         // 1: the rest after a repeat may be taken as matched once
                               //   (set from facts: no \N, matching is a function of position)
   int32_t restMatched;        // matcher: a repeat's continuation test has matched the rest of the pattern
@@ -144,7 +144,8 @@ constexpr int kRegExpMaxNesting = 40;   // groups and operators inside each othe
 constexpr int kRegExpMaxWeight = 600;   // (repeats + 1) * (nesting + 1)
 // Backtracking can take time polynomial in the text with a degree that grows
 // with the repeats of the pattern; a search that visits more nodes than this
-// gives up and reports no match, so that no pattern can stall a caller.
+// gives up and reports no match, so that no pattern can stall a caller. A
+// step is a node visit, or one character of a back-reference compare.
 constexpr int32_t kRegExpMaxSteps = 1 << 25;
 
 // ---- shared steps ----------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -97,6 +98,56 @@ TEST(LoadFile, IncludeCyclesEnd) {
   auto base = LoadFile(main);
   ASSERT_NE(base, nullptr);
   EXPECT_EQ(SchemeNames(base.get()), "a b m");
+}
+
+TEST(LoadFile, IncludeCyclesEndHoweverThePathIsSpelt) {
+  // Each spelling of part.hrc is the file being read; read as different
+  // files they would load ten to the sixteenth copies.
+  TempDir dir;
+  std::filesystem::create_directory(dir.PathOf("sub"));
+  std::string part;
+  const char* spellings[] = {"part.hrc", "./part.hrc", "././part.hrc", ".//part.hrc",
+                             "sub/../part.hrc", "sub\\..\\part.hrc", "./sub/./../part.hrc"};
+  for (const char* spelling : spellings) part += base_test::Cat("<Include Name='", spelling, "'/>");
+  dir.Write("part.hrc", part + "<Scheme Name='p'></Scheme>");
+  std::string main = dir.Write("main.hrc", "<Tintrel><Include Name='part.hrc'/>"
+                                           "<Include Name='./main.hrc'/></Tintrel>");
+  auto base = LoadFile(main);
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(SchemeNames(base.get()), "p");
+}
+
+TEST(IncludePathKey, SpellingsOfOnePath) {
+  const struct {
+    const char* path;
+    const char* key;
+  } cases[] = {
+      {"part.hrc", "part.hrc"},         {"./part.hrc", "part.hrc"},
+      {"a//b/./c.hrc", "a/b/c.hrc"},    {"a\\b\\..\\c.hrc", "a/c.hrc"},
+      {"/base/./x/../p.hrc", "/base/p.hrc"}, {"/../p.hrc", "/p.hrc"},
+      {"../p.hrc", "../p.hrc"},         {"a/../../p.hrc", "../p.hrc"},
+      {"C:\\syntax\\.\\p.hrc", "C:/syntax/p.hrc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IncludePathKey(c.path), c.key) << c.path;
+}
+
+TEST(LoadFile, IncludesPerLoadAreBounded) {
+  // Two includes of the next file per level, twelve levels deep, differ in
+  // spelling only by their depth: 2^13 - 2 reads without a bound. Past 4096
+  // reads in one load nothing more is read.
+  TempDir dir;
+  constexpr int kLevels = 12;
+  for (int i = 0; i < kLevels; ++i) {
+    dir.Write(base_test::Cat("f", i, ".hrc"),
+              base_test::Cat("<Scheme Name='s", i, "'></Scheme><Include Name='f", i + 1,
+                             ".hrc'/><Include Name='f", i + 1, ".hrc'/>"));
+  }
+  dir.Write(base_test::Cat("f", kLevels, ".hrc"), "<Scheme Name='leaf'></Scheme>");
+  std::string main = dir.Write("main.hrc", "<Tintrel><Include Name='f0.hrc'/>"
+                                           "<Include Name='f0.hrc'/></Tintrel>");
+  auto base = LoadFile(main);
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(GetSchemeCount(base.get()), kMaxIncludedFiles);
 }
 
 TEST(LoadFile, IncludeNestingIsBounded) {

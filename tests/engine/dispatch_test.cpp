@@ -162,6 +162,7 @@ TEST(DispatchPatterns, SameSpansAsThePlainWalk) {
       "/[^ ]:/", "/\\m(ab)\\M/", "/.$/", "/(:)?x/", "/((c)|(d))e/", "/\\bq\\w*:/", "/c|d|e$/",
       "/(\\s)*$/", "/[\\-+]+$/", "/[^a]b/", "/\\B:/", "/\\cy/", "/(e)?=e$/", "/\\u\\l+$/",
       "/d{2}$/", "/d{0,}?$/", "/(B)+?q/i", "/\\W$/", "/\\D+$/", "/\\S\\s$/",
+      "/\\b[a-c][\\w$]*(\\s*\\()?=/", "/(!?\\[[^\\]]*\\])(\\([^)]*\\))/", "/\\[[^\\]]*\\]/",
   };
   std::string body = "<Scheme Name='main'>";
   int color = 1;
@@ -172,7 +173,7 @@ TEST(DispatchPatterns, SameSpansAsThePlainWalk) {
   }
   body += "<KeyWords><Symb Name=':'/><Word Name='ab'/></KeyWords></Scheme>";
 
-  const std::string letters = "abcdexyqAB:_ \t+-\\";
+  const std::string letters = "abcdexyqAB:_ \t+-\\([]$!";
   csample::Random random{2024};
   std::vector<std::string> lines = {"", " ", "ab", "x", "   ", "a b  ", "qab: x", "ABAB", "aa", "c e"};
   for (int i = 0; i < 3000; i++) {

@@ -2,6 +2,8 @@
 // clearing, and finishing overlapping spans into disjoint sorted ones.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "library/engine/engine.h"
@@ -140,6 +142,82 @@ TEST(RegionList, InsertRegionKeepsTheChainSortedAndDisjoint) {
   EXPECT_EQ(b.next, nullptr);
   // The chain is not in any line record; the list frees it with its store.
   FreeRegionList(list);
+}
+
+// The spans inserted one by one with InsertRegion: the reference picture.
+std::vector<Span> InsertedOneByOne(RegionList* list, const std::vector<Span>& input) {
+  ColorRegion* chain = nullptr;
+  for (const Span& span : input) {
+    ColorRegion region = {span.color, span.start, span.end, nullptr, 0};
+    chain = InsertRegion(list, chain, &region);
+  }
+  std::vector<Span> spans;
+  for (ColorRegion* s = chain; s; s = s->next) spans.push_back({s->start, s->end, s->color});
+  return spans;
+}
+
+TEST(RegionList, FinishingEqualsInsertingOneByOne) {
+  // Random lines of every shape: nested, equal starts, out of order, empty
+  // and inverted spans, repeated colours (pieces of different spans in one
+  // colour must stay apart).
+  std::mt19937 random(16);
+  for (int round = 0; round < 3000; ++round) {
+    int width = 1 + static_cast<int>(random() % 40);
+    int count = static_cast<int>(random() % 24);
+    std::vector<Span> input;
+    for (int i = 0; i < count; ++i) {
+      int start = static_cast<int>(random() % width);
+      int end = start + static_cast<int>(random() % 12) - 2;
+      input.push_back({start, end, static_cast<int>(random() % 3)});
+    }
+    RegionList* list = NewRegionList(1, 0);
+    for (const Span& span : input) AddRegion(list, 0, span.start, span.end, span.color);
+    std::vector<Span> expected = InsertedOneByOne(list, input);
+    FinishRegionList(list);
+    ASSERT_EQ(Chain(list, 1), expected) << "round " << round;
+    if (!expected.empty()) {
+      EXPECT_EQ(list[1].lastSpan->end, expected.back().end);
+    }
+    FreeRegionList(list);
+  }
+}
+
+// The work of finishing one line of the spans made by shape(i, n), i < n.
+template <typename Shape>
+uint64_t FinishWork(int n, Shape shape) {
+  RegionList* list = NewRegionList(1, 0);
+  for (int i = 0; i < n; ++i) {
+    Span span = shape(i, n);
+    AddRegion(list, 0, span.start, span.end, span.color);
+  }
+  uint64_t steps = 0;
+  FinishRegionListCounting(list, &steps);
+  FreeRegionList(list);
+  return steps;
+}
+
+TEST(RegionList, FinishingGrowsLinearlyInTheUsualCasesAndNLogNAtWorst) {
+  struct Case {
+    const char* name;
+    Span (*shape)(int i, int n);
+    double bound;  // of the cost at 4n over the cost at n: 4 linear, 4.6 n log n, 16 quadratic
+  };
+  const Case cases[] = {
+      // A block over a run of literals, each painted at the column of the one
+      // before (the engine paints a block and then its start at one column).
+      {"sameColumn", [](int i, int) { return Span{i / 2, i / 2 + 1 + (i % 2 ? 0 : 3), i % 3}; }, 4.3},
+      {"inOrder", [](int i, int) { return Span{2 * i, 2 * i + 1, i % 2}; }, 4.3},
+      {"nested", [](int i, int n) { return Span{i, 2 * n - i, i % 2}; }, 4.3},
+      {"background", [](int i, int n) { return i == 0 ? Span{0, n, 1} : Span{i, i + 1, 2}; }, 4.3},
+      {"reversed", [](int i, int n) { return Span{n - i, n - i + 2, i % 2}; }, 5.5},
+      {"shuffled", [](int i, int n) { return Span{(i * 7919) % n, (i * 7919) % n + 5, i % 2}; }, 5.5},
+  };
+  for (const Case& c : cases) {
+    uint64_t small = FinishWork(8192, c.shape);
+    uint64_t large = FinishWork(32768, c.shape);
+    EXPECT_LT(static_cast<double>(large), c.bound * static_cast<double>(small))
+        << c.name << ": " << small << " then " << large;
+  }
 }
 
 }  // namespace

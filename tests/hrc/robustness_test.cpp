@@ -131,3 +131,28 @@ TEST(Robustness, ArbitraryBytes) {
 }
 
 }  // namespace
+
+// 48 MB of "<a>" is 16 M nodes: a node must not carry room for attributes
+// its tag does not have. The records of a tag's attributes live in the one
+// block that holds its name, in front of it.
+TEST(Robustness, AttributesLiveOutsideTheNode) {
+  EXPECT_LT(sizeof(MarkupNode), kMaxMarkupAttributes * sizeof(MarkupAttribute) / 2);
+  MarkupNode root;
+  const char doc[] = "<a><b x='1' yy='22' z><?pi k='v'?>";
+  ParseMarkup(&root, doc, static_cast<int>(std::strlen(doc)));
+  const MarkupNode* a = root.next;
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->attributeCount, 0);
+  EXPECT_EQ(a->attributes, nullptr);
+  const MarkupNode* b = a->next;
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->attributeCount, 2);
+  EXPECT_EQ(reinterpret_cast<const char*>(b->attributes + 2), b->name);
+  EXPECT_STREQ(GetAttribute(b, "YY"), "22");
+  const MarkupNode* pi = b->next;  // nameless: the records come first all the same
+  ASSERT_NE(pi, nullptr);
+  EXPECT_EQ(pi->name, nullptr);
+  ASSERT_EQ(pi->attributeCount, 1);
+  EXPECT_EQ(reinterpret_cast<const char*>(pi->attributes + 1), pi->attributes[0].name);
+  EXPECT_STREQ(pi->attributes[0].value, "v");
+}

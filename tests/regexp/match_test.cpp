@@ -439,6 +439,66 @@ TEST(Search, RunawayBacktrackingGivesUp) {
   EXPECT_EQ(MatchRegExp(re.get(), "aab", &m), 1);
 }
 
+// Steps taken by one search of text with the budget of ParseRegExpWithin,
+// the back-reference entry 1 covering backRef.
+int64_t StepsOf(RegExp* re, const std::string& text, const std::string& backRef, int* found) {
+  MatchResult ref{};
+  for (int i = 0; i < 16; ++i) ref.starts[i] = ref.ends[i] = -1;
+  ref.starts[1] = 0;
+  ref.ends[1] = static_cast<short>(backRef.size());
+  SetRegExpBackReference(re, backRef.c_str(), &ref);
+  int64_t budget = int64_t{1} << 40;
+  MatchResult m;
+  *found = ParseRegExpWithin(re, text.data(), text.data(), text.data() + text.size(), &m, 1, &budget);
+  return (int64_t{1} << 40) - budget;
+}
+
+TEST(Search, StepsCountTheCharactersOfBackReferences) {
+  // A back-reference compare of n characters costs in proportion to n: 4
+  // times the characters, about 4 times the steps.
+  const char* patterns[] = {"/(\\y1?={127})$/", "/\\y1\\y1b/", "/\\y1*b/"};
+  for (const char* pattern : patterns) {
+    RegExpPtr re = Compiled(pattern);
+    ASSERT_EQ(re->invalid, 0) << pattern;
+    int found = 0;
+    int64_t small = StepsOf(re.get(), std::string(8000, 'a'), std::string(4000, 'a'), &found);
+    int64_t large = StepsOf(re.get(), std::string(32000, 'a'), std::string(16000, 'a'), &found);
+    EXPECT_GT(small, 4000) << pattern;
+    EXPECT_GT(large, 3 * small) << pattern << ": " << small << " then " << large;
+  }
+  // 140 times 127 compares of 16 000 characters: the search gives up at its
+  // bound instead of comparing 284 million characters.
+  std::string pattern = "/";
+  for (int i = 0; i < 140; ++i) pattern += "\\y1?={127}";
+  pattern += "$/";
+  RegExpPtr re = Compiled(pattern.c_str());
+  ASSERT_EQ(re->invalid, 0);
+  int found = 1;
+  int64_t steps = StepsOf(re.get(), std::string(16000, 'a') + "b", std::string(16000, 'a'), &found);
+  EXPECT_EQ(found, 0);
+  EXPECT_LE(steps, int64_t{1} << 25);
+}
+
+TEST(Search, ABudgetSharedBySearches) {
+  RegExpPtr re = Compiled("/a*b/");
+  const std::string text(1000, 'a');
+  MatchResult m;
+  int64_t budget = 2500;
+  // Anchored: the run, then a step for each of the 1000 places given back.
+  EXPECT_EQ(ParseRegExpWithin(re.get(), text.data(), text.data(), text.data() + text.size(), &m, 1, &budget), 0);
+  EXPECT_LT(budget, 1500);
+  EXPECT_GT(budget, 0);
+  // Out of budget: a search that would match fails at once and takes nothing.
+  budget = 0;
+  const std::string ab = "ab";
+  EXPECT_EQ(ParseRegExpWithin(re.get(), ab.data(), ab.data(), ab.data() + 2, &m, 1, &budget), 0);
+  EXPECT_EQ(budget, 0);
+  budget = 100;
+  EXPECT_EQ(ParseRegExpWithin(re.get(), ab.data(), ab.data(), ab.data() + 2, &m, 1, &budget), 1);
+  EXPECT_LT(budget, 100);
+  EXPECT_EQ(ParseRegExpWithin(re.get(), ab.data(), ab.data(), ab.data() + 2, &m, 1, nullptr), 1);
+}
+
 TEST(Search, NeverReadsOutsideTheText) {
   // The text sits in a buffer of exactly its size, with no NUL after it;
   // under AddressSanitizer any read past it or before it is reported.

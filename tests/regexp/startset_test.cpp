@@ -23,6 +23,8 @@ const char* const kPatterns[] = {
     "/(a?)*b/",     "/(^)+a/",      "/(a*)*b/",     "/()a/",        "/(\\b)+x/",     "/(a|b)*c/",
     "/(a+|b)c/",    "/(a|b+)?c/",   "/x*?$/",       "/[a-z]+\\b/i", "/\\$\\(/",      "/\\*\\//",
     "/(\\*)+\\//",  "/a{0x2,}c/",   "/(ab)?#2c/",   "/(a)?~0b/",    "/a b/x",        "//",
+    "/\\w+(\\s*\\()?=/", "/(!?\\[[^\\]]*\\])(\\([^)]*\\))/", "/a(b?c)?=/", "/a((b)|(c))?=/",
+    "/(a?~1b)?=a/", "/a(x)?=\\w/",
 };
 
 // Bytes and contexts around the start position.
@@ -97,6 +99,62 @@ TEST(StartSet, ExactSets) {
   EXPECT_EQ(SetOf("/(a/"), "unknown");
   unsigned char set[32];
   EXPECT_EQ(GetRegExpStartSet(nullptr, set), 0);
+}
+
+// The required set of the facts: a pattern that matches from P accepts one
+// of its bytes at or after P, whatever the text.
+TEST(RequiredBytes, EveryMatchAcceptsOneOfThem) {
+  const char kBytes[] = "abcxy ([])!\\\x80";
+  for (const char* pattern : kPatterns) {
+    SCOPED_TRACE(pattern);
+    RegExpPtr re = Compiled(pattern);
+    const RegExpFacts* facts = GetRegExpFacts(re.get());
+    ASSERT_NE(facts, nullptr);
+    if (facts->requiredCount == 256) continue;
+    MatchResult ref{};
+    ref.starts[1] = 0;
+    ref.ends[1] = 1;
+    SetRegExpBackReference(re.get(), "a", &ref);
+    // Every text of up to four of the bytes, from every start position.
+    std::string text;
+    const int n = static_cast<int>(sizeof kBytes - 1);
+    for (int code = 0; code < n * n * n * n; ++code) {
+      text.clear();
+      for (int k = 0, c = code; k < 4; ++k, c /= n) text += kBytes[c % n];
+      for (size_t at = 0; at <= text.size(); ++at) {
+        const char* p = text.data() + at;
+        if (!ParseRegExp(re.get(), p, text.data(), text.data() + text.size(), nullptr, 1)) continue;
+        bool seen = false;
+        for (size_t i = at; i < text.size() && !seen; ++i) seen = facts->requiredSet.Has(static_cast<unsigned char>(text[i]));
+        ASSERT_TRUE(seen) << "\"" << text << "\" from " << at;
+      }
+    }
+  }
+}
+
+// Which element the line test rests on: one outside the start set when a
+// small one exists, since a line of start bytes satisfies the others; and
+// look-aheads count.
+TEST(RequiredBytes, Chosen) {
+  const struct {
+    const char* pattern;
+    int byte;  // facts.requiredByte
+  } cases[] = {
+      {"/(!?\\[[^\\]]*\\])(\\([^)]*\\))/", ')'},
+      {"/[A-Za-z_$][\\w$]*(\\s*\\()?=/", '('},
+      {"/\\[[^\\]]*:/", ':'},
+      {"/([$@%]\\{[^}]*\\})/", '}'},  // the later of two as good
+      {"/ab(c)?!/", 'b'},     // negative look-aheads require nothing
+      {"/ab(c)?#1/", 'b'},    // nor do look-behinds
+      {"/xy/", 'y'},
+      {"/x[ab]/i", -1},       // several bytes
+  };
+  for (const auto& c : cases) {
+    RegExpPtr re = Compiled(c.pattern);
+    const RegExpFacts* facts = GetRegExpFacts(re.get());
+    ASSERT_NE(facts, nullptr) << c.pattern;
+    EXPECT_EQ(facts->requiredByte, c.byte) << c.pattern;
+  }
 }
 
 }  // namespace

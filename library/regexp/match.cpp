@@ -691,7 +691,7 @@ bool RowAttempt(RegExp* re, const char* start) {
   int k = 0;
   for (; k < n; ++k) {
     at[k] = p;
-    if (p < end && OneCharMatches(re, re->row[k], At(p))) ++p;
+    if (p < end && re->rowSets[k].Has(At(p))) ++p;
     else if (!((re->rowOptional >> k) & 1)) break;
   }
   at[k] = p;
@@ -788,6 +788,14 @@ void AnalyseRegExpRow(RegExp* re) {
   if (!root || root->kind != ReGroup || !LayRow(re, root->param.child)) {
     re->rowLength = 0;
     re->rowGroupCount = 0;
+  }
+  // Each node's test as a set, taken from the test itself so that the two
+  // cannot differ.
+  for (int k = 0; k < re->rowLength; ++k) {
+    re->rowSets[k] = ByteSet{};
+    for (int c = 0; c < 256; ++c) {
+      if (OneCharMatches(re, re->row[k], static_cast<Byte>(c))) re->rowSets[k].Add(static_cast<size_t>(c));
+    }
   }
 }
 

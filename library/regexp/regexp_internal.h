@@ -130,6 +130,7 @@ struct RegExp {
   int32_t rowLength;          // >0: the program is a row of this many one-character nodes, inside groups only
   int32_t rowGroupCount;      // groups of that row
   const RegExpNode* row[8];   // the row's one-character nodes, in order
+  ByteSet rowSets[8];         // the bytes row[i] accepts (under the pattern's case folding)
   uint32_t rowOptional;       // bit i: row[i] stands under "?" and is taken only when it matches
   int16_t rowGroups[15][3];   // each group of the row: number, index of its first node, index past its last
 };

@@ -708,9 +708,45 @@ bool RowAttempt(RegExp* re, const char* start) {
   return true;
 }
 
+// One step of a visit, as MatchNode takes it: false, out of steps, when
+// none is left.
+inline bool TakeStep(RegExp* re) {
+  if (re->stepsLeft <= 0) {
+    re->stepsLeft = -1;
+    return false;
+  }
+  --re->stepsLeft;
+  return true;
+}
+
+// An attempt of a line-end program (see AnalyseRegExpRow), the same as
+// Attempt without the walk: the same visits, so the same steps, in the same
+// order: the look-behind (and its operand when a character stands before
+// P), then "$" when the look-behind holds. The end of a directive, "$" not
+// after a backslash, is searched this way from every column of its line.
+bool LineEndAttempt(RegExp* re, const char* start) {
+  const RegExpNode* look = re->lineEndLook;
+  if (look) {
+    if (!TakeStep(re)) return false;
+    const bool positive = look->kind == ReLookBehind;
+    bool holds = !positive;  // no character before P
+    if (start > re->lineStart) {
+      if (!TakeStep(re)) return false;
+      holds = OneCharMatches(re, look->param.child, At(start - 1)) == positive;
+    }
+    if (!holds) return false;
+  }
+  if (!TakeStep(re) || start != re->subjectEnd) return false;
+  MatchResult* m = re->result;
+  m->starts[0] = Offset(re, start);  // no \m or \M in the form
+  m->ends[0] = Offset(re, start);
+  return true;
+}
+
 // A row attempt costs one step, as a visit of its root would.
 inline bool TryAt(RegExp* re, const char* start) {
   if (re->rowLength > 0) return --re->stepsLeft >= 0 && RowAttempt(re, start);
+  if (re->lineEndForm) return LineEndAttempt(re, start);
   return Attempt(re, start);
 }
 
@@ -788,6 +824,20 @@ void AnalyseRegExpRow(RegExp* re) {
   if (!root || root->kind != ReGroup || !LayRow(re, root->param.child)) {
     re->rowLength = 0;
     re->rowGroupCount = 0;
+  }
+  // "$", or a look-behind of one character and then "$", at the top level.
+  re->lineEndForm = 0;
+  re->lineEndLook = nullptr;
+  const RegExpNode* first = root && root->kind == ReGroup ? root->param.child : nullptr;
+  const RegExpNode* look = nullptr;
+  if (first && (first->kind == ReLookBehind || first->kind == ReNotLookBehind) && first->low == 1 &&
+      first->param.child && IsOneCharNode(first->param.child)) {
+    look = first;
+    first = first->next;
+  }
+  if (first && first->kind == ReSingle && first->param.code == ReLineEnd && !first->next) {
+    re->lineEndForm = 1;
+    re->lineEndLook = look;
   }
   // Each node's test as a set, taken from the test itself so that the two
   // cannot differ.

@@ -133,6 +133,8 @@ struct RegExp {
   ByteSet rowSets[8];         // the bytes row[i] accepts (under the pattern's case folding)
   uint32_t rowOptional;       // bit i: row[i] stands under "?" and is taken only when it matches
   int16_t rowGroups[15][3];   // each group of the row: number, index of its first node, index past its last
+  int32_t lineEndForm;        // 1: the program is "$", alone or after one look-behind of one character
+  const RegExpNode* lineEndLook; // lineEndForm: that look-behind, or null for "$" alone
 };
 
 // Repeats nested deeper than this among groups always have the rest of the
@@ -174,8 +176,8 @@ bool ElementBytes(const RegExpNode* node, bool ignoreCase, ByteSet* set);
 void AnalyseRegExp(RegExp* re);
 
 // Fills re->row, rowLength and rowGroups when the freshly compiled program
-// is a row of one-character nodes inside groups; rowLength 0 otherwise
-// (match.cpp).
+// is a row of one-character nodes inside groups; rowLength 0 otherwise;
+// likewise lineEndForm and lineEndLook (match.cpp).
 void AnalyseRegExpRow(RegExp* re);
 
 // 1 and bitmap filled with facts.startSet when the start set is known; 0

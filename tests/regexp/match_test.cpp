@@ -534,4 +534,61 @@ TEST(Search, NeverReadsOutsideTheText) {
   }
 }
 
+
+// The specialised forms of a program (a row of one-character nodes, "$"
+// after at most one look-behind) against the walk of the same program, with
+// the forms turned off: every text of up to five characters over an
+// alphabet the patterns care about, every start, anchored and not, and
+// budgets from none to plenty. The answers and entries must agree; the
+// steps too for the line-end form, whose visits are the walk's (a row
+// attempt counts one step for the whole row).
+TEST(Search, SpecialisedFormsAnswerAsTheWalk) {
+  struct Case {
+    const char* pattern;
+    bool lineEnd;  // the line-end form, else a row
+  } cases[] = {
+      {"/$/", true},          {"/\\\\?~1$/", true},  {"/a?#1$/", true},   {"/[ab]?~1$/", true},
+      {"/A?#1$/i", true},     {"/.?#1$/", true},     {"/\\s?~1$/", true}, {"/(;)/", false},
+      {"/(a)(b?)/", false},   {"/([ab]\\\\?)/", false}, {"/A(b)/i", false}, {"/\\s\\S/", false},
+  };
+  const char alphabet[] = {'a', 'b', '\\', ' ', 'B'};
+  std::vector<std::string> texts = {""};
+  for (size_t i = 0; i < texts.size() && texts[i].size() < 5; ++i) {
+    for (char c : alphabet) texts.push_back(texts[i] + c);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    RegExpPtr fast = Compiled(c.pattern);
+    RegExpPtr walk = Compiled(c.pattern);
+    ASSERT_EQ(fast->invalid, 0);
+    ASSERT_EQ(fast->lineEndForm != 0, c.lineEnd);
+    ASSERT_EQ(fast->rowLength > 0, !c.lineEnd);
+    walk->lineEndForm = 0;
+    walk->rowLength = 0;
+    for (const std::string& text : texts) {
+      const char* begin = text.data();
+      const char* end = begin + text.size();
+      for (int from = 0; from <= static_cast<int>(text.size()); ++from) {
+        for (int noMove = 0; noMove < 2; ++noMove) {
+          for (int64_t budget : {int64_t{0}, int64_t{1}, int64_t{2}, int64_t{3}, int64_t{5}, int64_t{8},
+                                 int64_t{1} << 30}) {
+            MatchResult m1{}, m2{};
+            int64_t b1 = budget, b2 = budget;
+            const int r1 = ParseRegExpWithin(fast.get(), begin + from, begin, end, &m1, noMove, &b1);
+            const int r2 = ParseRegExpWithin(walk.get(), begin + from, begin, end, &m2, noMove, &b2);
+            if (!c.lineEnd && budget < (int64_t{1} << 30)) continue;  // rows count steps their own way
+            ASSERT_EQ(r1, r2) << "'" << text << "' from " << from << " no-move " << noMove << " budget " << budget;
+            if (r1) {
+              EXPECT_EQ(Entries(m1), Entries(m2)) << "'" << text << "' from " << from;
+            }
+            if (c.lineEnd) {
+              EXPECT_EQ(b1, b2) << "'" << text << "' from " << from << " budget " << budget;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

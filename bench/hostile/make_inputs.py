@@ -23,6 +23,18 @@ write('quote1.c', '#' + "'" * 32766 + '\n')
 write('d1600.ts', (('a$' * 2500) + '\n') * 1600)
 write('jump.script', 'start\neditor 1 d1600.ts file:d1600.ts width=80 height=40\n'
       'redraw 1\nedit 1 top=1500\nredraw 1\nexit\n')
+# The same without the jump, and without any redraw: the differences are the
+# times of one redraw.
+write('top.script', 'start\neditor 1 d1600.ts file:d1600.ts width=80 height=40\nredraw 1\nexit\n')
+write('none.script', 'start\neditor 1 d1600.ts file:d1600.ts width=80 height=40\nexit\n')
+# 1 MB files of hostile lines: 32 lines of 32767 bytes each.
+for name, head, unit in [('dollar1m.ts', '', 'a$'), ('bracket1m.md', '', '['), ('quote1m.c', '#', "'"),
+                         ('tags1m.html', '', '<a>'), ('vars1m.pl', '<!--', '${'),
+                         ('calls1m.ts', '', 'a$('), ('parens1m.cs', '', '(a')]:
+    line = head
+    while len(line) < 32767:
+        line += unit
+    write(name, (line[:32767] + '\n') * 32)
 
 # A directive block whose literals all start where the previous one ended.
 write('same-column.hrc', '''<Tintrel>

@@ -51,7 +51,32 @@ shipped=$(store shipped none)
 for file in dollar1.ts bracket1.md quote1.c; do
   TINTREL_REGISTRY=$shipped timed "$file" "$bin/tintweb" "$file"
 done
-TINTREL_REGISTRY=$shipped timed "jump.script (d1600.ts)" "$bin/tinthost" plugin/libtintrel.so jump.script
+for file in dollar1m.ts bracket1m.md quote1m.c tags1m.html vars1m.pl calls1m.ts parens1m.cs; do
+  TINTREL_REGISTRY=$shipped timed "$file (1 MB)" "$bin/tintweb" "$file"
+done
+# The plug-in publishes its paths in its store: it gets one of its own.
+plugged=$(store plugin none)
+TINTREL_REGISTRY=$plugged timed "jump.script (d1600.ts)" "$bin/tinthost" plugin/libtintrel.so jump.script
+
+# One redraw of the plug-in: the best of five runs of each script, the
+# differences between them. These include the substitute host's own work
+# (it logs every call the plug-in makes), most of the time of a redraw.
+best() {
+  local b=999 t start end
+  for _ in 1 2 3 4 5; do
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    t=$(echo "$end - $start" | bc)
+    b=$(echo "if ($t < $b) $t else $b" | bc)
+  done
+  echo "$b"
+}
+none=$(TINTREL_REGISTRY=$plugged best "$bin/tinthost" plugin/libtintrel.so none.script)
+top=$(TINTREL_REGISTRY=$plugged best "$bin/tinthost" plugin/libtintrel.so top.script)
+jump=$(TINTREL_REGISTRY=$plugged best "$bin/tinthost" plugin/libtintrel.so jump.script)
+printf '%-34s %7.3fs\n' "redraw at the top of d1600.ts" "$(echo "$top - $none" | bc)"
+printf '%-34s %7.3fs\n' "redraw after a jump to line 1500" "$(echo "$jump - $top" | bc)"
 
 for pair in same-column.hrc:same-column.c slow-rule.hrc:slow-rule.txt \
             include-fan-out.hrc:include-fan-out.txt include-spellings.hrc:spellings.txt \

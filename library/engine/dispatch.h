@@ -32,6 +32,9 @@ struct RuleFilter {
   int nextRequired;        // first column from askedColumn on whose byte is in
                            //   requiredSet; -1 none; -2 not looked for on this line
   int askedColumn;         // the column nextRequired was looked for from
+  bool secondRequired;     // another mandatory element must consume a byte of secondSet
+  ByteSet secondSet;       // secondRequired: the bytes that element accepts
+  int lastSecond;          // last column whose byte is in secondSet, or -1
 };
 
 // One non-empty keyword table of a scheme, with the run of its entries that
@@ -80,9 +83,7 @@ struct SchemeDispatch {
 void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter);
 // Takes the rule's line tests for the context's line and column: afresh on
 // a new line of the parse (where the last byte outside endSet lies), and the
-// next required byte from the column on when the one known lies before it
-// or was looked for from a later column. The bytes looked at count as work
-// of the parse (GetParseSteps).
+// next required byte from the column on when the one known lies before it.
 void TakeRuleFilter(ParseContext* context, RuleFilter* filter);
 // True when the rule's line tests show that its start pattern cannot match
 // at the context's column. Within a parse the columns a line is scanned at
@@ -95,6 +96,7 @@ inline bool RuledOut(ParseContext* context, RuleFilter* filter) {
   if (filter->stamp == context->lineStamp) {
     const int column = context->column;
     if (filter->toLineEnd && filter->lastOutside >= column) return true;
+    if (filter->secondRequired && filter->lastSecond < column) return true;
     if (!filter->required) return false;
     if (column >= filter->askedColumn) {
       if (filter->nextRequired == -1) return true;
@@ -103,6 +105,7 @@ inline bool RuledOut(ParseContext* context, RuleFilter* filter) {
   }
   TakeRuleFilter(context, filter);
   return (filter->toLineEnd && filter->lastOutside >= context->column) ||
+         (filter->secondRequired && filter->lastSecond < context->column) ||
          (filter->required && filter->nextRequired == -1);
 }
 

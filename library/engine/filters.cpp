@@ -11,7 +11,8 @@
 //   the line's end, so every byte from c to the end must be one of those the
 //   pattern can consume.
 // - Required byte: one mandatory element must have accepted a byte at or
-//   after c.
+//   after c; and so must a second one, which is tested against the last
+//   such byte of the line only.
 //
 // The tests are taken once per visit of a line and rule; a rule they rule
 // out would have failed, so skipping it changes nothing.
@@ -41,54 +42,54 @@ void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter) {
     filter->required = true;
     filter->requiredByte = facts->requiredByte;
   }
+  if (filter->required && facts->secondRequiredCount <= kMaxRequiredBytes) {
+    filter->secondSet = facts->secondRequiredSet;
+    filter->secondRequired = true;
+  }
   filter->active = filter->toLineEnd || filter->required;
 }
 
-namespace {
-
-void TakeLineTests(ParseContext* context, RuleFilter* filter) {
-  auto* text = reinterpret_cast<const unsigned char*>(context->lineText);
-  filter->stamp = context->lineStamp;
-  int i = context->lineLength - 1;
-  if (filter->toLineEnd) {
-    while (i >= 0 && filter->endSet.Has(text[i])) i--;
-  }
-  filter->lastOutside = i;
-  filter->nextRequired = -2;
-  context->stepsTaken += static_cast<uint64_t>(context->lineLength - 1 - i);
-}
-
-void FindNextRequired(ParseContext* context, RuleFilter* filter) {
+void TakeRuleFilter(ParseContext* context, RuleFilter* filter) {
+  if (!filter->active) return;
   auto* text = reinterpret_cast<const unsigned char*>(context->lineText);
   int length = context->lineLength;
   int column = context->column;
-  int found = -1;
-  if (filter->requiredByte >= 0) {
-    const void* at = std::memchr(text + column, filter->requiredByte, static_cast<size_t>(length - column));
-    if (at) found = static_cast<int>(static_cast<const unsigned char*>(at) - text);
-  } else {
-    for (int i = column; i < length; i++) {
-      if (filter->requiredSet.Has(text[i])) {
-        found = i;
-        break;
-      }
+  if (filter->stamp != context->lineStamp) {
+    filter->stamp = context->lineStamp;
+    int i = length - 1;
+    if (filter->toLineEnd) {
+      while (i >= 0 && filter->endSet.Has(text[i])) i--;
+    }
+    filter->lastOutside = i;
+    filter->nextRequired = -2;
+    context->stepsTaken += static_cast<uint64_t>(length - 1 - i);
+    if (filter->secondRequired) {
+      int k = length - 1;
+      while (k >= 0 && !filter->secondSet.Has(text[k])) k--;
+      filter->lastSecond = k;
+      context->stepsTaken += static_cast<uint64_t>(length - k);
     }
   }
-  filter->nextRequired = found;
-  filter->askedColumn = column;
-  context->stepsTaken += static_cast<uint64_t>((found >= 0 ? found + 1 : length) - column);
-}
-
-}  // namespace
-
-void TakeRuleFilter(ParseContext* context, RuleFilter* filter) {
-  if (!filter->active) return;
-  if (filter->stamp != context->lineStamp) TakeLineTests(context, filter);
-  const int column = context->column;
+  if (filter->secondRequired && filter->lastSecond < column) return;
   if (filter->toLineEnd && filter->lastOutside >= column) return;
   if (!filter->required) return;
   if (filter->nextRequired == -2 || (filter->nextRequired >= 0 && filter->nextRequired < column) ||
       column < filter->askedColumn) {
-    FindNextRequired(context, filter);
+    int found = -1;
+    if (filter->requiredByte >= 0) {
+      const void* at = std::memchr(text + column, filter->requiredByte, static_cast<size_t>(length - column));
+      if (at) found = static_cast<int>(static_cast<const unsigned char*>(at) - text);
+    } else {
+      for (int i = column; i < length; i++) {
+        if (filter->requiredSet.Has(text[i])) {
+          found = i;
+          break;
+        }
+      }
+    }
+    filter->nextRequired = found;
+    filter->askedColumn = column;
+    // The bytes looked at count as work of the parse (GetParseSteps).
+    context->stepsTaken += static_cast<uint64_t>((found >= 0 ? found + 1 : length) - column);
   }
 }

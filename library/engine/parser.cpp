@@ -83,8 +83,9 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, Match
 // with the pattern's own anchoring. A match must report its whole extent.
 // A forward search that the pattern's start set shows to be a certain miss
 // does not run the matcher (FindRegExp): the miss leaves the record as it
-// was, and a missed search's record is not read. The search takes its steps
-// from the line's budget.
+// was, and a missed search's record is not read.
+//
+// The search takes its steps from the line's budget (kLineStepBudget).
 bool Search(ParseContext* context, RegExp* re, int from, MatchResult* match) {
   const char* text = context->lineText;
   const int64_t before = context->lineSteps;

@@ -221,7 +221,8 @@ void FindLineEnd(const RegExp* re, RegExpFacts* facts) {
 // hold every byte of the start set (a start byte at P would satisfy those at
 // once): one that holds no byte of the start set if there is such a one with
 // few bytes, since a line full of start bytes does not satisfy it; else the
-// one with the fewest bytes; the last of equals. "[x]*\]" on a line of "[" is ruled out so, and
+// one with the fewest bytes; the last of equals. The next best of the others
+// is kept too: a line must hold bytes of both. "[x]*\]" on a line of "[" is ruled out so, and
 // "\w+(\s*\()?=" on a line without "(".
 
 bool MandatoryRepeat(const RegExpNode* node) {
@@ -249,6 +250,9 @@ struct Required {
   ByteSet best;          // the chosen set
   int bestCount;         // its bytes; 256 while none is chosen
   bool bestDisjoint;     // the chosen set holds no byte of the start set
+  ByteSet second;        // the best of the other elements' sets (not equal to best)
+  int secondCount;       // its bytes; 256 while there is none
+  bool secondDisjoint;   // it holds no byte of the start set
 };
 
 void FindRequired(const RegExpNode* node, Required* required);
@@ -271,9 +275,19 @@ void ConsiderMandatory(const RegExpNode* node, Required* required) {
     // "\{[^}]*\}") are rarer on a line than those that open it.
     const bool better = disjoint != required->bestDisjoint ? disjoint : n <= required->bestCount;
     if (better) {
+      if (required->bestCount < 256 && !(required->best.Contains(own) && own.Contains(required->best))) {
+        required->second = required->best;
+        required->secondCount = required->bestCount;
+        required->secondDisjoint = required->bestDisjoint;
+      }
       required->best = own;
       required->bestCount = n;
       required->bestDisjoint = disjoint;
+    } else if ((disjoint != required->secondDisjoint ? disjoint : n <= required->secondCount) &&
+               !(required->best.Contains(own) && own.Contains(required->best))) {
+      required->second = own;
+      required->secondCount = n;
+      required->secondDisjoint = disjoint;
     }
   } else if (node->kind == ReGroup) {
     FindRequired(node->param.child, required);
@@ -344,8 +358,10 @@ void AnalyseRegExp(RegExp* re) {
   facts.requiredByte = -1;
   if (root && root->kind == ReGroup) {
     FindLineEnd(re, &facts);
-    Required required{ignoreCase, facts.startSetKnown ? &facts.startSet : nullptr, {}, 256, false};
+    Required required{ignoreCase, facts.startSetKnown ? &facts.startSet : nullptr, {}, 256, false, {}, 256, false};
     FindRequired(root->param.child, &required);
+    facts.secondRequiredCount = static_cast<int16_t>(required.secondCount);
+    if (required.secondCount < 256) facts.secondRequiredSet = required.second;
     if (required.bestCount < 256) {
       facts.requiredSet = required.best;
       facts.requiredCount = static_cast<int16_t>(required.bestCount);

@@ -878,7 +878,7 @@ int MatchRegExp(RegExp* re, const char* text, MatchResult* match) {
 namespace {
 
 // ParseRegExp once its arguments are checked and the no-move flag is taken,
-// within *budget when budget is not null (ParseRegExpWithin).
+// with the steps of budget (null: a search's own bound).
 inline int ParseChecked(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                         MatchResult* match, int noMove, int64_t* budget) {
   // The common path of the highlighter: an anchored attempt at a column that

@@ -100,6 +100,8 @@ struct RegExpFacts {
   ByteSet requiredSet;       // the bytes of a mandatory consuming element (one that does
                              //   not accept all of startSet, preferably none of it): a match
                              //   from P accepts one of them at or after P
+  int16_t secondRequiredCount; // bytes of secondRequiredSet; 256 when there is none
+  ByteSet secondRequiredSet; // the same for another mandatory element, the next best one
 };
 
 // ---- operations ------------------------------------------------------------
@@ -130,8 +132,7 @@ int ParseRegExpWithin(RegExp* re, const char* start, const char* lineBegin, cons
 // whenever it matches, it answers and fills match as ParseRegExp does.
 int FindRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                MatchResult* match);
-// FindRegExp within a budget, as ParseRegExpWithin; a certain miss takes no
-// steps.
+// FindRegExp with a budget of steps, as ParseRegExpWithin.
 int FindRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                      MatchResult* match, int64_t* budget);
 

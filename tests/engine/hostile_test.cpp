@@ -61,6 +61,7 @@ TEST(Hostile, LinesOfTheShippedBaseCostInProportionToTheirLength) {
       {"x.ts", "", "a$"},   {"x.js", "", "a$"},   {"x.md", "", "["},   {"x.c", "#", "'"},
       {"x.cpp", "#", "\""}, {"x.c", "# ", "'"},   {"x.ts", "", "a$("}, {"x.md", "", "[]("},
       {"x.cs", "$(", "a "},   {"x.html", "", "<a>"},  {"x.xml", "", "<a>"},
+      {"x.md", "", "[)"},   {"x.pl", "<!--", "${"}, {"x.yaml", "<?", " "},
   };
   for (const auto& c : cases) {
     gLine = Line(c.head, c.unit, 8192);

@@ -24,7 +24,7 @@ TEST(Facts, ExactAnswers) {
     const char* lineEnd;   // lineEndSet members, "-" when the pattern does not end at "$"
     const char* required;  // requiredSet members, "-" when none
   } cases[] = {
-      {"/abc/", "61", 'a', false, RegExpLeadOther, "-", "63"},  // of bytes as good, the later
+      {"/abc/", "61", 'a', false, RegExpLeadOther, "-", "63"},  // the last of equals
       {"/A/i", "41,61", -1, false, RegExpLeadOther, "-", "-"},
       {"/(a)\\1/", "61", 'a', true, RegExpLeadOther, "-", "-"},
       {"/^x/", "78", 'x', false, RegExpLeadLineStart, "-", "-"},

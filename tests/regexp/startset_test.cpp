@@ -124,9 +124,13 @@ TEST(RequiredBytes, EveryMatchAcceptsOneOfThem) {
       for (size_t at = 0; at <= text.size(); ++at) {
         const char* p = text.data() + at;
         if (!ParseRegExp(re.get(), p, text.data(), text.data() + text.size(), nullptr, 1)) continue;
-        bool seen = false;
-        for (size_t i = at; i < text.size() && !seen; ++i) seen = facts->requiredSet.Has(static_cast<unsigned char>(text[i]));
+        bool seen = false, second = facts->secondRequiredCount == 256;
+        for (size_t i = at; i < text.size(); ++i) {
+          seen = seen || facts->requiredSet.Has(static_cast<unsigned char>(text[i]));
+          second = second || facts->secondRequiredSet.Has(static_cast<unsigned char>(text[i]));
+        }
         ASSERT_TRUE(seen) << "\"" << text << "\" from " << at;
+        ASSERT_TRUE(second) << "\"" << text << "\" from " << at << " (second set)";
       }
     }
   }
@@ -155,6 +159,12 @@ TEST(RequiredBytes, Chosen) {
     ASSERT_NE(facts, nullptr) << c.pattern;
     EXPECT_EQ(facts->requiredByte, c.byte) << c.pattern;
   }
+  // The next best element is kept as well: ")" and "(" must both be there.
+  RegExpPtr link = Compiled("/(!?\\[[^\\]]*\\])(\\([^)]*\\))/");
+  const RegExpFacts* facts = GetRegExpFacts(link.get());
+  ASSERT_NE(facts, nullptr);
+  EXPECT_EQ(facts->secondRequiredCount, 1);
+  EXPECT_TRUE(facts->secondRequiredSet.Has('('));
 }
 
 }  // namespace

@@ -348,7 +348,8 @@ inline const char* StepBackOverMisses(RegExp* re, const RegExpNode* y, const cha
 // Star and plus after their repetitions: test the rest at P, stepping back
 // one character at a time, never below s. True once the rest matches there
 // (P at that point); false when the stepping back ran out.
-bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s) {
+// On false, *lastSteps holds the steps of the last test, the one at s.
+bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s, int32_t* lastSteps) {
   // Most repeats settle at their first test; the rest's first node is looked
   // up only once that has failed.
   const RegExpNode* y = nullptr;
@@ -357,10 +358,12 @@ bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s) {
   for (;;) {
     const char* q = StepBackOverMisses(re, y, re->position, s, &spare);
     re->position = q;
+    const int32_t before = re->stepsLeft;
     if (Continue(re, node)) {
       AcceptRest(re, node, q);
       return true;
     }
+    *lastSteps = before - re->stepsLeft;
     re->position = q;
     if (q <= s) return false;
     re->position = q - 1;
@@ -391,19 +394,38 @@ inline bool MatchMinimum(RegExp* re, const RegExpNode* x, int n, const char* s, 
   return true;
 }
 
+// Star and plus once their repetitions are made: settle, and when no extent
+// lets the rest match, the node matches nothing at s and the walk goes on
+// from s with the rest, which is the very test that has just failed at s.
+// When the program has no back-references and the node stands in the
+// top-level list, that walk fails again in the same visits (the same nodes
+// at the same positions, the same entries written, and no enclosing group
+// to record an entry or alternative to try instead), and so does the
+// attempt: so the node fails, and the steps of that walk are taken without
+// it. With fewer steps left than it needs, the walk runs as before (it
+// would run out of steps partway).
+inline bool SettleOrFail(RegExp* re, const RegExpNode* node, const char* s) {
+  int32_t lastSteps = 0;
+  if (SettleGreedy(re, node, s, &lastSteps)) return true;
+  re->position = s;
+  if (!node->parent && re->noBackRefs && !re->plainWalk && re->stepsLeft >= lastSteps) {
+    re->stepsLeft -= lastSteps;
+    return false;
+  }
+  return true;
+}
+
 // X*, X+ and X?: as many repetitions as match, then give back.
 [[gnu::always_inline]] inline bool MatchGreedy(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
   const RegExpNode* x = node->param.child;
   switch (kind) {
     case ReStar:
       RepeatGreedy(re, x, -1);
-      if (!SettleGreedy(re, node, s)) re->position = s;
-      return true;
+      return SettleOrFail(re, node, s);
     case RePlus:
       if (!MatchOperand(re, x)) return false;
       if (re->position != s) RepeatGreedy(re, x, -1);
-      if (!SettleGreedy(re, node, s)) re->position = s;
-      return true;
+      return SettleOrFail(re, node, s);
     default:  // ReOptional
       MatchOperand(re, x);
       return true;

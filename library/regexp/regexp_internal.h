@@ -133,6 +133,7 @@ struct RegExp {
   ByteSet rowSets[8];         // the bytes row[i] accepts (under the pattern's case folding)
   uint32_t rowOptional;       // bit i: row[i] stands under "?" and is taken only when it matches
   int16_t rowGroups[15][3];   // each group of the row: number, index of its first node, index past its last
+  int32_t plainWalk;          // test hook: 1 walks again what a shortcut would count instead (see SettleOrFail)
   int32_t lineEndForm;        // 1: the program is "$", alone or after one look-behind of one character
   const RegExpNode* lineEndLook; // lineEndForm: that look-behind, or null for "$" alone
 };

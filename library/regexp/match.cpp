@@ -754,7 +754,7 @@ bool LineEndAttempt(RegExp* re, const char* start) {
     bool holds = !positive;  // no character before P
     if (start > re->lineStart) {
       if (!TakeStep(re)) return false;
-      holds = OneCharMatches(re, look->param.child, At(start - 1)) == positive;
+      holds = re->lineEndLookSet.Has(At(start - 1)) == positive;
     }
     if (!holds) return false;
   }
@@ -763,6 +763,45 @@ bool LineEndAttempt(RegExp* re, const char* start) {
   m->starts[0] = Offset(re, start);  // no \m or \M in the form
   m->ends[0] = Offset(re, start);
   return true;
+}
+
+// The forward search of a line-end program from start, every position
+// attempted as Search's loop does. With steps enough for the most the
+// attempts can take (three a position), nothing can run out: the steps are
+// summed in one pass, and only the attempt at the end can match.
+int LineEndSearch(RegExp* re, const char* start) {
+  const char* end = re->subjectEnd;
+  const int64_t positions = end - start + 1;
+  if (re->stepsLeft < 3 * positions) {
+    for (;;) {
+      if (LineEndAttempt(re, start)) return 1;
+      if (re->stepsLeft < 0 || ++start > end) return 0;
+    }
+  }
+  const RegExpNode* look = re->lineEndLook;
+  if (!look) {  // "$" alone: one step a position
+    re->stepsLeft -= static_cast<int32_t>(positions);
+  } else {
+    const bool positive = look->kind == ReLookBehind;
+    const ByteSet& set = re->lineEndLookSet;
+    int64_t steps = 0;
+    bool holds = !positive;
+    const char* p = start;
+    if (p == re->lineStart) {  // the look-behind alone, then "$" when it holds
+      steps += holds ? 2 : 1;
+      ++p;
+    }
+    for (; p <= end; ++p) {
+      holds = set.Has(At(p - 1)) == positive;
+      steps += holds ? 3 : 2;
+    }
+    re->stepsLeft -= static_cast<int32_t>(steps);
+    if (!holds) return 0;
+  }
+  MatchResult* m = re->result;
+  m->starts[0] = Offset(re, end);  // no \m or \M in the form
+  m->ends[0] = Offset(re, end);
+  return 1;
 }
 
 // A row attempt costs one step, as a visit of its root would.
@@ -789,6 +828,7 @@ int Search(RegExp* re, const char* start, int32_t limit) {
   const bool skip = re->facts.startSetKnown && re->facts.quietFailures;
   const int32_t hint = re->firstHint;
   const bool findHint = skip && hint > 0 && hint < 256 && !re->ignoreCase;
+  if (re->lineEndForm && !skip) return LineEndSearch(re, start);
   for (;;) {
     if (findHint) {
       start = static_cast<const char*>(std::memchr(start, hint, static_cast<size_t>(end - start)));
@@ -860,6 +900,10 @@ void AnalyseRegExpRow(RegExp* re) {
   if (first && first->kind == ReSingle && first->param.code == ReLineEnd && !first->next) {
     re->lineEndForm = 1;
     re->lineEndLook = look;
+    re->lineEndLookSet = ByteSet{};
+    for (int c = 0; look && c < 256; ++c) {
+      if (OneCharMatches(re, look->param.child, static_cast<Byte>(c))) re->lineEndLookSet.Add(static_cast<size_t>(c));
+    }
   }
   // Each node's test as a set, taken from the test itself so that the two
   // cannot differ.

@@ -136,6 +136,7 @@ struct RegExp {
   int32_t plainWalk;          // test hook: 1 walks again what a shortcut would count instead (see SettleOrFail)
   int32_t lineEndForm;        // 1: the program is "$", alone or after one look-behind of one character
   const RegExpNode* lineEndLook; // lineEndForm: that look-behind, or null for "$" alone
+  ByteSet lineEndLookSet;     // lineEndLook: the bytes its operand accepts
 };
 
 // Repeats nested deeper than this among groups always have the rest of the

@@ -273,9 +273,24 @@ inline void AcceptRest(RegExp* re, const RegExpNode* node, const char* q) {
 
 // Matches a sequence starting with node. An alternative whose operand matched
 // skips the alternatives after it, the last one included.
+// A run of alternatives (see MarkAlternatives) at a byte none of them can
+// begin with: each alternative fails at its first character, so the run
+// fails, and with it the list, having written nothing: its steps are taken
+// without the walk. With fewer steps left than the walk needs, false: the
+// walk runs (it would run out of steps partway).
+inline bool RunMisses(RegExp* re, const RegExpNode* node) {
+  const int i = node->high - 1;
+  const char* p = re->position;
+  if (p < re->subjectEnd && re->altRunFirst[i].Has(At(p))) return false;
+  if (re->stepsLeft < re->altRunMissSteps[i]) return false;
+  re->stepsLeft -= re->altRunMissSteps[i];
+  return true;
+}
+
 bool MatchList(RegExp* re, const RegExpNode* node) {
   for (; node; node = node->next) {
     if (node->kind == ReAlternative) {
+      if (node->high > 0 && !re->plainWalk && RunMisses(re, node)) return false;
       if (MatchOperand(re, node->param.child)) {
         if (re->restMatched) {
           EndRestAtTopLevel(re, node);
@@ -872,6 +887,60 @@ bool LayRow(RegExp* re, const RegExpNode* node) {
   return true;
 }
 
+// The first character of alternative x, when the walk tests one before
+// anything else: x itself, or the first node of x's list when x is a group.
+// Null when neither; *steps gets the visits up to and including that test.
+const RegExpNode* FirstTested(const RegExpNode* x, int32_t* steps) {
+  if (IsOneCharNode(x)) {
+    *steps = 1;
+    return x;
+  }
+  if (x->kind == ReGroup && x->param.child && IsOneCharNode(x->param.child)) {
+    *steps = 2;
+    return x->param.child;
+  }
+  return nullptr;
+}
+
+// Marks the runs of alternatives in list (and in the lists below it) whose
+// every alternative, the last one (the node after the last ReAlternative)
+// included, begins by testing one character: at a byte that none of those
+// tests accepts the whole run fails at once (RunMisses). At most four runs.
+void MarkAlternatives(RegExp* re, RegExpNode* list) {
+  const RegExpNode* before = nullptr;
+  for (RegExpNode* node = list; node; before = node, node = node->next) {
+    const int32_t kind = node->kind;
+    if (kind == ReGroup || IsRegExpOperator(kind)) {
+      if (kind == ReAlternative) node->high = 0;
+      if (node->param.child) MarkAlternatives(re, node->param.child);
+    }
+    if (kind != ReAlternative || (before && before->kind == ReAlternative) || re->altRunCount >= 4) continue;
+    ByteSet first{};
+    int32_t steps = 0;
+    const RegExpNode* alt = node;
+    bool usable = true;
+    for (;; alt = alt->next) {
+      const RegExpNode* x = alt && alt->kind == ReAlternative ? alt->param.child : alt;
+      int32_t visits = 0;
+      const RegExpNode* test = x ? FirstTested(x, &visits) : nullptr;
+      if (!test) {
+        usable = false;
+        break;
+      }
+      ByteSet accepted;
+      ElementBytes(test, re->ignoreCase != 0, &accepted);
+      first.AddAll(accepted);
+      steps += visits;
+      if (alt->kind != ReAlternative) break;  // the last alternative
+    }
+    if (!usable) continue;
+    const int i = re->altRunCount++;
+    re->altRunFirst[i] = first;
+    re->altRunMissSteps[i] = steps;
+    node->high = static_cast<int16_t>(i + 1);
+  }
+}
+
 }  // namespace
 
 // A row program always takes one character per node, so an attempt at P
@@ -887,6 +956,8 @@ void AnalyseRegExpRow(RegExp* re) {
     re->rowLength = 0;
     re->rowGroupCount = 0;
   }
+  re->altRunCount = 0;
+  if (root && root->kind == ReGroup && root->param.child) MarkAlternatives(re, root->param.child);
   // "$", or a look-behind of one character and then "$", at the top level.
   re->lineEndForm = 0;
   re->lineEndLook = nullptr;
@@ -901,18 +972,10 @@ void AnalyseRegExpRow(RegExp* re) {
     re->lineEndForm = 1;
     re->lineEndLook = look;
     re->lineEndLookSet = ByteSet{};
-    for (int c = 0; look && c < 256; ++c) {
-      if (OneCharMatches(re, look->param.child, static_cast<Byte>(c))) re->lineEndLookSet.Add(static_cast<size_t>(c));
-    }
+    if (look) ElementBytes(look->param.child, re->ignoreCase != 0, &re->lineEndLookSet);
   }
-  // Each node's test as a set, taken from the test itself so that the two
-  // cannot differ.
-  for (int k = 0; k < re->rowLength; ++k) {
-    re->rowSets[k] = ByteSet{};
-    for (int c = 0; c < 256; ++c) {
-      if (OneCharMatches(re, re->row[k], static_cast<Byte>(c))) re->rowSets[k].Add(static_cast<size_t>(c));
-    }
-  }
+  // Each node's test as the set of the bytes it accepts.
+  for (int k = 0; k < re->rowLength; ++k) ElementBytes(re->row[k], re->ignoreCase != 0, &re->rowSets[k]);
 }
 
 int SetRegExpNoMove(RegExp* re, int flag) {

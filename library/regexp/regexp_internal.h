@@ -137,6 +137,11 @@ struct RegExp {
   int32_t lineEndForm;        // 1: the program is "$", alone or after one look-behind of one character
   const RegExpNode* lineEndLook; // lineEndForm: that look-behind, or null for "$" alone
   ByteSet lineEndLookSet;     // lineEndLook: the bytes its operand accepts
+  // Runs of alternatives that fail together, known from the byte at P (see
+  // MarkAlternatives): the first ReAlternative of run i has high = i + 1.
+  int32_t altRunCount;
+  ByteSet altRunFirst[4];     // the bytes some alternative of run i can begin with
+  int32_t altRunMissSteps[4]; // the steps of the walk of run i when all of it fails at once
 };
 
 // Repeats nested deeper than this among groups always have the rest of the

@@ -537,20 +537,23 @@ TEST(Search, NeverReadsOutsideTheText) {
 
 
 // The specialised forms of a program (a row of one-character nodes, "$"
-// after at most one look-behind) against the walk of the same program, with
-// the forms turned off: every text of up to five characters over an
-// alphabet the patterns care about, every start, anchored and not, and
-// budgets from none to plenty. The answers and entries must agree; the
-// steps too for the line-end form, whose visits are the walk's (a row
-// attempt counts one step for the whole row).
+// after at most one look-behind, runs of alternatives that fail at their
+// first character) against the walk of the same program, with the forms
+// turned off: every text of up to five characters over an alphabet the
+// patterns care about, every start, anchored and not, and budgets from none
+// to plenty. The answers and entries must agree; the steps too, but for
+// rows (a row attempt counts one step for the whole row).
 TEST(Search, SpecialisedFormsAnswerAsTheWalk) {
   struct Case {
     const char* pattern;
-    bool lineEnd;  // the line-end form, else a row
+    char form;  // 'e' the line-end form, 'r' a row, 'a' runs of alternatives
   } cases[] = {
-      {"/$/", true},          {"/\\\\?~1$/", true},  {"/a?#1$/", true},   {"/[ab]?~1$/", true},
-      {"/A?#1$/i", true},     {"/.?#1$/", true},     {"/\\s?~1$/", true}, {"/(;)/", false},
-      {"/(a)(b?)/", false},   {"/([ab]\\\\?)/", false}, {"/A(b)/i", false}, {"/\\s\\S/", false},
+      {"/$/", 'e'},          {"/\\\\?~1$/", 'e'},  {"/a?#1$/", 'e'},   {"/[ab]?~1$/", 'e'},
+      {"/A?#1$/i", 'e'},     {"/.?#1$/", 'e'},     {"/\\s?~1$/", 'e'}, {"/(;)/", 'r'},
+      {"/(a)(b?)/", 'r'},    {"/([ab]\\\\?)/", 'r'}, {"/A(b)/i", 'r'}, {"/\\s\\S/", 'r'},
+      {"/^\\s*\\\\\\s*((ab)|(a)|(B))b/", 'a'},      {"/((ab)|[ ]|(b\\\\))*a/", 'a'},
+      {"/x?((A)|(b))+/i", 'a'},                     {"/(a|(b)|\\s)?=./", 'a'},
+      {"/(a)((b)|a|(\\\\a))?$/", 'a'},
   };
   const char alphabet[] = {'a', 'b', '\\', ' ', 'B'};
   std::vector<std::string> texts = {""};
@@ -562,8 +565,9 @@ TEST(Search, SpecialisedFormsAnswerAsTheWalk) {
     RegExpPtr fast = Compiled(c.pattern);
     RegExpPtr walk = Compiled(c.pattern);
     ASSERT_EQ(fast->invalid, 0);
-    ASSERT_EQ(fast->lineEndForm != 0, c.lineEnd);
-    ASSERT_EQ(fast->rowLength > 0, !c.lineEnd);
+    ASSERT_EQ(fast->lineEndForm != 0, c.form == 'e');
+    ASSERT_EQ(fast->rowLength > 0, c.form == 'r');
+    ASSERT_EQ(fast->altRunCount > 0, c.form == 'a');
     walk->lineEndForm = 0;
     walk->rowLength = 0;
     walk->plainWalk = 1;
@@ -578,12 +582,13 @@ TEST(Search, SpecialisedFormsAnswerAsTheWalk) {
             int64_t b1 = budget, b2 = budget;
             const int r1 = ParseRegExpWithin(fast.get(), begin + from, begin, end, &m1, noMove, &b1);
             const int r2 = ParseRegExpWithin(walk.get(), begin + from, begin, end, &m2, noMove, &b2);
-            if (!c.lineEnd && budget < (int64_t{1} << 30)) continue;  // rows count steps their own way
+            const bool row = c.form == 'r';
+            if (row && budget < (int64_t{1} << 30)) continue;  // rows count steps their own way
             ASSERT_EQ(r1, r2) << "'" << text << "' from " << from << " no-move " << noMove << " budget " << budget;
             if (r1) {
               EXPECT_EQ(Entries(m1), Entries(m2)) << "'" << text << "' from " << from;
             }
-            if (c.lineEnd) {
+            if (!row) {
               EXPECT_EQ(b1, b2) << "'" << text << "' from " << from << " budget " << budget;
             }
           }

@@ -55,6 +55,9 @@ write('slow-rule.hrc', '''<Tintrel>
 </Tintrel>
 ''')
 write('slow-rule.txt', 'a' * 100 + 'x\n')
+# The same with a "z" on the line, so that the line test lets the rule run:
+# the line's step budget ends it.
+write('slow-rule-z.txt', 'a' * 100 + 'x z\n')
 
 # Each scheme includes the one before it twice: 2^26 rule visits per column
 # for a plain walk.

@@ -78,7 +78,7 @@ jump=$(TINTREL_REGISTRY=$plugged best "$bin/tinthost" plugin/libtintrel.so jump.
 printf '%-34s %7.3fs\n' "redraw at the top of d1600.ts" "$(echo "$top - $none" | bc)"
 printf '%-34s %7.3fs\n' "redraw after a jump to line 1500" "$(echo "$jump - $top" | bc)"
 
-for pair in same-column.hrc:same-column.c slow-rule.hrc:slow-rule.txt \
+for pair in same-column.hrc:same-column.c slow-rule.hrc:slow-rule.txt slow-rule.hrc:slow-rule-z.txt \
             include-fan-out.hrc:include-fan-out.txt include-spellings.hrc:spellings.txt \
             schemes100k.hrc:large.txt backref.hrc:backref.txt; do
   base=${pair%%:*} text=${pair#*:}

@@ -97,6 +97,7 @@ struct ParseContext {
   uint64_t lineStamp;          // counts the lines each parse enters, never 0 during a parse
   int64_t lineSteps;           // steps the searches of budgetLine may still take
   int budgetLine;              // the line lineSteps belongs to; -1 at the start of a parse
+  uint64_t textKey;            // the key of budgetLine's text for the patterns (SetRegExpTextKey)
   uint64_t stepsTaken;         // steps all searches of this context have taken (GetParseSteps)
   std::atomic<bool> stop;      // set by StopParse from any thread, read after each line
   const char* lineText;        // the current line's characters, owned by the client

@@ -27,6 +27,7 @@
 // locals, and each nesting level costs two small frames (ParseLevel with the
 // scan inlined, and TryRule with RunBlock), under half a KiB.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -48,6 +49,14 @@ void SetCurrentScheme(ParseContext* context, Scheme* scheme) {
 }
 
 namespace {
+
+// A key for the text of a line entered by a parse, unique in the process, so
+// that the patterns may keep what they found in it (SetRegExpTextKey) while
+// it stays the same text.
+uint64_t NewTextKey() {
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 // What trying the rules at a column answers (MatchRulesAt, TryRule and the
 // rule kinds' functions).
@@ -89,6 +98,7 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, Match
 bool Search(ParseContext* context, RegExp* re, int from, MatchResult* match) {
   const char* text = context->lineText;
   const int64_t before = context->lineSteps;
+  SetRegExpTextKey(re, context->textKey);
   const bool found = FindRegExpWithin(re, text + from, text, text + context->lineLength, match,
                                       &context->lineSteps) &&
                      match->starts[0] >= 0 && match->ends[0] >= 0;
@@ -426,6 +436,7 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, Match
       context->budgetLine = context->line;
       context->lineSteps = kLineStepBudget;
       if (++context->lineStamp == 0) context->lineStamp = 1;
+      context->textKey = NewTextKey();
     }
     if (context->column > length) context->column = length;
     if (context->colouring && !resumed && !context->lineStarted) {

@@ -327,6 +327,7 @@ int16_t OnlyByte(const ByteSet& set) {
 void AnalyseRegExp(RegExp* re) {
   RegExpFacts& facts = re->facts;
   facts = RegExpFacts{};
+  re->runCache = RunCache{};  // it named nodes of the program just replaced
   const RegExpNode* root = re->program;
   const bool ignoreCase = re->ignoreCase != 0;
 

@@ -184,13 +184,30 @@ const char* SpanOneChar(const RegExp* re, const RegExpNode* x, const char* p, in
   return p;
 }
 
+// Runs shorter than this are cheaper to scan again than to remember.
+constexpr ptrdiff_t kRunCacheLength = 32;
+
 // Greedy repetition of x as often as it matches, or at most max times (max
 // below 0: no limit, and then a repetition that consumes nothing ends the
 // loop, since the next one would do the same). Returns the repetitions made.
 int RepeatGreedy(RegExp* re, const RegExpNode* x, int max) {
   if (IsOneCharNode(x)) {
     const char* from = re->position;
-    re->position = SpanOneChar(re, x, from, max);
+    // A run found before in the same text (see SetRegExpTextKey) that
+    // holds from ends where it ended: every byte from there to its end is
+    // one x takes, and the byte at its end is not.
+    RunCache& run = re->runCache;
+    if (max < 0 && re->textKey != 0 && run.key == re->textKey && run.node == x && from >= run.from &&
+        from <= run.end) {
+      re->position = run.end;
+    } else {
+      re->position = SpanOneChar(re, x, from, max);
+      // Only long runs are kept, so that the short ones of the rest of the
+      // pattern do not push them out.
+      if (max < 0 && re->textKey != 0 && re->position - from >= kRunCacheLength) {
+        run = RunCache{re->textKey, x, from, re->position};
+      }
+    }
     return static_cast<int>(re->position - from);
   }
   int k = 0;
@@ -360,10 +377,47 @@ inline const char* StepBackOverMisses(RegExp* re, const RegExpNode* y, const cha
   return q;
 }
 
+// The bytes a look-ahead's operand can take first, when that is simple to
+// tell: the operand, through groups, is a list of one-character nodes that
+// may repeat from zero ("\\s*") ending in one that must match ("\\("). Such a
+// list fails at a byte outside the set before any group closes, so it writes
+// nothing. False when the operand is anything else.
+bool LookAheadLead(const RegExp* re, const RegExpNode* y, ByteSet* set) {
+  const RegExpNode* node = y->param.child;
+  while (node && node->kind == ReGroup && !node->next) node = node->param.child;
+  *set = ByteSet{};
+  for (; node; node = node->next) {
+    ByteSet own;
+    const bool optional = node->kind == ReStar || node->kind == ReLazyStar || node->kind == ReOptional ||
+                          node->kind == ReLazyOptional;
+    const RegExpNode* element = optional ? node->param.child : node;
+    if (!IsOneCharNode(element) || !ElementBytes(element, re->ignoreCase != 0, &own)) return false;
+    set->AddAll(own);
+    if (!optional) return true;
+  }
+  return false;  // the operand may match empty
+}
+
+// Whether giving back can never help a greedy repeat of node whose rest
+// begins with the look-ahead y: every place given back holds a byte the
+// repeat's one-character operand took, and the look-ahead cannot begin with
+// any of them ("[\\w$]*(\\s*\\()?=" on a run of identifier characters).
+bool GiveBackFutile(const RegExp* re, const RegExpNode* node, const RegExpNode* y) {
+  const RegExpNode* x = node->param.child;
+  ByteSet taken, lead;
+  if (!IsOneCharNode(x) || !ElementBytes(x, re->ignoreCase != 0, &taken)) return false;
+  if (!LookAheadLead(re, y, &lead)) return false;
+  for (size_t i = 0; i < sizeof taken.bits; ++i) {
+    if (taken.bits[i] & lead.bits[i]) return false;
+  }
+  return true;
+}
+
 // Star and plus after their repetitions: test the rest at P, stepping back
 // one character at a time, never below s. True once the rest matches there
 // (P at that point); false when the stepping back ran out.
-// On false, *lastSteps holds the steps of the last test, the one at s.
+// On false, *lastSteps holds the steps of the last test, the one at s, or
+// -1 when the giving back stopped before s.
 bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s, int32_t* lastSteps) {
   // Most repeats settle at their first test; the rest's first node is looked
   // up only once that has failed.
@@ -385,6 +439,11 @@ bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s, int32_t* la
     if (!looked) {
       y = FirstOfRest(node);
       looked = true;
+      if (y && y->kind == ReLookAhead && GiveBackFutile(re, node, y)) {
+        re->position = s;
+        *lastSteps = -1;  // no test at s
+        return false;
+      }
     }
   }
 }
@@ -423,7 +482,7 @@ inline bool SettleOrFail(RegExp* re, const RegExpNode* node, const char* s) {
   int32_t lastSteps = 0;
   if (SettleGreedy(re, node, s, &lastSteps)) return true;
   re->position = s;
-  if (!node->parent && re->noBackRefs && !re->plainWalk && re->stepsLeft >= lastSteps) {
+  if (!node->parent && lastSteps >= 0 && re->noBackRefs && !re->plainWalk && re->stepsLeft >= lastSteps) {
     re->stepsLeft -= lastSteps;
     return false;
   }
@@ -986,6 +1045,10 @@ int SetRegExpNoMove(RegExp* re, int flag) {
 
 int GetRegExpNoMove(const RegExp* re) { return re ? re->noMove : 0; }
 
+void SetRegExpTextKey(RegExp* re, uint64_t key) {
+  if (re) re->textKey = key;
+}
+
 int SetRegExpBackReference(RegExp* re, const char* text, MatchResult* match) {
   if (!re) return 0;
   re->backRefText = text;
@@ -995,6 +1058,7 @@ int SetRegExpBackReference(RegExp* re, const char* text, MatchResult* match) {
 
 int MatchRegExp(RegExp* re, const char* text, MatchResult* match) {
   if (!re || !text || re->invalid) return 0;
+  re->textKey = 0;  // a text of the caller's: nothing is known of it
   const char* end = text + std::strlen(text);
   if (re->noMove && re->firstHint && !PreCheck(re->firstHint, re->ignoreCase, text, text, end))
     return 0;
@@ -1060,6 +1124,7 @@ int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char
 int ParseRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                       MatchResult* match, int noMove, int64_t* budget) {
   if (!re) return 0;
+  re->textKey = 0;  // only FindRegExpWithin searches a keyed text
   if (noMove != -1) re->noMove = noMove;
   else noMove = re->noMove;
   if (!ArgumentsHold(re, start, lineBegin, lineEnd)) return 0;
@@ -1068,6 +1133,7 @@ int ParseRegExpWithin(RegExp* re, const char* start, const char* lineBegin, cons
 
 int FindRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                MatchResult* match) {
+  if (re) re->textKey = 0;
   return FindRegExpWithin(re, start, lineBegin, lineEnd, match, nullptr);
 }
 

@@ -136,6 +136,14 @@ int FindRegExp(RegExp* re, const char* start, const char* lineBegin, const char*
 int FindRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                      MatchResult* match, int64_t* budget);
 
+// Tells the pattern that the texts of its next FindRegExpWithin searches are
+// one text (same address, same bytes) as long as key stays the same: a run
+// of one repeated element found in one search (an identifier's characters,
+// say) is then not scanned again by the next search that begins inside it.
+// Keys must be unique to a text for the whole process; 0 (as at creation)
+// says nothing is known. Every other search entry sets it back to 0.
+void SetRegExpTextKey(RegExp* re, uint64_t key);
+
 // The facts of the last compile, valid until the next SetRegExpPattern or
 // FreeRegExp; null for a null or invalid re.
 const RegExpFacts* GetRegExpFacts(const RegExp* re);

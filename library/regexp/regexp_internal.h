@@ -100,6 +100,16 @@ struct RegExpNode {
   RegExpNode* next;   // next node of the same list; null at the end and for operands
 };
 
+// The last run of a one-character repeat that a search of a keyed text
+// found (see SetRegExpTextKey): [from, end) all taken by node, end at the
+// text's end or at a byte node refuses.
+struct RunCache {
+  uint64_t key;             // the text key it was found in; 0 for none
+  const RegExpNode* node;   // the repeat's operand
+  const char* from;         // where the run was begun
+  const char* end;          // where it ended
+};
+
 // A compiled pattern and the state of the search running on it. The fields up
 // to subMatchCount are the object's documented layout; the ones after them are
 // the engine's own. Invariant: invalid is 0 only while program holds a
@@ -142,6 +152,8 @@ struct RegExp {
   int32_t altRunCount;
   ByteSet altRunFirst[4];     // the bytes some alternative of run i can begin with
   int32_t altRunMissSteps[4]; // the steps of the walk of run i when all of it fails at once
+  uint64_t textKey;           // the caller's key of the text searched (SetRegExpTextKey), 0 for none
+  RunCache runCache;          // the last run found in the text of textKey
 };
 
 // Repeats nested deeper than this among groups always have the rest of the

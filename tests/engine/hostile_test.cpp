@@ -24,11 +24,12 @@ const char* TINTREL_CALL OneLine(int line, int* length) {
   return gLine.data();
 }
 
-std::string Line(const std::string& head, const std::string& unit, size_t length) {
+std::string Line(const std::string& head, const std::string& unit, size_t length,
+                 const std::string& tail = "") {
   std::string line = head;
-  while (line.size() < length) line += unit;
-  line.resize(length);
-  return line;
+  while (line.size() < length - tail.size()) line += unit;
+  line.resize(length - tail.size());
+  return line + tail;
 }
 
 // The steps of colouring gLine as the file named name, with FinishRegions.
@@ -57,16 +58,20 @@ TEST(Hostile, LinesOfTheShippedBaseCostInProportionToTheirLength) {
     const char* file;
     const char* head;
     const char* unit;
+    const char* tail = "";
   } cases[] = {
       {"x.ts", "", "a$"},   {"x.js", "", "a$"},   {"x.md", "", "["},   {"x.c", "#", "'"},
       {"x.cpp", "#", "\""}, {"x.c", "# ", "'"},   {"x.ts", "", "a$("}, {"x.md", "", "[]("},
       {"x.cs", "$(", "a "},   {"x.html", "", "<a>"},  {"x.xml", "", "<a>"},
       {"x.md", "", "[)"},   {"x.pl", "<!--", "${"}, {"x.yaml", "<?", " "},
+      // A call at the end of the line: the identifier rule's look-ahead can
+      // match, so only the pattern engine keeps each word start cheap.
+      {"x.ts", "", "a$", " = x("}, {"x.md", "", "[", "]"},
   };
   for (const auto& c : cases) {
-    gLine = Line(c.head, c.unit, 8192);
+    gLine = Line(c.head, c.unit, 8192, c.tail);
     uint64_t small = ShippedSteps(base, c.file);
-    gLine = Line(c.head, c.unit, 32767);
+    gLine = Line(c.head, c.unit, 32767, c.tail);
     uint64_t large = ShippedSteps(base, c.file);
     EXPECT_LT(large, 5 * small + 1000) << c.file << " " << c.head << c.unit << ": " << small << " then " << large;
   }

@@ -500,6 +500,84 @@ TEST(Search, ABudgetSharedBySearches) {
   EXPECT_EQ(ParseRegExpWithin(re.get(), ab.data(), ab.data(), ab.data() + 2, &m, 1, nullptr), 1);
 }
 
+// Two patterns that match the same texts the same way, the first written so
+// that the matcher's shortcuts apply (a repeat whose give-back cannot help,
+// since the look-ahead after it never begins with a byte the repeat took),
+// the second so that they do not (the look-ahead inside a group).
+TEST(Search, GiveBackShortcutMatchesAsTheWalkDoes) {
+  const char* pairs[][2] = {
+      {"/[a$]*(\\s*\\()?=/", "/[a$]*((\\s*\\()?=)/"},
+      {"/(a)[\\w$]*(\\s*\\()?=/", "/(a)[\\w$]*((\\s*\\()?=)/"},
+      {"/b[a$]+(\\()?=/", "/b[a$]+((\\()?=)/"},
+      {"/[a(]*(\\s*\\()?=/", "/[a(]*((\\s*\\()?=)/"},  // not disjoint: no shortcut
+  };
+  const std::string alphabet = "ab$( ";
+  std::vector<std::string> texts{""};
+  for (size_t from = 0, length = 1; length <= 6; ++length) {
+    const size_t to = texts.size();
+    for (size_t i = from; i < to; ++i) {
+      for (char c : alphabet) texts.push_back(texts[i] + c);
+    }
+    from = to;
+  }
+  for (const auto& pair : pairs) {
+    RegExpPtr fast = Compiled(pair[0]);
+    RegExpPtr slow = Compiled(pair[1]);
+    ASSERT_EQ(fast->invalid, 0) << pair[0];
+    for (const std::string& text : texts) {
+      for (size_t at = 0; at <= text.size(); ++at) {
+        MatchResult a, b;
+        const char* p = text.data() + at;
+        int x = ParseRegExp(fast.get(), p, text.data(), text.data() + text.size(), &a, 1);
+        int y = ParseRegExp(slow.get(), p, text.data(), text.data() + text.size(), &b, 1);
+        ASSERT_EQ(x, y) << pair[0] << " \"" << text << "\" at " << at;
+        if (x) {
+          ASSERT_EQ(a.starts[0], b.starts[0]);
+          ASSERT_EQ(a.ends[0], b.ends[0]);
+          // The groups are numbered alike only where "(a)" comes first.
+          if (pair[0][1] == '(') {
+            ASSERT_EQ(a.starts[1], b.starts[1]);
+            ASSERT_EQ(a.ends[1], b.ends[1]);
+          }
+        }
+      }
+    }
+  }
+}
+
+// A keyed text lets a pattern keep the runs it found; the answers stay those
+// of searches that know nothing, and a new key (a new text at the same
+// address) forgets them.
+TEST(Search, KeyedTextsFindWhatOthersFind) {
+  const char* patterns[] = {"/[a$]*(\\s*\\()?=/", "/\\b[A-Za-z_$][\\w$]*(\\s*\\()?=/", "/a*b/", "/(x*)a+$/",
+                            "/[^\\]]*\\]/"};
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += i % 7 == 6 ? "]" : i % 5 == 4 ? " (" : "a$a";
+  for (const char* pattern : patterns) {
+    RegExpPtr keyed = Compiled(pattern);
+    RegExpPtr plain = Compiled(pattern);
+    for (uint64_t key : {uint64_t{101}, uint64_t{102}}) {
+      if (key == 102) {
+        for (char& c : text) c = c == 'a' ? 'b' : c == 'b' ? 'a' : c;  // same address, other bytes
+      }
+      for (size_t at = 0; at <= text.size(); ++at) {
+        MatchResult a, b;
+        int64_t budget = int64_t{1} << 30;
+        SetRegExpTextKey(keyed.get(), key);
+        const char* p = text.data() + at;
+        const char* end = text.data() + text.size();
+        int x = FindRegExpWithin(keyed.get(), p, text.data(), end, &a, &budget);
+        int y = FindRegExp(plain.get(), p, text.data(), end, &b);
+        ASSERT_EQ(x, y) << pattern << " at " << at << " key " << key;
+        if (x) {
+          ASSERT_EQ(a.starts[0], b.starts[0]) << pattern << " at " << at;
+          ASSERT_EQ(a.ends[0], b.ends[0]) << pattern << " at " << at;
+        }
+      }
+    }
+  }
+}
+
 TEST(Search, NeverReadsOutsideTheText) {
   // The text sits in a buffer of exactly its size, with no NUL after it;
   // under AddressSanitizer any read past it or before it is reported.
@@ -632,8 +710,11 @@ TEST(Search, FailedRestOfATopLevelRepeatCountsAsWalked) {
   foreignEntries.starts[1] = 0;
   foreignEntries.ends[1] = 1;
   int compiled = 0;
-  for (int round = 0; round < 1500; ++round) {
-    const std::string pattern = "/" + RandomRepeats(rng, 5, 0) + "/";
+  // First a few fixed ones: a repeat whose rest begins with a look-ahead it
+  // cannot give back to, and one with two repeats before alternatives.
+  const char* const fixed[] = {"/[ab]*(\\s*-)?=/", "/a+(\\s*b)?=-/", "/^\\s*-\\s*((ab)|(b))a/"};
+  for (int round = 0; round < 1500 + 3; ++round) {
+    const std::string pattern = round < 3 ? fixed[round] : "/" + RandomRepeats(rng, 5, 0) + "/";
     RegExpPtr fast = Compiled(pattern.c_str());
     RegExpPtr walk = Compiled(pattern.c_str());
     if (fast->invalid) continue;

@@ -196,7 +196,7 @@ void AnalyseRegExp(RegExp* re);
 
 // Fills re->row, rowLength and rowGroups when the freshly compiled program
 // is a row of one-character nodes inside groups; rowLength 0 otherwise;
-// likewise lineEndForm and lineEndLook (match.cpp).
+// likewise the line-end form and the runs of alternatives (match.cpp).
 void AnalyseRegExpRow(RegExp* re);
 
 // 1 and bitmap filled with facts.startSet when the start set is known; 0

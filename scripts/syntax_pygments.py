@@ -202,9 +202,12 @@ def main():
 
     ours_of = OurCategories(syntax_corpus.palette())
     if args.show:
-        lang = next(l for l in syntax_corpus.LANGUAGES if l.get("lexer") and __import__("re").search(l["files"], args.show))
+        lang = syntax_corpus.language_of(args.show)
+        if lang is None or not lang.get("lexer"):
+            sys.exit(f"{args.show}: no language of the table with a Pygments lexer takes it")
         lexer = get_lexer_by_name(lang["lexer"], stripnl=False, stripall=False, ensurenl=False)
-        for colored in syntax_corpus.color_files([args.show]):
+        path = syntax_corpus.unpacked(args.show) if lang.get("unpack") else args.show
+        for colored in syntax_corpus.color_files([path]):
             shown = []
             compare_file(colored, lexer, ours_of, {c: [0, 0, 0] for c in CATEGORIES}, shown)
             print(f"{colored.path}: scheme {colored.scheme}, lexer {lang['lexer']}")

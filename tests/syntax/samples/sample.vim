@@ -26,3 +26,7 @@ endif
 let @a = "x"
   \ . "continued"
 hi Comment guifg=#5f87d7 ctermfg=16 " a trailing comment
+" Ex commands at the head of a line, :syntax arguments, a comment after tabs.
+menutrans &Help	&Hilfe
+syn region sampleBlock start=/{/ skip=/\\}/ end=/}/ contained
+		" indented by tabs, with "quotes" in it

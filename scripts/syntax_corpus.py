@@ -94,7 +94,8 @@ LANGUAGES = [
          ends=dict(string=r"^(import|class|library|part)\s")),
     dict(name="Groovy", files=r"\.(groovy|gradle|gvy)$|/Jenkinsfile$", lexer="groovy", schemes=("Groovy",),
          ends=dict(comment=_C_COMMENT_END)),
-    dict(name="Objective-C", files=r"\.m$", lexer="objective-c", schemes=("Objective-C",),
+    # A .m file has MATLAB's file type; its first lines switch it to Objective-C.
+    dict(name="Objective-C", files=r"\.m$", lexer="objective-c", schemes=("Objective-C", "MATLAB"),
          sniff=r"#import|#include|@interface|@implementation",
          ends=dict(string=_NO_CONTINUATION, comment=_C_COMMENT_END)),
     dict(name="Objective-C++", files=r"\.mm$", lexer="objective-c++", schemes=("Objective-C++",),

@@ -24,7 +24,9 @@ category, for every language alike, by these rules:
      String.Interpol, String.Affix (prefix letters), String.Regex.
   3. Names a language predefines or the reader defines: Pygments
      Name.Builtin.*, Name.Constant (also what it calls YAML block text),
-     Keyword.Constant, Keyword.Type, Keyword.Pseudo; our Type
+     Name.Variable (also reST's interpreted text and role targets),
+     String.Symbol (quoted Lisp symbols 'name, Ruby's :name: names, not
+     text), Keyword.Constant, Keyword.Type, Keyword.Pseudo; our Type
      colour (shared with Variable and Tag), our Function colour (shared with
      Attribute, Note and Inserted: function names, keys, property names,
      comment markers), and our Constant colour where Pygments does not call
@@ -67,7 +69,7 @@ def pygments_category(ttype):
     if ttype in T.String.Escape or ttype in T.String.Interpol or ttype in T.String.Affix or ttype in T.String.Regex:
         return SKIP
     if ttype in T.Keyword.Constant or ttype in T.Keyword.Type or ttype in T.Keyword.Pseudo or ttype in T.Name.Builtin \
-            or ttype in T.Name.Constant:
+            or ttype in T.Name.Constant or ttype in T.Name.Variable or ttype in T.String.Symbol:
         return SKIP
     if ttype in T.Generic:
         return SKIP

@@ -26,7 +26,9 @@ category, for every language alike, by these rules:
      Name.Builtin.*, Name.Constant (also what it calls YAML block text),
      Name.Variable (also reST's interpreted text and role targets),
      String.Symbol (quoted Lisp symbols 'name, Ruby's :name: names, not
-     text), Keyword.Constant, Keyword.Type, Keyword.Pseudo; our Type
+     text), Keyword.Constant, Keyword.Type, Keyword.Pseudo, every
+     keyword of Pygments' CSS lexer (they are property names, also where
+     they stand as values: transition: color 1s); our Type
      colour (shared with Variable and Tag), our Function colour (shared with
      Attribute, Note and Inserted: function names, keys, property names,
      comment markers), and our Constant colour where Pygments does not call
@@ -38,6 +40,8 @@ category, for every language alike, by these rules:
      bytes that no quote, backquote or prefix letter opens (the values of INI
      files, the arguments of CMake), apart from here-documents.
   6. White space.
+  7. Constructs a Pygments lexer does not know, which it reads as code:
+     CMake's bracket comments (#[[ ... ]], #[=[ ... ]=]).
 Pygments' documentation strings (String.Doc) are a comment to one tool and
 a string to the other: they count as whichever of the two we colour them.
 Files with a line longer than 2000 bytes (minified, generated) are left out.
@@ -46,6 +50,7 @@ Files with a line longer than 2000 bytes (minified, generated) are left out.
 """
 
 import argparse
+import re
 import sys
 
 import syntax_corpus
@@ -117,6 +122,15 @@ class OurCategories:
         return "other"
 
 
+# Rule 3: lexers (by alias) whose keywords are property names.
+PROPERTY_KEYWORDS = ("css",)
+# Rule 7: constructs a lexer (by alias) does not know.
+UNKNOWN_TO_PYGMENTS = {
+    # CMake's bracket comments #[[ ... ]], #[==[ ... ]==] (CMake 3.0).
+    "cmake": re.compile(r"(?<![#\w])#\[(=*)\[.*?\]\1\]", re.S),
+}
+
+
 def compare_file(colored, lexer, ours_of, counts, show=None):
     lines = [l.decode("latin-1") for l in colored.lines]
     text = "\n".join(lines) + "\n"
@@ -135,6 +149,13 @@ def compare_file(colored, lexer, ours_of, counts, show=None):
             if ttype in T.String.Heredoc or ttype in T.String.Other:
                 heredoc[index:index + len(value)] = [True] * len(value)
         index += len(value)
+    alias = lexer.aliases[0]
+    if alias in PROPERTY_KEYWORDS:
+        theirs = [SKIP if c == "keyword" else c for c in theirs]
+    unknown = UNKNOWN_TO_PYGMENTS.get(alias)
+    if unknown:
+        for m in unknown.finditer(text):
+            theirs[m.start():m.end()] = [SKIP] * (m.end() - m.start())
     # Rule 5: string stretches that open with a word character, not a quote.
     k = 0
     while k < len(text):

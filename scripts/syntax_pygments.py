@@ -40,8 +40,11 @@ category, for every language alike, by these rules:
      bytes that no quote, backquote or prefix letter opens (the values of INI
      files, the arguments of CMake), apart from here-documents.
   6. White space.
-  7. Constructs a Pygments lexer does not know, which it reads as code:
-     CMake's bracket comments (#[[ ... ]], #[=[ ... ]=]).
+  7. Constructs a Pygments lexer does not know: CMake's bracket comments
+     (#[[ ... ]], #[=[ ... ]=]), which it reads as code; Markdown's HTML
+     comments, which it reads as text; and the code of a Markdown fence
+     whose language it has no lexer for (```mjs), which it calls one
+     string where we colour the code.
 Pygments' documentation strings (String.Doc) are a comment to one tool and
 a string to the other: they count as whichever of the two we colour them.
 Files with a line longer than 2000 bytes (minified, generated) are left out.
@@ -124,11 +127,29 @@ class OurCategories:
 
 # Rule 3: lexers (by alias) whose keywords are property names.
 PROPERTY_KEYWORDS = ("css",)
-# Rule 7: constructs a lexer (by alias) does not know.
-UNKNOWN_TO_PYGMENTS = {
-    # CMake's bracket comments #[[ ... ]], #[==[ ... ]==] (CMake 3.0).
-    "cmake": re.compile(r"(?<![#\w])#\[(=*)\[.*?\]\1\]", re.S),
-}
+# Rule 7: constructs a lexer (by alias) does not know: for each, a function
+# of the text that yields the (start, end) offsets to leave out.
+_CMAKE_BRACKET_COMMENT = re.compile(r"(?<![#\w])#\[(=*)\[.*?\]\1\]", re.S)
+_MARKDOWN_HTML_COMMENT = re.compile(r"<!--.*?-->", re.S)
+_MARKDOWN_FENCE = re.compile(r"^ {0,3}(```+|~~~+)[ \t]*([^\s`{]+)[^\n]*\n(.*?)^ {0,3}\1", re.S | re.M)
+
+
+def _cmake_unknown(text):
+    for m in _CMAKE_BRACKET_COMMENT.finditer(text):
+        yield m.start(), m.end()
+
+
+def _markdown_unknown(text):
+    for m in _MARKDOWN_HTML_COMMENT.finditer(text):
+        yield m.start(), m.end()
+    for m in _MARKDOWN_FENCE.finditer(text):
+        try:
+            get_lexer_by_name(m.group(2).lower())
+        except Exception:
+            yield m.start(3), m.end(3)
+
+
+UNKNOWN_TO_PYGMENTS = {"cmake": _cmake_unknown, "markdown": _markdown_unknown}
 
 
 def compare_file(colored, lexer, ours_of, counts, show=None):
@@ -154,8 +175,8 @@ def compare_file(colored, lexer, ours_of, counts, show=None):
         theirs = [SKIP if c == "keyword" else c for c in theirs]
     unknown = UNKNOWN_TO_PYGMENTS.get(alias)
     if unknown:
-        for m in unknown.finditer(text):
-            theirs[m.start():m.end()] = [SKIP] * (m.end() - m.start())
+        for start, end in unknown(text):
+            theirs[start:end] = [SKIP] * (end - start)
     # Rule 5: string stretches that open with a word character, not a quote.
     k = 0
     while k < len(text):

@@ -42,7 +42,7 @@ category, for every language alike, by these rules:
   6. White space.
   7. Constructs a Pygments lexer does not know: CMake's bracket comments
      (#[[ ... ]], #[=[ ... ]=]), which it reads as code; Markdown's HTML
-     comments, which it reads as text; and the code of a Markdown fence
+     tags and comments, which it reads as text; and the code of a Markdown fence
      whose language it has no lexer for (```mjs), which it calls one
      string where we colour the code.
 Pygments' documentation strings (String.Doc) are a comment to one tool and
@@ -130,7 +130,7 @@ PROPERTY_KEYWORDS = ("css",)
 # Rule 7: constructs a lexer (by alias) does not know: for each, a function
 # of the text that yields the (start, end) offsets to leave out.
 _CMAKE_BRACKET_COMMENT = re.compile(r"(?<![#\w])#\[(=*)\[.*?\]\1\]", re.S)
-_MARKDOWN_HTML_COMMENT = re.compile(r"<!--.*?-->", re.S)
+_MARKDOWN_HTML = re.compile(r"<!--.*?-->|</?[A-Za-z][\w\-]*(\s[^<>]*)?/?>", re.S)
 _MARKDOWN_FENCE = re.compile(r"^ {0,3}(```+|~~~+)[ \t]*([^\s`{]+)[^\n]*\n(.*?)^ {0,3}\1", re.S | re.M)
 
 
@@ -140,7 +140,7 @@ def _cmake_unknown(text):
 
 
 def _markdown_unknown(text):
-    for m in _MARKDOWN_HTML_COMMENT.finditer(text):
+    for m in _MARKDOWN_HTML.finditer(text):
         yield m.start(), m.end()
     for m in _MARKDOWN_FENCE.finditer(text):
         try:

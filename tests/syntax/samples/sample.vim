@@ -30,3 +30,6 @@ hi Comment guifg=#5f87d7 ctermfg=16 " a trailing comment
 menutrans &Help	&Hilfe
 syn region sampleBlock start=/{/ skip=/\\}/ end=/}/ contained
 		" indented by tabs, with "quotes" in it
+let s:lines =<< trim END
+  text of a here-document, not a command
+END

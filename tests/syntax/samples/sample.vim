@@ -33,3 +33,4 @@ syn region sampleBlock start=/{/ skip=/\\}/ end=/}/ contained
 let s:lines =<< trim END
   text of a here-document, not a command
 END
+syn region sampleString start=+"+ skip=+\\"+ end=+"+ contains=sampleEscape

@@ -7,18 +7,23 @@ through the library.
 A language is one entry of LANGUAGES; adding one is adding an entry.
 """
 
+import atexit
+import gzip
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
 # Every entry:
 #   name     label in the reports
 #   files    pattern searched in a file's path (re.search)
 #   lexer    Pygments lexer alias, or None when Pygments has none
 #   schemes  our schemes counted for this language (a .h file may turn C++)
-#   sniff    optional: a pattern the first 4 kB of a file must hold (.cs
+#   sniff    optional: a pattern the first 8 kB of a file must hold (.cs
 #            files here are also groff and vim data, .cfg files Python)
+#   unpack   optional: True where the files are often gzipped (man pages)
 #   ends     optional: per category ("string", "comment", "block") a pattern
 #            of lines that end such a block in this language. A stretch that
 #            goes on past such a line is a run-on whatever its length.
@@ -72,11 +77,102 @@ LANGUAGES = [
     dict(name="YAML", files=r"\.(yaml|yml)$", lexer="yaml", schemes=("YAML",),
          ends=dict(string=r"^[\w\-]+:(\s|$)")),
     dict(name="TOML", files=r"\.toml$", lexer="toml", schemes=("TOML",), ends=dict(string=r"^\[[\w.\-\x22]+\]\s*$")),
-    dict(name="INI", files=r"\.(ini|desktop|service|socket|timer)$|/setup\.cfg$", lexer="ini", schemes=("INI",),
+    dict(name="INI", files=r"\.(ini|desktop)$|/setup\.cfg$", lexer="ini", schemes=("INI",),
          ends=dict(string=r".", comment=r".")),
     dict(name="SQL", files=r"\.sql$", lexer="sql", schemes=("SQL",), ends=dict(comment=_C_COMMENT_END)),
     dict(name="Markdown", files=r"\.(md|markdown|mkd)$", lexer="markdown", schemes=("Markdown",)),
     dict(name="Diff", files=r"\.(diff|patch)$", lexer="diff", schemes=("Diff",)),
+    # Compiled languages. Those whose /* */ comments nest (Kotlin, Swift,
+    # Scala, Dart, D's /+ +/) have no comment-ending line.
+    dict(name="Kotlin", files=r"\.kts?$", lexer="kotlin", schemes=("Kotlin",),
+         ends=dict(string=r"^(fun|class|package|import|object|interface)\s")),
+    dict(name="Swift", files=r"\.swift$", lexer="swift", schemes=("Swift",),
+         ends=dict(string=r"^(func|class|struct|enum|import|protocol|extension)\s")),
+    dict(name="Scala", files=r"\.(scala|sbt)$", lexer="scala", schemes=("Scala",),
+         ends=dict(string=r"^(def|class|object|trait|package|import)\s")),
+    dict(name="Dart", files=r"\.dart$", lexer="dart", schemes=("Dart",),
+         ends=dict(string=r"^(import|class|library|part)\s")),
+    dict(name="Groovy", files=r"\.(groovy|gradle|gvy)$|/Jenkinsfile$", lexer="groovy", schemes=("Groovy",),
+         ends=dict(comment=_C_COMMENT_END)),
+    # A .m file has MATLAB's file type; its first lines switch it to Objective-C.
+    dict(name="Objective-C", files=r"\.m$", lexer="objective-c", schemes=("Objective-C", "MATLAB"),
+         sniff=r"#import|#include|@interface|@implementation",
+         ends=dict(string=_NO_CONTINUATION, comment=_C_COMMENT_END)),
+    dict(name="Objective-C++", files=r"\.mm$", lexer="objective-c++", schemes=("Objective-C++",),
+         ends=dict(string=_NO_CONTINUATION, comment=_C_COMMENT_END)),
+    # .d files are also make dependencies and DTrace scripts.
+    dict(name="D", files=r"\.di?$", lexer="d", schemes=("D",), sniff=r"(?m)^\s*(module|import)\s+[\w.]+\s*;"),
+    dict(name="Zig", files=r"\.zig$", lexer="zig", schemes=("Zig",), ends=dict(string=_NO_CONTINUATION)),
+    dict(name="Nim", files=r"\.(nim|nims|nimble)$", lexer="nim", schemes=("Nim",),
+         ends=dict(string=r"^(proc|import|type|const|let|var)\s")),
+    dict(name="Ada", files=r"\.(adb|ads|ada)$", lexer="ada", schemes=("Ada",),
+         ends=dict(string=_NO_CONTINUATION, comment=r".")),
+    dict(name="Fortran", files=r"\.(f90|f95|f03|f08)$", lexer="fortran", schemes=("Fortran",),
+         ends=dict(comment=r".")),
+    dict(name="Fortran fixed", files=r"\.(f|for|f77)$", lexer="fortranfixed", schemes=("FortranFixedForm",),
+         ends=dict(comment=r".")),
+    # Functional languages, Lisps and scripting languages.
+    dict(name="Haskell", files=r"\.(hs|hsc)$", lexer="haskell", schemes=("Haskell",),
+         ends=dict(string=r"^(module|import|data|type|newtype|class|instance)\s")),
+    dict(name="OCaml", files=r"\.mli?$", lexer="ocaml", schemes=("OCaml",),
+         ends=dict(string=r"^(let|type|module|open)\s")),
+    # .fs files are also GLSL shaders and Forth.
+    dict(name="F#", files=r"\.(fs|fsi|fsx)$", lexer="fsharp", schemes=("F#",),
+         sniff=r"(?m)^(let|module|open|namespace|type)\s", ends=dict(string=r"^(let|type|module|open|namespace)\s")),
+    dict(name="Erlang", files=r"\.(erl|hrl)$", lexer="erlang", schemes=("Erlang",),
+         ends=dict(comment=r".", string=r"^-(module|export|include|define|record|spec)\b")),
+    dict(name="Elixir", files=r"\.exs?$", lexer="elixir", schemes=("Elixir",),
+         ends=dict(comment=r".", string=r"^(defmodule|import|alias|require)\s")),
+    dict(name="Clojure", files=r"\.(clj|cljs|cljc|edn)$", lexer="clojure", schemes=("Clojure",),
+         ends=dict(comment=r".", string=r"^\((ns|defn|def|defmacro)\s")),
+    dict(name="Common Lisp", files=r"\.(lisp|lsp|asd)$", lexer="common-lisp", schemes=("Common Lisp",),
+         ends=dict(string=r"^\((defun|defmacro|defpackage|in-package|defvar|defparameter)\s")),
+    dict(name="Scheme", files=r"\.(scm|ss|sls|sld|rkt)$", lexer="scheme", schemes=("Scheme",),
+         ends=dict(string=r"^\((define|define-syntax|import|library)\s")),
+    dict(name="Emacs Lisp", files=r"\.el$", lexer="emacs-lisp", schemes=("Emacs Lisp",),
+         ends=dict(comment=r".", string=r"^\((defun|defmacro|defvar|defcustom|defconst|require|provide)\s")),
+    # .r files are also Rez resource sources (classic Mac OS).
+    dict(name="R", files=r"\.[rR]$", lexer="r", schemes=("R",), sniff=r"<-|\bfunction\s*\(|\blibrary\(",
+         ends=dict(comment=r".")),
+    dict(name="Julia", files=r"\.jl$", lexer="julia", schemes=("Julia",),
+         ends=dict(string=r"^(function|module|using|import|struct)\s")),
+    dict(name="MATLAB", files=r"\.m$", lexer="matlab", schemes=("MATLAB",), ends=dict(string=_NO_CONTINUATION)),
+    dict(name="Tcl", files=r"\.(tcl|tk|tm|itcl)$|/tclIndex$", lexer="tcl", schemes=("Tcl",),
+         ends=dict(string=r"^(proc|namespace|package)\s")),
+    dict(name="Awk", files=r"\.awk$", lexer="awk", schemes=("Awk",),
+         ends=dict(string=_NO_CONTINUATION, comment=r".")),
+    dict(name="Vim", files=r"\.vim$|/[._]?g?vimrc$", lexer="vim", schemes=("Vim",),
+         ends=dict(string=r"^\s*[^\s\\]", comment=r"^\s*[^\s\\\x22]")),
+    # Configuration and build files.
+    dict(name="Dockerfile", files=r"/(Dockerfile|Containerfile)[^/]*$|\.dockerfile$", lexer="docker",
+         schemes=("Dockerfile",), ends=dict(comment=r".")),
+    dict(name="nginx", files=r"/nginx[^/]*\.conf$|/nginx/.*\.conf$|/sites-(available|enabled)/[^/]+$", lexer="nginx",
+         schemes=("nginx",), ends=dict(comment=r".")),
+    # Pygments reads systemd units as INI files.
+    dict(name="systemd", files=r"\.(service|socket|timer|target|mount|automount|swap|path|slice|scope|link|netdev|network)$",
+         lexer="ini", schemes=("systemd",), ends=dict(comment=r".")),
+    dict(name="Nix", files=r"\.nix$", lexer="nix", schemes=("Nix",), ends=dict(comment=_C_COMMENT_END)),
+    dict(name="HCL", files=r"\.(tf|tfvars|hcl)$", lexer="terraform", schemes=("HCL",), ends=dict(comment=_C_COMMENT_END)),
+    dict(name="Protobuf", files=r"\.proto$", lexer="protobuf", schemes=("Protobuf",),
+         ends=dict(string=_NO_CONTINUATION, comment=_C_COMMENT_END)),
+    # Pygments has no GraphQL lexer here: the run-on scan only.
+    dict(name="GraphQL", files=r"\.(graphql|graphqls|gql)$", lexer=None, schemes=("GraphQL",),
+         ends=dict(comment=r".")),
+    dict(name="LaTeX", files=r"\.(tex|ltx|sty|cls|dtx)$", lexer="latex", schemes=("LaTeX",), ends=dict(comment=r".")),
+    dict(name="reST", files=r"\.(rst|rest)$", lexer="rst", schemes=("reStructuredText",)),
+    dict(name="SCSS", files=r"\.scss$", lexer="scss", schemes=("SCSS",), ends=dict(comment=_C_COMMENT_END)),
+    dict(name="Less", files=r"\.less$", lexer="less", schemes=("Less",), ends=dict(comment=_C_COMMENT_END)),
+    dict(name="Registry", files=r"\.reg$", lexer="registry", schemes=("Registry",), ends=dict(comment=r".")),
+    dict(name="NSIS", files=r"\.(nsi|nsh)$", lexer="nsis", schemes=("NSIS",), ends=dict(comment=r"^\s*[^\s;#]")),
+    dict(name="PO", files=r"\.pot?$", lexer="po", schemes=("PO",), ends=dict(string=r".", comment=r".")),
+    # Man pages are mostly gzipped: their text is taken from a copy unpacked
+    # into a scratch directory (see unpacked()).
+    dict(name="troff", files=r"/man/[^/]+/[^/]+\.[1-9]\w*(\.gz)?$|\.(man|mdoc|roff|ms|tmac)$", lexer="groff",
+         schemes=("Troff",), unpack=True, ends=dict(comment=r".")),
+    # Plain text has no colours: the scan finds nothing there unless a rule
+    # has strayed in. Pygments' text lexer has no categories to compare.
+    dict(name="Text", files=r"\.(txt|log)$|/(README|LICEN[CS]E|COPYING|NEWS|AUTHORS)([.\-_][^/]*)?$", lexer=None,
+         schemes=("PlainText",)),
 ]
 
 # Trees that are not the machine's own files: our work trees, the session
@@ -135,25 +231,68 @@ def _spread(files, limit):
 
 
 def choose_files(per_language, languages=None, roots=("/",)):
-    """{language name: [paths]}: up to per_language text files of each language."""
+    """{language name: [paths]}: up to per_language text files of each language.
+    A file belongs to the first language of the table whose pattern it matches
+    and whose sniff (if any) its head holds, so that a .m file that is no
+    Objective-C is still MATLAB's. Packed files of a language that unpacks
+    them are given as the paths of their unpacked copies (see unpacked())."""
     wanted = [l for l in LANGUAGES if languages is None or l["name"] in languages]
-    patterns = [(l["name"], re.compile(l["files"])) for l in wanted]
-    candidates = {name: [] for name, _ in patterns}
+    patterns = [(l["name"], re.compile(l["files"]), l.get("sniff"), l.get("unpack")) for l in wanted]
+    candidates = {name: [] for name, _, _, _ in patterns}
     for path in all_files(roots):
-        for name, pattern in patterns:
-            if pattern.search(path):
+        for name, pattern, sniff, unpack in patterns:
+            if pattern.search(path) and (sniff is None or _text_file(path, sniff)):
                 candidates[name].append(path)
                 break
     chosen = {}
     for name, paths in candidates.items():
-        sniff = language(name).get("sniff")
-        texts = [p for p in paths if _text_file(p, sniff)]
+        if language(name).get("unpack"):
+            # Unpacking all is slow; twice the files wanted leaves room for
+            # those too small or large.
+            paths = [unpacked(p) for p in _spread(paths, 2 * per_language)]
+        texts = [p for p in paths if p and _text_file(p)]
         chosen[name] = _spread(texts, per_language)
     return chosen
 
 
+_scratch = None
+ORIGINAL = {}  # unpacked copy -> the packed file it came from
+
+
+def unpacked(path):
+    """A path with the text of path: path itself, or for a .gz file an
+    unpacked copy under a scratch directory that goes at exit. The copy keeps
+    the file's path without ".gz" (the file type is chosen by name), and
+    ORIGINAL maps it back. None when the file cannot be unpacked."""
+    global _scratch
+    if not path.endswith(".gz"):
+        return path
+    if _scratch is None:
+        _scratch = tempfile.mkdtemp(prefix="tintrel-unpacked-")
+        atexit.register(shutil.rmtree, _scratch, True)
+    copy = os.path.join(_scratch, path[:-3].lstrip("/"))
+    try:
+        with gzip.open(path, "rb") as f:
+            data = f.read(MAX_BYTES + 1)
+        os.makedirs(os.path.dirname(copy), exist_ok=True)
+        with open(copy, "wb") as f:
+            f.write(data)
+    except (OSError, EOFError, gzip.BadGzipFile):
+        return None
+    ORIGINAL[copy] = path
+    return copy
+
+
 def language(name):
     return next(l for l in LANGUAGES if l["name"] == name)
+
+
+def language_of(path):
+    """The entry a file belongs to, as choose_files() decides, or None."""
+    for lang in LANGUAGES:
+        if re.search(lang["files"], path) and (lang.get("sniff") is None or _text_file(path, lang["sniff"])):
+            return lang
+    return None
 
 
 class ColoredFile:
@@ -205,7 +344,7 @@ def color_files(paths, build_dir=None):
         k += count
         with open(path, "rb") as f:
             lines = _split(f.read())
-        yield ColoredFile(path, scheme, int(color, 16), lines, carry, spans)
+        yield ColoredFile(ORIGINAL.get(path, path), scheme, int(color, 16), lines, carry, spans)
 
 
 def palette(path=None):

@@ -24,7 +24,11 @@ category, for every language alike, by these rules:
      String.Interpol, String.Affix (prefix letters), String.Regex.
   3. Names a language predefines or the reader defines: Pygments
      Name.Builtin.*, Name.Constant (also what it calls YAML block text),
-     Keyword.Constant, Keyword.Type, Keyword.Pseudo; our Type
+     Name.Variable (also reST's interpreted text and role targets),
+     String.Symbol (quoted Lisp symbols 'name, Ruby's :name: names, not
+     text), Keyword.Constant, Keyword.Type, Keyword.Pseudo, every
+     keyword of Pygments' CSS lexer (they are property names, also where
+     they stand as values: transition: color 1s); our Type
      colour (shared with Variable and Tag), our Function colour (shared with
      Attribute, Note and Inserted: function names, keys, property names,
      comment markers), and our Constant colour where Pygments does not call
@@ -36,6 +40,11 @@ category, for every language alike, by these rules:
      bytes that no quote, backquote or prefix letter opens (the values of INI
      files, the arguments of CMake), apart from here-documents.
   6. White space.
+  7. Constructs a Pygments lexer does not know: CMake's bracket comments
+     (#[[ ... ]], #[=[ ... ]=]), which it reads as code; Markdown's HTML
+     tags and comments, which it reads as text; and the code of a Markdown fence
+     whose language it has no lexer for (```mjs), which it calls one
+     string where we colour the code.
 Pygments' documentation strings (String.Doc) are a comment to one tool and
 a string to the other: they count as whichever of the two we colour them.
 Files with a line longer than 2000 bytes (minified, generated) are left out.
@@ -44,6 +53,7 @@ Files with a line longer than 2000 bytes (minified, generated) are left out.
 """
 
 import argparse
+import re
 import sys
 
 import syntax_corpus
@@ -67,7 +77,7 @@ def pygments_category(ttype):
     if ttype in T.String.Escape or ttype in T.String.Interpol or ttype in T.String.Affix or ttype in T.String.Regex:
         return SKIP
     if ttype in T.Keyword.Constant or ttype in T.Keyword.Type or ttype in T.Keyword.Pseudo or ttype in T.Name.Builtin \
-            or ttype in T.Name.Constant:
+            or ttype in T.Name.Constant or ttype in T.Name.Variable or ttype in T.String.Symbol:
         return SKIP
     if ttype in T.Generic:
         return SKIP
@@ -115,6 +125,33 @@ class OurCategories:
         return "other"
 
 
+# Rule 3: lexers (by alias) whose keywords are property names.
+PROPERTY_KEYWORDS = ("css",)
+# Rule 7: constructs a lexer (by alias) does not know: for each, a function
+# of the text that yields the (start, end) offsets to leave out.
+_CMAKE_BRACKET_COMMENT = re.compile(r"(?<![#\w])#\[(=*)\[.*?\]\1\]", re.S)
+_MARKDOWN_HTML = re.compile(r"<!--.*?-->|</?[A-Za-z][\w\-]*(\s[^<>]*)?/?>", re.S)
+_MARKDOWN_FENCE = re.compile(r"^ {0,3}(```+|~~~+)[ \t]*([^\s`{]+)[^\n]*\n(.*?)^ {0,3}\1", re.S | re.M)
+
+
+def _cmake_unknown(text):
+    for m in _CMAKE_BRACKET_COMMENT.finditer(text):
+        yield m.start(), m.end()
+
+
+def _markdown_unknown(text):
+    for m in _MARKDOWN_HTML.finditer(text):
+        yield m.start(), m.end()
+    for m in _MARKDOWN_FENCE.finditer(text):
+        try:
+            get_lexer_by_name(m.group(2).lower())
+        except Exception:
+            yield m.start(3), m.end(3)
+
+
+UNKNOWN_TO_PYGMENTS = {"cmake": _cmake_unknown, "markdown": _markdown_unknown}
+
+
 def compare_file(colored, lexer, ours_of, counts, show=None):
     lines = [l.decode("latin-1") for l in colored.lines]
     text = "\n".join(lines) + "\n"
@@ -133,6 +170,13 @@ def compare_file(colored, lexer, ours_of, counts, show=None):
             if ttype in T.String.Heredoc or ttype in T.String.Other:
                 heredoc[index:index + len(value)] = [True] * len(value)
         index += len(value)
+    alias = lexer.aliases[0]
+    if alias in PROPERTY_KEYWORDS:
+        theirs = [SKIP if c == "keyword" else c for c in theirs]
+    unknown = UNKNOWN_TO_PYGMENTS.get(alias)
+    if unknown:
+        for start, end in unknown(text):
+            theirs[start:end] = [SKIP] * (end - start)
     # Rule 5: string stretches that open with a word character, not a quote.
     k = 0
     while k < len(text):
@@ -202,9 +246,12 @@ def main():
 
     ours_of = OurCategories(syntax_corpus.palette())
     if args.show:
-        lang = next(l for l in syntax_corpus.LANGUAGES if l.get("lexer") and __import__("re").search(l["files"], args.show))
+        lang = syntax_corpus.language_of(args.show)
+        if lang is None or not lang.get("lexer"):
+            sys.exit(f"{args.show}: no language of the table with a Pygments lexer takes it")
         lexer = get_lexer_by_name(lang["lexer"], stripnl=False, stripall=False, ensurenl=False)
-        for colored in syntax_corpus.color_files([args.show]):
+        path = syntax_corpus.unpacked(args.show) if lang.get("unpack") else args.show
+        for colored in syntax_corpus.color_files([path]):
             shown = []
             compare_file(colored, lexer, ours_of, {c: [0, 0, 0] for c in CATEGORIES}, shown)
             print(f"{colored.path}: scheme {colored.scheme}, lexer {lang['lexer']}")

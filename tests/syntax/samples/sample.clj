@@ -25,3 +25,5 @@
   (if-let [v (seq xs)] v nil)
   #_(ignored form)
   {:re re :c c :nl nl :truth true})
+;; A tab after a compound form name.
+(when-not	false :ok)

@@ -34,3 +34,8 @@ output "ips" {
   value = aws_instance.web[*].public_ip
   description = "%{ if var.instance_count > 1 }many%{ else }one%{ endif } IPs"
 }
+
+# A tab between a block type and its labels.
+locals	{
+  tabbed = true
+}

@@ -26,3 +26,11 @@ endif
 let @a = "x"
   \ . "continued"
 hi Comment guifg=#5f87d7 ctermfg=16 " a trailing comment
+" Ex commands at the head of a line, :syntax arguments, a comment after tabs.
+menutrans &Help	&Hilfe
+syn region sampleBlock start=/{/ skip=/\\}/ end=/}/ contained
+		" indented by tabs, with "quotes" in it
+let s:lines =<< trim END
+  text of a here-document, not a command
+END
+syn region sampleString start=+"+ skip=+\\"+ end=+"+ contains=sampleEscape

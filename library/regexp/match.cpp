@@ -290,9 +290,24 @@ inline void AcceptRest(RegExp* re, const RegExpNode* node, const char* q) {
 
 // Matches a sequence starting with node. An alternative whose operand matched
 // skips the alternatives after it, the last one included.
+// A run of alternatives (see MarkAlternatives) at a byte none of them can
+// begin with: each alternative fails at its first character, so the run
+// fails, and with it the list, having written nothing: its steps are taken
+// without the walk. With fewer steps left than the walk needs, false: the
+// walk runs (it would run out of steps partway).
+inline bool RunMisses(RegExp* re, const RegExpNode* node) {
+  const int i = node->high - 1;
+  const char* p = re->position;
+  if (p < re->subjectEnd && re->altRunFirst[i].Has(At(p))) return false;
+  if (re->stepsLeft < re->altRunMissSteps[i]) return false;
+  re->stepsLeft -= re->altRunMissSteps[i];
+  return true;
+}
+
 bool MatchList(RegExp* re, const RegExpNode* node) {
   for (; node; node = node->next) {
     if (node->kind == ReAlternative) {
+      if (node->high > 0 && !re->plainWalk && RunMisses(re, node)) return false;
       if (MatchOperand(re, node->param.child)) {
         if (re->restMatched) {
           EndRestAtTopLevel(re, node);
@@ -401,7 +416,9 @@ bool GiveBackFutile(const RegExp* re, const RegExpNode* node, const RegExpNode* 
 // Star and plus after their repetitions: test the rest at P, stepping back
 // one character at a time, never below s. True once the rest matches there
 // (P at that point); false when the stepping back ran out.
-bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s) {
+// On false, *lastSteps holds the steps of the last test, the one at s, or
+// -1 when the giving back stopped before s.
+bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s, int32_t* lastSteps) {
   // Most repeats settle at their first test; the rest's first node is looked
   // up only once that has failed.
   const RegExpNode* y = nullptr;
@@ -410,10 +427,12 @@ bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s) {
   for (;;) {
     const char* q = StepBackOverMisses(re, y, re->position, s, &spare);
     re->position = q;
+    const int32_t before = re->stepsLeft;
     if (Continue(re, node)) {
       AcceptRest(re, node, q);
       return true;
     }
+    *lastSteps = before - re->stepsLeft;
     re->position = q;
     if (q <= s) return false;
     re->position = q - 1;
@@ -422,6 +441,7 @@ bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s) {
       looked = true;
       if (y && y->kind == ReLookAhead && GiveBackFutile(re, node, y)) {
         re->position = s;
+        *lastSteps = -1;  // no test at s
         return false;
       }
     }
@@ -448,19 +468,38 @@ inline bool MatchMinimum(RegExp* re, const RegExpNode* x, int n, const char* s, 
   return true;
 }
 
+// Star and plus once their repetitions are made: settle, and when no extent
+// lets the rest match, the node matches nothing at s and the walk goes on
+// from s with the rest, which is the very test that has just failed at s.
+// When the program has no back-references and the node stands in the
+// top-level list, that walk fails again in the same visits (the same nodes
+// at the same positions, the same entries written, and no enclosing group
+// to record an entry or alternative to try instead), and so does the
+// attempt: so the node fails, and the steps of that walk are taken without
+// it. With fewer steps left than it needs, the walk runs as before (it
+// would run out of steps partway).
+inline bool SettleOrFail(RegExp* re, const RegExpNode* node, const char* s) {
+  int32_t lastSteps = 0;
+  if (SettleGreedy(re, node, s, &lastSteps)) return true;
+  re->position = s;
+  if (!node->parent && lastSteps >= 0 && re->noBackRefs && !re->plainWalk && re->stepsLeft >= lastSteps) {
+    re->stepsLeft -= lastSteps;
+    return false;
+  }
+  return true;
+}
+
 // X*, X+ and X?: as many repetitions as match, then give back.
 [[gnu::always_inline]] inline bool MatchGreedy(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
   const RegExpNode* x = node->param.child;
   switch (kind) {
     case ReStar:
       RepeatGreedy(re, x, -1);
-      if (!SettleGreedy(re, node, s)) re->position = s;
-      return true;
+      return SettleOrFail(re, node, s);
     case RePlus:
       if (!MatchOperand(re, x)) return false;
       if (re->position != s) RepeatGreedy(re, x, -1);
-      if (!SettleGreedy(re, node, s)) re->position = s;
-      return true;
+      return SettleOrFail(re, node, s);
     default:  // ReOptional
       MatchOperand(re, x);
       return true;
@@ -748,7 +787,7 @@ bool RowAttempt(RegExp* re, const char* start) {
   int k = 0;
   for (; k < n; ++k) {
     at[k] = p;
-    if (p < end && OneCharMatches(re, re->row[k], At(p))) ++p;
+    if (p < end && re->rowSets[k].Has(At(p))) ++p;
     else if (!((re->rowOptional >> k) & 1)) break;
   }
   at[k] = p;
@@ -765,9 +804,84 @@ bool RowAttempt(RegExp* re, const char* start) {
   return true;
 }
 
+// One step of a visit, as MatchNode takes it: false, out of steps, when
+// none is left.
+inline bool TakeStep(RegExp* re) {
+  if (re->stepsLeft <= 0) {
+    re->stepsLeft = -1;
+    return false;
+  }
+  --re->stepsLeft;
+  return true;
+}
+
+// An attempt of a line-end program (see AnalyseRegExpRow), the same as
+// Attempt without the walk: the same visits, so the same steps, in the same
+// order: the look-behind (and its operand when a character stands before
+// P), then "$" when the look-behind holds. The end of a directive, "$" not
+// after a backslash, is searched this way from every column of its line.
+bool LineEndAttempt(RegExp* re, const char* start) {
+  const RegExpNode* look = re->lineEndLook;
+  if (look) {
+    if (!TakeStep(re)) return false;
+    const bool positive = look->kind == ReLookBehind;
+    bool holds = !positive;  // no character before P
+    if (start > re->lineStart) {
+      if (!TakeStep(re)) return false;
+      holds = re->lineEndLookSet.Has(At(start - 1)) == positive;
+    }
+    if (!holds) return false;
+  }
+  if (!TakeStep(re) || start != re->subjectEnd) return false;
+  MatchResult* m = re->result;
+  m->starts[0] = Offset(re, start);  // no \m or \M in the form
+  m->ends[0] = Offset(re, start);
+  return true;
+}
+
+// The forward search of a line-end program from start, every position
+// attempted as Search's loop does. With steps enough for the most the
+// attempts can take (three a position), nothing can run out: the steps are
+// summed in one pass, and only the attempt at the end can match.
+int LineEndSearch(RegExp* re, const char* start) {
+  const char* end = re->subjectEnd;
+  const int64_t positions = end - start + 1;
+  if (re->stepsLeft < 3 * positions) {
+    for (;;) {
+      if (LineEndAttempt(re, start)) return 1;
+      if (re->stepsLeft < 0 || ++start > end) return 0;
+    }
+  }
+  const RegExpNode* look = re->lineEndLook;
+  if (!look) {  // "$" alone: one step a position
+    re->stepsLeft -= static_cast<int32_t>(positions);
+  } else {
+    const bool positive = look->kind == ReLookBehind;
+    const ByteSet& set = re->lineEndLookSet;
+    int64_t steps = 0;
+    bool holds = !positive;
+    const char* p = start;
+    if (p == re->lineStart) {  // the look-behind alone, then "$" when it holds
+      steps += holds ? 2 : 1;
+      ++p;
+    }
+    for (; p <= end; ++p) {
+      holds = set.Has(At(p - 1)) == positive;
+      steps += holds ? 3 : 2;
+    }
+    re->stepsLeft -= static_cast<int32_t>(steps);
+    if (!holds) return 0;
+  }
+  MatchResult* m = re->result;
+  m->starts[0] = Offset(re, end);  // no \m or \M in the form
+  m->ends[0] = Offset(re, end);
+  return 1;
+}
+
 // A row attempt costs one step, as a visit of its root would.
 inline bool TryAt(RegExp* re, const char* start) {
   if (re->rowLength > 0) return --re->stepsLeft >= 0 && RowAttempt(re, start);
+  if (re->lineEndForm) return LineEndAttempt(re, start);
   return Attempt(re, start);
 }
 
@@ -788,6 +902,7 @@ int Search(RegExp* re, const char* start, int32_t limit) {
   const bool skip = re->facts.startSetKnown && re->facts.quietFailures;
   const int32_t hint = re->firstHint;
   const bool findHint = skip && hint > 0 && hint < 256 && !re->ignoreCase;
+  if (re->lineEndForm && !skip) return LineEndSearch(re, start);
   for (;;) {
     if (findHint) {
       start = static_cast<const char*>(std::memchr(start, hint, static_cast<size_t>(end - start)));
@@ -831,6 +946,60 @@ bool LayRow(RegExp* re, const RegExpNode* node) {
   return true;
 }
 
+// The first character of alternative x, when the walk tests one before
+// anything else: x itself, or the first node of x's list when x is a group.
+// Null when neither; *steps gets the visits up to and including that test.
+const RegExpNode* FirstTested(const RegExpNode* x, int32_t* steps) {
+  if (IsOneCharNode(x)) {
+    *steps = 1;
+    return x;
+  }
+  if (x->kind == ReGroup && x->param.child && IsOneCharNode(x->param.child)) {
+    *steps = 2;
+    return x->param.child;
+  }
+  return nullptr;
+}
+
+// Marks the runs of alternatives in list (and in the lists below it) whose
+// every alternative, the last one (the node after the last ReAlternative)
+// included, begins by testing one character: at a byte that none of those
+// tests accepts the whole run fails at once (RunMisses). At most four runs.
+void MarkAlternatives(RegExp* re, RegExpNode* list) {
+  const RegExpNode* before = nullptr;
+  for (RegExpNode* node = list; node; before = node, node = node->next) {
+    const int32_t kind = node->kind;
+    if (kind == ReGroup || IsRegExpOperator(kind)) {
+      if (kind == ReAlternative) node->high = 0;
+      if (node->param.child) MarkAlternatives(re, node->param.child);
+    }
+    if (kind != ReAlternative || (before && before->kind == ReAlternative) || re->altRunCount >= 4) continue;
+    ByteSet first{};
+    int32_t steps = 0;
+    const RegExpNode* alt = node;
+    bool usable = true;
+    for (;; alt = alt->next) {
+      const RegExpNode* x = alt && alt->kind == ReAlternative ? alt->param.child : alt;
+      int32_t visits = 0;
+      const RegExpNode* test = x ? FirstTested(x, &visits) : nullptr;
+      if (!test) {
+        usable = false;
+        break;
+      }
+      ByteSet accepted;
+      ElementBytes(test, re->ignoreCase != 0, &accepted);
+      first.AddAll(accepted);
+      steps += visits;
+      if (alt->kind != ReAlternative) break;  // the last alternative
+    }
+    if (!usable) continue;
+    const int i = re->altRunCount++;
+    re->altRunFirst[i] = first;
+    re->altRunMissSteps[i] = steps;
+    node->high = static_cast<int16_t>(i + 1);
+  }
+}
+
 }  // namespace
 
 // A row program always takes one character per node, so an attempt at P
@@ -846,6 +1015,26 @@ void AnalyseRegExpRow(RegExp* re) {
     re->rowLength = 0;
     re->rowGroupCount = 0;
   }
+  re->altRunCount = 0;
+  if (root && root->kind == ReGroup && root->param.child) MarkAlternatives(re, root->param.child);
+  // "$", or a look-behind of one character and then "$", at the top level.
+  re->lineEndForm = 0;
+  re->lineEndLook = nullptr;
+  const RegExpNode* first = root && root->kind == ReGroup ? root->param.child : nullptr;
+  const RegExpNode* look = nullptr;
+  if (first && (first->kind == ReLookBehind || first->kind == ReNotLookBehind) && first->low == 1 &&
+      first->param.child && IsOneCharNode(first->param.child)) {
+    look = first;
+    first = first->next;
+  }
+  if (first && first->kind == ReSingle && first->param.code == ReLineEnd && !first->next) {
+    re->lineEndForm = 1;
+    re->lineEndLook = look;
+    re->lineEndLookSet = ByteSet{};
+    if (look) ElementBytes(look->param.child, re->ignoreCase != 0, &re->lineEndLookSet);
+  }
+  // Each node's test as the set of the bytes it accepts.
+  for (int k = 0; k < re->rowLength; ++k) ElementBytes(re->row[k], re->ignoreCase != 0, &re->rowSets[k]);
 }
 
 int SetRegExpNoMove(RegExp* re, int flag) {
@@ -953,7 +1142,7 @@ int FindRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const
   if (!re || !ArgumentsHold(re, start, lineBegin, lineEnd)) return 0;
   if (!re->noMove && re->facts.startSetKnown && start <= lineEnd) {
     start = FirstChance(re, start, lineEnd);
-    if (!start) return 0;  // match untouched
+    if (!start) return 0;  // match untouched, no steps taken
   }
   return ParseChecked(re, start, lineBegin, lineEnd, match, re->noMove, budget);
 }

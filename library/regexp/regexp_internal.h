@@ -139,8 +139,18 @@ struct RegExp {
   int32_t rowLength;          // >0: the program is a row of this many one-character nodes, inside groups only
   int32_t rowGroupCount;      // groups of that row
   const RegExpNode* row[8];   // the row's one-character nodes, in order
+  ByteSet rowSets[8];         // the bytes row[i] accepts (under the pattern's case folding)
   uint32_t rowOptional;       // bit i: row[i] stands under "?" and is taken only when it matches
   int16_t rowGroups[15][3];   // each group of the row: number, index of its first node, index past its last
+  int32_t plainWalk;          // test hook: 1 walks again what a shortcut would count instead (see SettleOrFail)
+  int32_t lineEndForm;        // 1: the program is "$", alone or after one look-behind of one character
+  const RegExpNode* lineEndLook; // lineEndForm: that look-behind, or null for "$" alone
+  ByteSet lineEndLookSet;     // lineEndLook: the bytes its operand accepts
+  // Runs of alternatives that fail together, known from the byte at P (see
+  // MarkAlternatives): the first ReAlternative of run i has high = i + 1.
+  int32_t altRunCount;
+  ByteSet altRunFirst[4];     // the bytes some alternative of run i can begin with
+  int32_t altRunMissSteps[4]; // the steps of the walk of run i when all of it fails at once
   uint64_t textKey;           // the caller's key of the text searched (SetRegExpTextKey), 0 for none
   RunCache runCache;          // the last run found in the text of textKey
 };
@@ -184,8 +194,8 @@ bool ElementBytes(const RegExpNode* node, bool ignoreCase, ByteSet* set);
 void AnalyseRegExp(RegExp* re);
 
 // Fills re->row, rowLength and rowGroups when the freshly compiled program
-// is a row of one-character nodes inside groups; rowLength 0 otherwise
-// (match.cpp).
+// is a row of one-character nodes inside groups; rowLength 0 otherwise;
+// likewise the line-end form and the runs of alternatives (match.cpp).
 void AnalyseRegExpRow(RegExp* re);
 
 // 1 and bitmap filled with facts.startSet when the start set is known; 0

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -610,6 +611,152 @@ TEST(Search, NeverReadsOutsideTheText) {
       }
     }
   }
+}
+
+
+// The specialised forms of a program (a row of one-character nodes, "$"
+// after at most one look-behind, runs of alternatives that fail at their
+// first character) against the walk of the same program, with the forms
+// turned off: every text of up to five characters over an alphabet the
+// patterns care about, every start, anchored and not, and budgets from none
+// to plenty. The answers and entries must agree; the steps too, but for
+// rows (a row attempt counts one step for the whole row).
+TEST(Search, SpecialisedFormsAnswerAsTheWalk) {
+  struct Case {
+    const char* pattern;
+    char form;  // 'e' the line-end form, 'r' a row, 'a' runs of alternatives
+  } cases[] = {
+      {"/$/", 'e'},          {"/\\\\?~1$/", 'e'},  {"/a?#1$/", 'e'},   {"/[ab]?~1$/", 'e'},
+      {"/A?#1$/i", 'e'},     {"/.?#1$/", 'e'},     {"/\\s?~1$/", 'e'}, {"/(;)/", 'r'},
+      {"/(a)(b?)/", 'r'},    {"/([ab]\\\\?)/", 'r'}, {"/A(b)/i", 'r'}, {"/\\s\\S/", 'r'},
+      {"/^\\s*\\\\\\s*((ab)|(a)|(B))b/", 'a'},      {"/((ab)|[ ]|(b\\\\))*a/", 'a'},
+      {"/x?((A)|(b))+/i", 'a'},                     {"/(a|(b)|\\s)?=./", 'a'},
+      {"/(a)((b)|a|(\\\\a))?$/", 'a'},
+  };
+  const char alphabet[] = {'a', 'b', '\\', ' ', 'B'};
+  std::vector<std::string> texts = {""};
+  for (size_t i = 0; i < texts.size() && texts[i].size() < 5; ++i) {
+    for (char c : alphabet) texts.push_back(texts[i] + c);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    RegExpPtr fast = Compiled(c.pattern);
+    RegExpPtr walk = Compiled(c.pattern);
+    ASSERT_EQ(fast->invalid, 0);
+    ASSERT_EQ(fast->lineEndForm != 0, c.form == 'e');
+    ASSERT_EQ(fast->rowLength > 0, c.form == 'r');
+    ASSERT_EQ(fast->altRunCount > 0, c.form == 'a');
+    walk->lineEndForm = 0;
+    walk->rowLength = 0;
+    walk->plainWalk = 1;
+    for (const std::string& text : texts) {
+      const char* begin = text.data();
+      const char* end = begin + text.size();
+      for (int from = 0; from <= static_cast<int>(text.size()); ++from) {
+        for (int noMove = 0; noMove < 2; ++noMove) {
+          for (int64_t budget : {int64_t{0}, int64_t{1}, int64_t{2}, int64_t{3}, int64_t{5}, int64_t{8},
+                                 int64_t{1} << 30}) {
+            MatchResult m1{}, m2{};
+            int64_t b1 = budget, b2 = budget;
+            const int r1 = ParseRegExpWithin(fast.get(), begin + from, begin, end, &m1, noMove, &b1);
+            const int r2 = ParseRegExpWithin(walk.get(), begin + from, begin, end, &m2, noMove, &b2);
+            const bool row = c.form == 'r';
+            if (row && budget < (int64_t{1} << 30)) continue;  // rows count steps their own way
+            ASSERT_EQ(r1, r2) << "'" << text << "' from " << from << " no-move " << noMove << " budget " << budget;
+            if (r1) {
+              EXPECT_EQ(Entries(m1), Entries(m2)) << "'" << text << "' from " << from;
+            }
+            if (!row) {
+              EXPECT_EQ(b1, b2) << "'" << text << "' from " << from << " budget " << budget;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+
+// A repeat in the top-level list whose rest fails at every extent fails at
+// once, taking the steps the walk of that rest again would take: random
+// patterns over texts up to ten characters, against the same program
+// walked in full, with budgets from too few to plenty. Answers, entries
+// (failed attempts leave theirs in the record) and steps must agree.
+std::string RandomRepeats(std::mt19937& rng, int budget, int depth) {
+  static const char* const kAtoms[] = {"a", "b", "[ab]", "\\w", "\\s", "$", "\\b", "\\B", "^",
+                                       ".", "\\m", "\\M", "-", "\\1", "\\y1"};
+  static const char* const kOps[] = {"*", "+", "*", "+", "?", "*?", "{1,2}", "{2,}", "|", "?=", "?!"};
+  std::string out;
+  const int count = 1 + static_cast<int>(rng() % budget);
+  for (int i = 0; i < count; ++i) {
+    if (depth < 3 && rng() % 3 == 0) {
+      out += '(';
+      out += RandomRepeats(rng, 3, depth + 1);
+      out += ')';
+    } else {
+      out += kAtoms[rng() % (sizeof kAtoms / sizeof *kAtoms)];
+    }
+    if (rng() % 3) out += kOps[rng() % (sizeof kOps / sizeof *kOps)];
+  }
+  return out;
+}
+
+TEST(Search, FailedRestOfATopLevelRepeatCountsAsWalked) {
+  std::mt19937 rng(20261222);
+  const char alphabet[] = "ab -";
+  const std::string foreign = "ab";
+  MatchResult foreignEntries{};
+  for (int i = 0; i < 16; ++i) foreignEntries.starts[i] = foreignEntries.ends[i] = -1;
+  foreignEntries.starts[1] = 0;
+  foreignEntries.ends[1] = 1;
+  int compiled = 0;
+  // First a few fixed ones: a repeat whose rest begins with a look-ahead it
+  // cannot give back to, and one with two repeats before alternatives.
+  const char* const fixed[] = {"/[ab]*(\\s*-)?=/", "/a+(\\s*b)?=-/", "/^\\s*-\\s*((ab)|(b))a/"};
+  for (int round = 0; round < 1500 + 3; ++round) {
+    const std::string pattern = round < 3 ? fixed[round] : "/" + RandomRepeats(rng, 5, 0) + "/";
+    RegExpPtr fast = Compiled(pattern.c_str());
+    RegExpPtr walk = Compiled(pattern.c_str());
+    if (fast->invalid) continue;
+    ++compiled;
+    SCOPED_TRACE(pattern);
+    walk->plainWalk = 1;
+    SetRegExpBackReference(fast.get(), foreign.c_str(), &foreignEntries);
+    SetRegExpBackReference(walk.get(), foreign.c_str(), &foreignEntries);
+    for (int t = 0; t < 4; ++t) {
+      std::string text;
+      const int length = static_cast<int>(rng() % 11);
+      for (int i = 0; i < length; ++i) text += alphabet[rng() % 4];
+      const char* b = text.data();
+      const char* e = b + text.size();
+      for (const char* start = b; start <= e; ++start) {
+        for (int noMove = 0; noMove < 2; ++noMove) {
+          int64_t plenty = int64_t{1} << 30;
+          int64_t b1 = plenty, b2 = plenty;
+          MatchResult m1{}, m2{};
+          const int r1 = ParseRegExpWithin(fast.get(), start, b, e, &m1, noMove, &b1);
+          const int r2 = ParseRegExpWithin(walk.get(), start, b, e, &m2, noMove, &b2);
+          ASSERT_EQ(r1, r2) << "\"" << text << "\" at " << (start - b) << " no-move " << noMove;
+          ASSERT_EQ(Entries(m1), Entries(m2)) << "\"" << text << "\" at " << (start - b);
+          ASSERT_EQ(b1, b2) << "\"" << text << "\" at " << (start - b);
+          // Fewer steps than the search takes: both give up alike.
+          const int64_t taken = plenty - b1;
+          for (int64_t budget : {taken - 1, taken / 2, int64_t{1}}) {
+            if (budget < 1) continue;
+            int64_t c1 = budget, c2 = budget;
+            const int q1 = ParseRegExpWithin(fast.get(), start, b, e, &m1, noMove, &c1);
+            const int q2 = ParseRegExpWithin(walk.get(), start, b, e, &m2, noMove, &c2);
+            ASSERT_EQ(q1, q2) << "\"" << text << "\" at " << (start - b) << " budget " << budget;
+            ASSERT_EQ(c1, c2) << "\"" << text << "\" at " << (start - b) << " budget " << budget;
+            if (q1) {
+              ASSERT_EQ(Entries(m1), Entries(m2)) << "\"" << text << "\" at " << (start - b);
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(compiled, 700);
 }
 
 }  // namespace

@@ -86,15 +86,17 @@ uint32_t ReadEscape(const char* text, int len, int i, int* used) {
 }
 
 // Cuts body [begin, end) of text (length len) into out (room for one token
-// per character); returns the
-// number of tokens, or -1 on a syntax error. Reads never go past the text:
+// per character) and notes, at the index of each group's open token in
+// groupClose, the index of its close; returns the number of tokens, or -1
+// on a syntax error. Reads never go past the text:
 // an escape at the end of the body takes the closing slash, and characters
 // beyond the text read as NUL.
-int Tokenize(bool extended, const char* text, int len, int begin, int end, uint32_t* out) {
+int Tokenize(bool extended, const char* text, int len, int begin, int end, uint32_t* out, uint32_t* groupClose) {
   auto at = [&](int k) { return CharAt(text, len, k); };
   int count = 0;
   bool inSet = false, inCount = false;
   int depth = 0;
+  int opens[kRegExpMaxNesting];  // index of the open token of each group around
   int i = begin;
   while (i < end) {
     const char c = text[i];
@@ -123,61 +125,70 @@ int Tokenize(bool extended, const char* text, int len, int begin, int end, uint3
     const char n1 = at(i + 1);
     uint32_t t;
     int used = 1;
-    if (c == '[' && n1 == '^') {
-      if (inCount) return -1;
-      inSet = true;
-      t = TokOpenNotSet;
-      used = 2;
-    } else if ((c == '*' || c == '+' || c == '?') && n1 == '?') {
-      t = c == '*' ? ReLazyStar : c == '+' ? ReLazyPlus : ReLazyOptional;
-      used = 2;
-    } else if (c == '?' && (n1 == '#' || n1 == '~') && IsDigit(at(i + 2))) {
-      t = WithArg(n1 == '#' ? ReLookBehind : ReNotLookBehind, at(i + 2) - '0');
-      used = 3;
-    } else if (c == '?' && (n1 == '=' || n1 == '!')) {
-      t = n1 == '=' ? ReLookAhead : ReNotLookAhead;
-      used = 2;
-    } else if (c == '(') {
-      if (inCount || depth >= kRegExpMaxNesting) return -1;
-      ++depth;
-      t = TokOpenGroup;
-    } else if (c == ')') {
-      if (depth == 0 || inCount) return -1;
-      --depth;
-      t = TokCloseGroup;
-    } else if (c == '[') {
-      if (inCount) return -1;
-      inSet = true;
-      t = TokOpenSet;
-    } else if (c == '{') {
-      if (inCount) return -1;
-      inCount = true;
-      t = TokOpenCount;
-    } else if (c == '}') {
-      if (!inCount) return -1;
-      inCount = false;
-      if (n1 == '?') {
-        t = TokCloseLazyCount;
-        used = 2;
-      } else {
-        t = TokCloseCount;
-      }
-    } else if (c == '^') {
-      t = ReLineStart;
-    } else if (c == '$') {
-      t = ReLineEnd;
-    } else if (c == '.') {
-      t = ReAnyChar;
-    } else if (c == '*') {
-      t = ReStar;
-    } else if (c == '+') {
-      t = RePlus;
-    } else if (c == '?') {
-      t = ReOptional;
-    } else if (c == '|') {
-      t = ReAlternative;
-    } else {
-      t = static_cast<unsigned char>(c);
+    switch (c) {
+      case '[':
+        if (inCount) return -1;
+        inSet = true;
+        if (n1 == '^') {
+          t = TokOpenNotSet;
+          used = 2;
+        } else {
+          t = TokOpenSet;
+        }
+        break;
+      case '*':
+      case '+':
+        if (n1 == '?') {
+          t = c == '*' ? ReLazyStar : ReLazyPlus;
+          used = 2;
+        } else {
+          t = c == '*' ? ReStar : RePlus;
+        }
+        break;
+      case '?':
+        if (n1 == '?') {
+          t = ReLazyOptional;
+          used = 2;
+        } else if ((n1 == '#' || n1 == '~') && IsDigit(at(i + 2))) {
+          t = WithArg(n1 == '#' ? ReLookBehind : ReNotLookBehind, at(i + 2) - '0');
+          used = 3;
+        } else if (n1 == '=' || n1 == '!') {
+          t = n1 == '=' ? ReLookAhead : ReNotLookAhead;
+          used = 2;
+        } else {
+          t = ReOptional;
+        }
+        break;
+      case '(':
+        if (inCount || depth >= kRegExpMaxNesting) return -1;
+        opens[depth++] = count;
+        t = TokOpenGroup;
+        break;
+      case ')':
+        if (depth == 0 || inCount) return -1;
+        groupClose[opens[--depth]] = static_cast<uint32_t>(count);
+        t = TokCloseGroup;
+        break;
+      case '{':
+        if (inCount) return -1;
+        inCount = true;
+        t = TokOpenCount;
+        break;
+      case '}':
+        if (!inCount) return -1;
+        inCount = false;
+        if (n1 == '?') {
+          t = TokCloseLazyCount;
+          used = 2;
+        } else {
+          t = TokCloseCount;
+        }
+        break;
+      case '^': t = ReLineStart; break;
+      case '$': t = ReLineEnd; break;
+      case '.': t = ReAnyChar; break;
+      case '|': t = ReAlternative; break;
+      default: t = static_cast<unsigned char>(c); break;
     }
     out[count++] = t;
     i += used;
@@ -204,6 +215,7 @@ struct Arena {
 struct Builder {
   RegExp* re;
   const uint32_t* tokens;
+  const uint32_t* groupClose;  // for a group's open token: the index of its close
   Arena arena;
 };
 
@@ -400,12 +412,7 @@ bool BuildList(Builder* b, RegExpNode** slot, RegExpNode* parent, int from, int 
       continue;
     }
     if (t == TokOpenGroup) {
-      int close = i + 1, nested = 0;
-      for (; close < to; ++close) {
-        if (tokens[close] == TokOpenGroup) ++nested;
-        else if (tokens[close] == TokCloseGroup && nested-- == 0) break;
-      }
-      if (close >= to) return false;
+      const int close = static_cast<int>(b->groupClose[i]);  // inside [i, to): the tokens are balanced
       RegExpNode* group = NewNode(arena, ReGroup, parent);
       if (!group) return false;
       group->low = static_cast<int16_t>(re->subMatchCount);
@@ -474,15 +481,16 @@ bool Compile(RegExp* re, const char* pattern) {
     if (pattern[i] == 'i') re->ignoreCase = 1;
     if (pattern[i] == 'x') re->extended = 1;
   }
-  uint32_t stackTokens[kStackTokens];
+  uint32_t stackTokens[2 * kStackTokens];
   std::unique_ptr<uint32_t[]> heapTokens;
-  uint32_t* tokens = stackTokens;
+  uint32_t* tokens = stackTokens;  // len tokens, then len group closes
   if (len > kStackTokens) {
-    heapTokens.reset(new (std::nothrow) uint32_t[len]);
+    heapTokens.reset(new (std::nothrow) uint32_t[2 * static_cast<size_t>(len)]);
     if (!heapTokens) return false;
     tokens = heapTokens.get();
   }
-  const int count = Tokenize(re->extended != 0, pattern, len, 1, close, tokens);
+  uint32_t* groupClose = tokens + len;
+  const int count = Tokenize(re->extended != 0, pattern, len, 1, close, tokens, groupClose);
   if (count < 0) return false;
 
   int nodes = 0, bitmaps = 0;
@@ -493,7 +501,7 @@ bool Compile(RegExp* re, const char* pattern) {
   const size_t nodeBytes = sizeof(RegExpNode) * static_cast<size_t>(nodes);
   unsigned char* block = new (std::nothrow) unsigned char[nodeBytes + 32 * static_cast<size_t>(bitmaps)];
   if (!block) return false;
-  Builder b{re, tokens, Arena{reinterpret_cast<RegExpNode*>(block), 0, nodes, block + nodeBytes, 0, bitmaps}};
+  Builder b{re, tokens, groupClose, Arena{reinterpret_cast<RegExpNode*>(block), 0, nodes, block + nodeBytes, 0, bitmaps}};
   RegExpNode* root = NewNode(&b.arena, ReGroup, nullptr);
   re->program = root;  // the block's first node: freeing the program frees the block
   re->subMatchCount = 1;

@@ -323,14 +323,18 @@ void FindRequired(const RegExpNode* node, Required* required) {
 
 // The one member of set, or -1 when it has none or several.
 int16_t OnlyByte(const ByteSet& set) {
+  const SetWords words = Words(set);
   int found = -1;
-  for (int i = 0; i < static_cast<int>(sizeof set.bits); ++i) {
-    const unsigned byte = set.bits[i];
-    if (byte == 0) continue;
-    if (found >= 0 || (byte & (byte - 1)) != 0) return -1;  // a second member
+  for (int i = 0; i < 4; ++i) {
+    const uint64_t w = words.w[i];
+    if (w == 0) continue;
+    if (found >= 0 || (w & (w - 1)) != 0) return -1;  // a second member
+    int byte = 0;
+    while (set.bits[i * 8 + byte] == 0) ++byte;
+    const unsigned bits = set.bits[i * 8 + byte];
     int bit = 0;
-    while (!((byte >> bit) & 1)) ++bit;
-    found = i * 8 + bit;
+    while (!((bits >> bit) & 1)) ++bit;
+    found = (i * 8 + byte) * 8 + bit;
   }
   return static_cast<int16_t>(found);
 }

@@ -4,7 +4,9 @@
 // a list, operators binding the one node before them.
 // Entry points: NewRegExp, NewRegExpFromPattern, SetRegExpPattern, FreeRegExp.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "library/regexp/regexp_internal.h"
@@ -83,20 +85,22 @@ uint32_t ReadEscape(const char* text, int len, int i, int* used) {
   }
 }
 
-// Cuts body [begin, end) of text (length len) into re->tokens; returns the
-// number of tokens, or -1 on a syntax error. Reads never go past the text:
+// Cuts body [begin, end) of text (length len) into out (room for one token
+// per character) and notes, at the index of each group's open token in
+// groupClose, the index of its close; returns the number of tokens, or -1
+// on a syntax error. Reads never go past the text:
 // an escape at the end of the body takes the closing slash, and characters
 // beyond the text read as NUL.
-int Tokenize(RegExp* re, const char* text, int len, int begin, int end) {
+int Tokenize(bool extended, const char* text, int len, int begin, int end, uint32_t* out, uint32_t* groupClose) {
   auto at = [&](int k) { return CharAt(text, len, k); };
-  uint32_t* out = re->tokens;
   int count = 0;
   bool inSet = false, inCount = false;
   int depth = 0;
+  int opens[kRegExpMaxNesting];  // index of the open token of each group around
   int i = begin;
   while (i < end) {
     const char c = text[i];
-    if (re->extended && c == ' ') {
+    if (extended && c == ' ') {
       ++i;
       continue;
     }
@@ -121,61 +125,70 @@ int Tokenize(RegExp* re, const char* text, int len, int begin, int end) {
     const char n1 = at(i + 1);
     uint32_t t;
     int used = 1;
-    if (c == '[' && n1 == '^') {
-      if (inCount) return -1;
-      inSet = true;
-      t = TokOpenNotSet;
-      used = 2;
-    } else if ((c == '*' || c == '+' || c == '?') && n1 == '?') {
-      t = c == '*' ? ReLazyStar : c == '+' ? ReLazyPlus : ReLazyOptional;
-      used = 2;
-    } else if (c == '?' && (n1 == '#' || n1 == '~') && IsDigit(at(i + 2))) {
-      t = WithArg(n1 == '#' ? ReLookBehind : ReNotLookBehind, at(i + 2) - '0');
-      used = 3;
-    } else if (c == '?' && (n1 == '=' || n1 == '!')) {
-      t = n1 == '=' ? ReLookAhead : ReNotLookAhead;
-      used = 2;
-    } else if (c == '(') {
-      if (inCount || depth >= kRegExpMaxNesting) return -1;
-      ++depth;
-      t = TokOpenGroup;
-    } else if (c == ')') {
-      if (depth == 0 || inCount) return -1;
-      --depth;
-      t = TokCloseGroup;
-    } else if (c == '[') {
-      if (inCount) return -1;
-      inSet = true;
-      t = TokOpenSet;
-    } else if (c == '{') {
-      if (inCount) return -1;
-      inCount = true;
-      t = TokOpenCount;
-    } else if (c == '}') {
-      if (!inCount) return -1;
-      inCount = false;
-      if (n1 == '?') {
-        t = TokCloseLazyCount;
-        used = 2;
-      } else {
-        t = TokCloseCount;
-      }
-    } else if (c == '^') {
-      t = ReLineStart;
-    } else if (c == '$') {
-      t = ReLineEnd;
-    } else if (c == '.') {
-      t = ReAnyChar;
-    } else if (c == '*') {
-      t = ReStar;
-    } else if (c == '+') {
-      t = RePlus;
-    } else if (c == '?') {
-      t = ReOptional;
-    } else if (c == '|') {
-      t = ReAlternative;
-    } else {
-      t = static_cast<unsigned char>(c);
+    switch (c) {
+      case '[':
+        if (inCount) return -1;
+        inSet = true;
+        if (n1 == '^') {
+          t = TokOpenNotSet;
+          used = 2;
+        } else {
+          t = TokOpenSet;
+        }
+        break;
+      case '*':
+      case '+':
+        if (n1 == '?') {
+          t = c == '*' ? ReLazyStar : ReLazyPlus;
+          used = 2;
+        } else {
+          t = c == '*' ? ReStar : RePlus;
+        }
+        break;
+      case '?':
+        if (n1 == '?') {
+          t = ReLazyOptional;
+          used = 2;
+        } else if ((n1 == '#' || n1 == '~') && IsDigit(at(i + 2))) {
+          t = WithArg(n1 == '#' ? ReLookBehind : ReNotLookBehind, at(i + 2) - '0');
+          used = 3;
+        } else if (n1 == '=' || n1 == '!') {
+          t = n1 == '=' ? ReLookAhead : ReNotLookAhead;
+          used = 2;
+        } else {
+          t = ReOptional;
+        }
+        break;
+      case '(':
+        if (inCount || depth >= kRegExpMaxNesting) return -1;
+        opens[depth++] = count;
+        t = TokOpenGroup;
+        break;
+      case ')':
+        if (depth == 0 || inCount) return -1;
+        groupClose[opens[--depth]] = static_cast<uint32_t>(count);
+        t = TokCloseGroup;
+        break;
+      case '{':
+        if (inCount) return -1;
+        inCount = true;
+        t = TokOpenCount;
+        break;
+      case '}':
+        if (!inCount) return -1;
+        inCount = false;
+        if (n1 == '?') {
+          t = TokCloseLazyCount;
+          used = 2;
+        } else {
+          t = TokCloseCount;
+        }
+        break;
+      case '^': t = ReLineStart; break;
+      case '$': t = ReLineEnd; break;
+      case '.': t = ReAnyChar; break;
+      case '|': t = ReAlternative; break;
+      default: t = static_cast<unsigned char>(c); break;
     }
     out[count++] = t;
     i += used;
@@ -186,27 +199,70 @@ int Tokenize(RegExp* re, const char* text, int len, int begin, int end) {
 
 // ---- building --------------------------------------------------------------
 
-RegExpNode* NewNode(int32_t kind, RegExpNode* parent) {
-  RegExpNode* node = new (std::nothrow) RegExpNode{};
-  if (node) {
-    node->kind = kind;
-    node->parent = parent;
-  }
+// The nodes and set bitmaps of one compiled program live in one block, sized
+// by CountProgram before the build: the root is its first node, so the
+// program is freed as one block through its root.
+struct Arena {
+  RegExpNode* nodes;       // node slots, the root first
+  int nodeCount;           // slots handed out
+  int nodeCapacity;        // slots in the block
+  unsigned char* bitmaps;  // 32-byte bitmaps after the nodes
+  int bitmapCount;         // bitmaps handed out
+  int bitmapCapacity;      // bitmaps in the block
+};
+
+// The tokens of a compile and the arena its nodes come from.
+struct Builder {
+  RegExp* re;
+  const uint32_t* tokens;
+  const uint32_t* groupClose;  // for a group's open token: the index of its close
+  Arena arena;
+};
+
+// A zeroed node of the arena; null when the arena is used up (which the
+// sizing of CountProgram rules out; the compile then fails rather than
+// writing past the block).
+RegExpNode* NewNode(Arena* arena, int32_t kind, RegExpNode* parent) {
+  if (arena->nodeCount >= arena->nodeCapacity) return nullptr;
+  RegExpNode* node = new (arena->nodes + arena->nodeCount++) RegExpNode{};
+  node->kind = kind;
+  node->parent = parent;
   return node;
 }
 
-bool HasChildList(int32_t kind) { return kind == ReGroup || IsRegExpOperator(kind); }
+// A zeroed bitmap of the arena; null when it is used up.
+unsigned char* NewBitmap(Arena* arena) {
+  if (arena->bitmapCount >= arena->bitmapCapacity) return nullptr;
+  unsigned char* bitmap = arena->bitmaps + 32 * arena->bitmapCount++;
+  std::memset(bitmap, 0, 32);
+  return bitmap;
+}
 
-// Frees a list and everything its nodes own. Recursion follows the nesting of
-// the tree, which the compiler keeps within kRegExpMaxNesting.
-void FreeList(RegExpNode* node) {
-  while (node) {
-    RegExpNode* next = node->next;
-    if (HasChildList(node->kind)) FreeList(node->param.child);
-    else if (node->kind == ReCharSet || node->kind == ReNotCharSet) delete[] node->param.bitmap;
-    delete node;
-    node = next;
+// Upper bounds of the nodes (root included) and set bitmaps that BuildList
+// makes of tokens [0, count): every token outside a set or count makes at
+// most one node, except a group's close, which makes none, and "()", whose
+// ReEmpty takes the close's place; a set or count makes one node from its
+// open to its close; an empty pattern makes the root and one ReEmpty.
+void CountProgram(const uint32_t* tokens, int count, int* nodes, int* bitmaps) {
+  int n = 1, sets = 0;
+  if (count == 0) ++n;
+  for (int i = 0; i < count; ++i) {
+    const uint32_t t = tokens[i];
+    if (t == TokCloseGroup) continue;
+    ++n;
+    if (t == TokOpenGroup) {
+      if (i + 1 < count && tokens[i + 1] == TokCloseGroup) ++n;
+    } else if (t == TokOpenSet || t == TokOpenNotSet) {
+      ++sets;
+      while (i + 1 < count && tokens[i + 1] != TokCloseSet) ++i;
+      ++i;  // the close
+    } else if (t == TokOpenCount) {
+      while (i + 1 < count && tokens[i + 1] != TokCloseCount && tokens[i + 1] != TokCloseLazyCount) ++i;
+      ++i;
+    }
   }
+  *nodes = n;
+  *bitmaps = sets;
 }
 
 // A count text ("2", "0x10", "1e1") made of the low 8 bits of the tokens
@@ -293,9 +349,11 @@ bool IsRepeatKind(int32_t kind) {
 // building the whole list first and binding from its head. *depth receives
 // the nesting of the deepest node (a leaf counts 1); *repeats grows by the
 // number of repeat operators (the nodes that run continuation tests).
-bool BuildList(RegExp* re, RegExpNode** slot, RegExpNode* parent, int from, int to, int* depth,
+bool BuildList(Builder* b, RegExpNode** slot, RegExpNode* parent, int from, int to, int* depth,
                int* repeats) {
-  const uint32_t* tokens = re->tokens;
+  const uint32_t* tokens = b->tokens;
+  RegExp* re = b->re;
+  Arena* arena = &b->arena;
   RegExpNode* last = nullptr;        // last node of the list so far
   RegExpNode* beforeLast = nullptr;  // the node before it, or null
   int lastDepth = 0;                 // nesting of last
@@ -328,15 +386,12 @@ bool BuildList(RegExp* re, RegExpNode** slot, RegExpNode* parent, int from, int 
     const uint32_t kind = TokenKind(t);
     if (IsRegExpOperator(static_cast<int32_t>(kind)) || t == TokOpenCount) {
       if (!last || lastDepth >= kRegExpMaxNesting) return false;
-      RegExpNode* op = NewNode(static_cast<int32_t>(kind), parent);
+      RegExpNode* op = NewNode(arena, static_cast<int32_t>(kind), parent);
       if (!op) return false;
       if (kind == ReLookBehind || kind == ReNotLookBehind) op->low = static_cast<int16_t>(TokenArg(t));
       if (t == TokOpenCount) {
         i = ReadCountOperator(tokens, i, to, op);
-        if (i < 0) {
-          delete op;
-          return false;
-        }
+        if (i < 0) return false;
       }
       bind(op);
       continue;
@@ -345,10 +400,10 @@ bool BuildList(RegExp* re, RegExpNode** slot, RegExpNode* parent, int from, int 
       int close = i + 1;
       while (close < to && tokens[close] != TokCloseSet) ++close;
       if (close >= to) return false;
-      RegExpNode* node = NewNode(t == TokOpenSet ? ReCharSet : ReNotCharSet, parent);
+      RegExpNode* node = NewNode(arena, t == TokOpenSet ? ReCharSet : ReNotCharSet, parent);
       if (!node) return false;
       append(node, 1);
-      node->param.bitmap = new (std::nothrow) unsigned char[32]();
+      node->param.bitmap = NewBitmap(arena);
       if (!node->param.bitmap) return false;
       ByteSet members{};
       FillSet(&members, tokens, i + 1, close);
@@ -357,23 +412,18 @@ bool BuildList(RegExp* re, RegExpNode** slot, RegExpNode* parent, int from, int 
       continue;
     }
     if (t == TokOpenGroup) {
-      int close = i + 1, nested = 0;
-      for (; close < to; ++close) {
-        if (tokens[close] == TokOpenGroup) ++nested;
-        else if (tokens[close] == TokCloseGroup && nested-- == 0) break;
-      }
-      if (close >= to) return false;
-      RegExpNode* group = NewNode(ReGroup, parent);
+      const int close = static_cast<int>(b->groupClose[i]);  // inside [i, to): the tokens are balanced
+      RegExpNode* group = NewNode(arena, ReGroup, parent);
       if (!group) return false;
       group->low = static_cast<int16_t>(re->subMatchCount);
       if (re->subMatchCount < 16) ++re->subMatchCount;
       append(group, 1);
       int inner = 0;
       if (close == i + 1) {
-        group->param.child = NewNode(ReEmpty, group);
+        group->param.child = NewNode(arena, ReEmpty, group);
         if (!group->param.child) return false;
         inner = 1;
-      } else if (!BuildList(re, &group->param.child, group, i + 1, close, &inner, repeats)) {
+      } else if (!BuildList(b, &group->param.child, group, i + 1, close, &inner, repeats)) {
         return false;
       }
       lastDepth = inner + 1;
@@ -383,30 +433,31 @@ bool BuildList(RegExp* re, RegExpNode** slot, RegExpNode* parent, int from, int 
     }
     RegExpNode* node;
     if (kind == ReForeignBackRef || kind == ReBackRef) {
-      node = NewNode(static_cast<int32_t>(kind), parent);
+      node = NewNode(arena, static_cast<int32_t>(kind), parent);
       if (node) node->param.code = static_cast<int32_t>(TokenArg(t));
     } else {
       // A character or an element code. Stray markers cannot reach here: the
       // tokenizer rejects a close outside its construct.
-      node = NewNode(ReSingle, parent);
+      node = NewNode(arena, ReSingle, parent);
       if (node) node->param.code = static_cast<int32_t>(t);
     }
     if (!node) return false;
     append(node, 1);
   }
   if (!last) {
-    *slot = NewNode(ReEmpty, parent);
+    *slot = NewNode(arena, ReEmpty, parent);
     if (!*slot) return false;
   }
   return true;
 }
 
 void FreeProgram(RegExp* re) {
-  if (re->program) {
-    FreeList(re->program);
-    re->program = nullptr;
-  }
+  delete[] reinterpret_cast<unsigned char*>(re->program);
+  re->program = nullptr;
 }
+
+// Tokens of a pattern up to this long are cut into a buffer on the stack.
+constexpr int kStackTokens = 512;
 
 // Compiles pattern into re. On failure whatever was built stays owned by re
 // (and is freed by the next compile or FreeRegExp); the caller keeps re
@@ -419,11 +470,6 @@ bool Compile(RegExp* re, const char* pattern) {
   const size_t measured = std::strlen(pattern);
   if (measured > 0x7FFFFFF0u / sizeof(uint32_t)) return false;
   const int len = static_cast<int>(measured);
-  re->program = NewNode(ReEmpty, nullptr);
-  if (!re->program) return false;
-  delete[] re->tokens;
-  re->tokens = new (std::nothrow) uint32_t[len ? len : 1];
-  if (!re->tokens) return false;
   re->ignoreCase = 0;
   re->extended = 0;
 
@@ -435,19 +481,36 @@ bool Compile(RegExp* re, const char* pattern) {
     if (pattern[i] == 'i') re->ignoreCase = 1;
     if (pattern[i] == 'x') re->extended = 1;
   }
-  const int count = Tokenize(re, pattern, len, 1, close);
+  uint32_t stackTokens[2 * kStackTokens];
+  std::unique_ptr<uint32_t[]> heapTokens;
+  uint32_t* tokens = stackTokens;  // len tokens, then len group closes
+  if (len > kStackTokens) {
+    heapTokens.reset(new (std::nothrow) uint32_t[2 * static_cast<size_t>(len)]);
+    if (!heapTokens) return false;
+    tokens = heapTokens.get();
+  }
+  uint32_t* groupClose = tokens + len;
+  const int count = Tokenize(re->extended != 0, pattern, len, 1, close, tokens, groupClose);
   if (count < 0) return false;
 
-  RegExpNode* root = re->program;
-  root->kind = ReGroup;
-  root->low = 0;
+  int nodes = 0, bitmaps = 0;
+  CountProgram(tokens, count, &nodes, &bitmaps);
+  // The block would not fit the address space (a 32-bit one, for a pattern
+  // of some hundred million characters): as a failed allocation.
+  if (static_cast<size_t>(nodes) > (SIZE_MAX / 2) / sizeof(RegExpNode)) return false;
+  const size_t nodeBytes = sizeof(RegExpNode) * static_cast<size_t>(nodes);
+  unsigned char* block = new (std::nothrow) unsigned char[nodeBytes + 32 * static_cast<size_t>(bitmaps)];
+  if (!block) return false;
+  Builder b{re, tokens, groupClose, Arena{reinterpret_cast<RegExpNode*>(block), 0, nodes, block + nodeBytes, 0, bitmaps}};
+  RegExpNode* root = NewNode(&b.arena, ReGroup, nullptr);
+  re->program = root;  // the block's first node: freeing the program frees the block
   re->subMatchCount = 1;
   int depth = 0, repeats = 0;
   if (count == 0) {
-    root->param.child = NewNode(ReEmpty, nullptr);
+    root->param.child = NewNode(&b.arena, ReEmpty, nullptr);
     if (!root->param.child) return false;
     depth = 1;
-  } else if (!BuildList(re, &root->param.child, nullptr, 0, count, &depth, &repeats)) {
+  } else if (!BuildList(&b, &root->param.child, nullptr, 0, count, &depth, &repeats)) {
     return false;
   }
   // The matcher recurses at most about (repeats + 1) * 2 * (depth + 1) calls
@@ -484,7 +547,6 @@ int SetRegExpPattern(RegExp* re, const char* pattern) {
 int FreeRegExp(RegExp* re) {
   if (!re) return 0;
   FreeProgram(re);
-  delete[] re->tokens;
   delete re;
   return 1;
 }

@@ -145,33 +145,23 @@ bool WalkList(StartWalk& w, const RegExpNode* node) {
 
 // ---- side effects ------------------------------------------------------------
 
-// Whether the list holds a group (other than the root), \m or \M: the
-// elements that write result entries even in an attempt that fails.
-bool HasRecorders(const RegExpNode* node) {
-  for (; node; node = node->next) {
-    switch (node->kind) {
-      case ReGroup:
-        if (node->low != 0) return true;
-        if (HasRecorders(node->param.child)) return true;
-        break;
-      case ReSingle:
-        if (node->param.code == ReMarkStart || node->param.code == ReMarkEnd) return true;
-        break;
-      default:
-        if (IsRegExpOperator(node->kind) && HasRecorders(node->param.child)) return true;
-    }
-  }
-  return false;
-}
-
-// Whether the list holds \N. Only such a pattern can succeed at a position
+// What the whole tree holds, found in one walk: groups (other than the
+// root), \m or \M, the elements that write result entries even in an
+// attempt that fails; and \N: only such a pattern can succeed at a position
 // because an attempt at an earlier position failed after writing a group.
-bool HasBackRefs(const RegExpNode* node) {
+struct TreeMarks {
+  bool recorders;
+  bool backRefs;
+};
+
+void MarkTree(const RegExpNode* node, TreeMarks* marks) {
   for (; node; node = node->next) {
-    if (node->kind == ReBackRef) return true;
-    if (HasChildList(node) && HasBackRefs(node->param.child)) return true;
+    if (node->kind == ReGroup && node->low != 0) marks->recorders = true;
+    else if (node->kind == ReSingle && (node->param.code == ReMarkStart || node->param.code == ReMarkEnd))
+      marks->recorders = true;
+    else if (node->kind == ReBackRef) marks->backRefs = true;
+    if (HasChildList(node)) MarkTree(node->param.child, marks);
   }
-  return false;
 }
 
 // ---- line end ----------------------------------------------------------------
@@ -244,9 +234,33 @@ bool MandatoryRepeat(const RegExpNode* node) {
 // many bytes (the engine's line test takes sets of up to 32).
 constexpr int kDisjointPreferred = 16;
 
+// The set as four 64-bit words, for the tests below (a word at a time
+// where ByteSet's own tests go byte by byte).
+struct SetWords {
+  uint64_t w[4];
+};
+
+SetWords Words(const ByteSet& set) {
+  SetWords words;
+  std::memcpy(words.w, set.bits, sizeof words.w);
+  return words;
+}
+
+bool Disjoint(const SetWords& a, const SetWords& b) {
+  return ((a.w[0] & b.w[0]) | (a.w[1] & b.w[1]) | (a.w[2] & b.w[2]) | (a.w[3] & b.w[3])) == 0;
+}
+
+// Every member of b is in a.
+bool Covers(const SetWords& a, const SetWords& b) {
+  return ((b.w[0] & ~a.w[0]) | (b.w[1] & ~a.w[1]) | (b.w[2] & ~a.w[2]) | (b.w[3] & ~a.w[3])) == 0;
+}
+
+bool SameSet(const ByteSet& a, const ByteSet& b) { return std::memcmp(a.bits, b.bits, sizeof a.bits) == 0; }
+
 struct Required {
   bool ignoreCase;       // the pattern's "i" flag
   const ByteSet* start;  // the pattern's start set, or null when unknown
+  SetWords startWords;   // with start: *start as words
   ByteSet best;          // the chosen set
   int bestCount;         // its bytes; 256 while none is chosen
   bool bestDisjoint;     // the chosen set holds no byte of the start set
@@ -257,25 +271,19 @@ struct Required {
 
 void FindRequired(const RegExpNode* node, Required* required);
 
-bool Disjoint(const ByteSet& a, const ByteSet& b) {
-  for (size_t i = 0; i < sizeof a.bits; ++i) {
-    if (a.bits[i] & b.bits[i]) return false;
-  }
-  return true;
-}
-
 void ConsiderMandatory(const RegExpNode* node, Required* required) {
   ByteSet own;
   if (ElementBytes(node, required->ignoreCase, &own)) {
-    const bool covers = required->start && own.Contains(*required->start);
+    const SetWords ownWords = Words(own);
+    const bool covers = required->start && Covers(ownWords, required->startWords);
     if (covers) return;
     const int n = own.Count();
-    const bool disjoint = required->start && n <= kDisjointPreferred && Disjoint(own, *required->start);
+    const bool disjoint = required->start && n <= kDisjointPreferred && Disjoint(ownWords, required->startWords);
     // Of two as good, the later: the bytes that close a construct ("}" of
     // "\{[^}]*\}") are rarer on a line than those that open it.
     const bool better = disjoint != required->bestDisjoint ? disjoint : n <= required->bestCount;
     if (better) {
-      if (required->bestCount < 256 && !(required->best.Contains(own) && own.Contains(required->best))) {
+      if (required->bestCount < 256 && !SameSet(required->best, own)) {
         required->second = required->best;
         required->secondCount = required->bestCount;
         required->secondDisjoint = required->bestDisjoint;
@@ -284,7 +292,7 @@ void ConsiderMandatory(const RegExpNode* node, Required* required) {
       required->bestCount = n;
       required->bestDisjoint = disjoint;
     } else if ((disjoint != required->secondDisjoint ? disjoint : n <= required->secondCount) &&
-               !(required->best.Contains(own) && own.Contains(required->best))) {
+               !SameSet(required->best, own)) {
       required->second = own;
       required->secondCount = n;
       required->secondDisjoint = disjoint;
@@ -315,11 +323,20 @@ void FindRequired(const RegExpNode* node, Required* required) {
 
 // The one member of set, or -1 when it has none or several.
 int16_t OnlyByte(const ByteSet& set) {
-  if (set.Count() != 1) return -1;
-  for (int c = 0; c < 256; ++c) {
-    if (set.Has(static_cast<unsigned char>(c))) return static_cast<int16_t>(c);
+  const SetWords words = Words(set);
+  int found = -1;
+  for (int i = 0; i < 4; ++i) {
+    const uint64_t w = words.w[i];
+    if (w == 0) continue;
+    if (found >= 0 || (w & (w - 1)) != 0) return -1;  // a second member
+    int byte = 0;
+    while (set.bits[i * 8 + byte] == 0) ++byte;
+    const unsigned bits = set.bits[i * 8 + byte];
+    int bit = 0;
+    while (!((bits >> bit) & 1)) ++bit;
+    found = (i * 8 + byte) * 8 + bit;
   }
-  return -1;
+  return static_cast<int16_t>(found);
 }
 
 }  // namespace
@@ -341,9 +358,11 @@ void AnalyseRegExp(RegExp* re) {
   // through the openings of groups and of "+" (whose first repetition must
   // match), fails at a byte that node refuses before any group closes.
   const RegExpNode* lead = LeadNode(root);
-  facts.quietFailures = root && (!HasRecorders(root) || (lead && IsOneCharNode(lead)));
-  facts.refersToOwnGroups = root && HasBackRefs(root);
-  facts.recordsOnFailure = root && HasRecorders(root);
+  TreeMarks marks{false, false};
+  if (root) MarkTree(root, &marks);
+  facts.quietFailures = root && (!marks.recorders || (lead && IsOneCharNode(lead)));
+  facts.refersToOwnGroups = root && marks.backRefs;
+  facts.recordsOnFailure = root && marks.recorders;
   re->noBackRefs = root && !facts.refersToOwnGroups ? 1 : 0;
 
   // The first-element hint: a character, "^" or "\b".
@@ -359,7 +378,7 @@ void AnalyseRegExp(RegExp* re) {
   facts.requiredByte = -1;
   if (root && root->kind == ReGroup) {
     FindLineEnd(re, &facts);
-    Required required{ignoreCase, facts.startSetKnown ? &facts.startSet : nullptr, {}, 256, false, {}, 256, false};
+    Required required{ignoreCase, facts.startSetKnown ? &facts.startSet : nullptr, Words(facts.startSet), {}, 256, false, {}, 256, false};
     FindRequired(root->param.child, &required);
     facts.secondRequiredCount = static_cast<int16_t>(required.secondCount);
     if (required.secondCount < 256) facts.secondRequiredSet = required.second;

@@ -121,7 +121,6 @@ struct RegExp {
   int32_t extended;           // flag "x" of the last compiled pattern
   int32_t noMove;             // nonzero: a search tries only its start position
   int32_t invalid;            // 1 while there is no usable program
-  uint32_t* tokens;           // compile scratch: one token per pattern character
   const char* position;       // matcher: current position
   const char* subjectEnd;     // matcher: end of the text
   const char* lineStart;      // matcher: beginning of the text, offset 0

@@ -292,7 +292,10 @@ TEST_P(AllocationFailure, EveryEntryAnswersLeaksNothingAndRecovers) {
   ASSERT_EQ(reference->parsedLines, kLines);
   ASSERT_GT(reference->whole.counts[1], 1) << "the reference colours the text";
   ASSERT_TRUE(reference->again == reference->whole);
-  ASSERT_GT(needed, 50) << "the counter must see the library's allocations";
+  // A session makes a few dozen requests even where only operator new is
+  // counted (the pattern compiler takes one block per pattern); fewer would
+  // mean the counter misses the library's.
+  ASSERT_GT(needed, 20) << "the counter must see the library's allocations";
 
   Session* s = &failingSession;
   long failedSessions = 0;

@@ -78,4 +78,29 @@ TEST(Allocation, MatchingAllocatesNothing) {
   for (RegExp* re : res) FreeRegExp(re);
 }
 
+// A compile allocates one block for the whole program, however many nodes
+// and sets it has; only a pattern too long for the token buffer on the
+// stack takes one more, for its tokens.
+TEST(Allocation, CompileTakesOneBlockPerProgram) {
+  RegExp* re = NewRegExp();
+  ASSERT_NE(re, nullptr);
+  auto compileCost = [&](const std::string& body) {
+    const std::string pattern = "/" + body + "/";
+    const long before = g_allocations;
+    EXPECT_EQ(SetRegExpPattern(re, pattern.c_str()), 1) << pattern;
+    return g_allocations - before;
+  };
+  const std::string unit = "(a|b)[xy]{2}()c\\w+";
+  std::string many;
+  for (int i = 0; i < 20; ++i) many += unit;  // 320 characters, about 200 nodes
+  std::string huge;
+  for (int i = 0; i < 40; ++i) huge += "[a-z](a|b)()[xy]c";  // 680 characters
+  const long one = compileCost(unit);
+  EXPECT_EQ(one, 1);
+  EXPECT_EQ(compileCost(many), one);
+  EXPECT_EQ(compileCost(huge), one + 1);
+  EXPECT_EQ(compileCost(""), one);
+  FreeRegExp(re);
+}
+
 }  // namespace

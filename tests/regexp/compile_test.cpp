@@ -247,7 +247,6 @@ TEST(CompileLifeCycle, NewRecompileFree) {
   RegExpPtr re(NewRegExp());
   ASSERT_NE(re, nullptr);
   EXPECT_EQ(re->program, nullptr);
-  EXPECT_EQ(re->tokens, nullptr);
   EXPECT_EQ(re->noMove, 0);
   EXPECT_EQ(re->invalid, 1);
   EXPECT_EQ(re->firstHint, 0);

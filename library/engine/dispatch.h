@@ -35,6 +35,7 @@ struct RuleFilter {
   bool secondRequired;     // another mandatory element must consume a byte of secondSet
   ByteSet secondSet;       // secondRequired: the bytes that element accepts
   int lastSecond;          // last column whose byte is in secondSet, or -1
+  int secondByte;          // secondRequired: the one byte of secondSet, or -1 for several
 };
 
 // One non-empty keyword table of a scheme, with the run of its entries that

@@ -82,6 +82,8 @@ struct SchemeDispatch {
 // The line tests of a start pattern, from its facts (none when they show
 // nothing).
 void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter);
+// The last column below length whose byte is value, or -1.
+int LastByteAt(const unsigned char* text, int length, unsigned char value);
 // Takes the rule's line tests for the context's line and column: afresh on
 // a new line of the parse (where the last byte outside endSet lies), and the
 // next required byte from the column on when the one known lies before it.

@@ -28,6 +28,8 @@ namespace {
 // A required set this large seldom rules anything out.
 constexpr int kMaxRequiredBytes = 32;
 
+}  // namespace
+
 // The last column below length whose byte is value, or -1. Eight bytes at
 // a time from the end: the test for a zero byte of word ^ pattern is exact
 // (no carry crosses a byte), so the highest flagged byte is the last match.
@@ -42,11 +44,12 @@ int LastByteAt(const unsigned char* text, int length, unsigned char value) {
     // High bit set in each byte of word that is zero.
     const uint64_t zero = ~(((word & kLow7) + kLow7) | word | kLow7);
     if (zero) {
-      // Little-endian: the byte at the highest address is the most significant.
+      // The byte at the highest address is the most significant one on a
+      // little-endian machine, the least significant on a big-endian one.
       if constexpr (std::endian::native == std::endian::little) {
         return i - 1 - std::countl_zero(zero) / 8;
       } else {
-        return i - 8 + std::countr_zero(zero) / 8;
+        return i - 1 - std::countr_zero(zero) / 8;
       }
     }
     i -= 8;
@@ -56,8 +59,6 @@ int LastByteAt(const unsigned char* text, int length, unsigned char value) {
   }
   return -1;
 }
-
-}  // namespace
 
 void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter) {
   *filter = RuleFilter{};

@@ -35,6 +35,7 @@ struct RuleFilter {
   bool secondRequired;     // another mandatory element must consume a byte of secondSet
   ByteSet secondSet;       // secondRequired: the bytes that element accepts
   int lastSecond;          // last column whose byte is in secondSet, or -1
+  int secondByte;          // secondRequired: the one byte of secondSet, or -1 for several
 };
 
 // One non-empty keyword table of a scheme, with the run of its entries that
@@ -81,6 +82,8 @@ struct SchemeDispatch {
 // The line tests of a start pattern, from its facts (none when they show
 // nothing).
 void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter);
+// The last column below length whose byte is value, or -1.
+int LastByteAt(const unsigned char* text, int length, unsigned char value);
 // Takes the rule's line tests for the context's line and column: afresh on
 // a new line of the parse (where the last byte outside endSet lies), and the
 // next required byte from the column on when the one known lies before it.

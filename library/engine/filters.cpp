@@ -16,6 +16,8 @@
 //
 // The tests are taken once per visit of a line and rule; a rule they rule
 // out would have failed, so skipping it changes nothing.
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "library/engine/dispatch.h"
@@ -27,6 +29,36 @@ namespace {
 constexpr int kMaxRequiredBytes = 32;
 
 }  // namespace
+
+// The last column below length whose byte is value, or -1. Eight bytes at
+// a time from the end: the test for a zero byte of word ^ pattern is exact
+// (no carry crosses a byte), so the highest flagged byte is the last match.
+int LastByteAt(const unsigned char* text, int length, unsigned char value) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t pattern = 0x0101010101010101ull * value;
+  int i = length;
+  while (i >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text + i - 8, 8);
+    word ^= pattern;
+    // High bit set in each byte of word that is zero.
+    const uint64_t zero = ~(((word & kLow7) + kLow7) | word | kLow7);
+    if (zero) {
+      // The byte at the highest address is the most significant one on a
+      // little-endian machine, the least significant on a big-endian one.
+      if constexpr (std::endian::native == std::endian::little) {
+        return i - 1 - std::countl_zero(zero) / 8;
+      } else {
+        return i - 1 - std::countr_zero(zero) / 8;
+      }
+    }
+    i -= 8;
+  }
+  while (--i >= 0) {
+    if (text[i] == value) return i;
+  }
+  return -1;
+}
 
 void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter) {
   *filter = RuleFilter{};
@@ -45,6 +77,12 @@ void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter) {
   if (filter->required && facts->secondRequiredCount <= kMaxRequiredBytes) {
     filter->secondSet = facts->secondRequiredSet;
     filter->secondRequired = true;
+    filter->secondByte = -1;
+    if (filter->secondSet.Count() == 1) {
+      for (int b = 0; b < 256; b++) {
+        if (filter->secondSet.Has(static_cast<size_t>(b))) filter->secondByte = b;
+      }
+    }
   }
   filter->active = filter->toLineEnd || filter->required;
 }
@@ -64,8 +102,13 @@ void TakeRuleFilter(ParseContext* context, RuleFilter* filter) {
     filter->nextRequired = -2;
     context->stepsTaken += static_cast<uint64_t>(length - 1 - i);
     if (filter->secondRequired) {
-      int k = length - 1;
-      while (k >= 0 && !filter->secondSet.Has(text[k])) k--;
+      int k;
+      if (filter->secondByte >= 0) {
+        k = LastByteAt(text, length, static_cast<unsigned char>(filter->secondByte));
+      } else {
+        k = length - 1;
+        while (k >= 0 && !filter->secondSet.Has(text[k])) k--;
+      }
       filter->lastSecond = k;
       context->stepsTaken += static_cast<uint64_t>(length - k);
     }

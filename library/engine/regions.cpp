@@ -348,6 +348,52 @@ void SweepLine(RegionList* list, RegionList* record, FinishScratch* scratch, int
   record->lastSpan = last;
 }
 
+// SweepLine for spans already in order of their starts, as the parser
+// mostly makes them: the sort's check passes (counted as there) and the
+// stack holds the spans by index, so order is not needed. The same pieces
+// and the same steps.
+void SweepInOrder(RegionList* list, RegionList* record, FinishScratch* scratch, int n,
+                  uint64_t* steps) {
+  const Painted* spans = scratch->spans;
+  int* stack = scratch->heap;
+  *steps += static_cast<uint64_t>(n);
+  ColorRegion* first = nullptr;
+  ColorRegion* last = nullptr;
+  int lastWinner = -1;
+  int size = 0;
+  int next = 0;  // next span to enter the stack
+  int column = 0;
+  for (;;) {
+    while (size > 0 && spans[stack[size - 1]].end <= column) --size;
+    if (size == 0) {
+      if (next == n) break;
+      column = spans[next].start;
+    }
+    while (next < n && spans[next].start <= column) {
+      ++*steps;
+      stack[size++] = next++;
+    }
+    const int winner = stack[size - 1];
+    int stop = spans[winner].end;
+    if (next < n && spans[next].start < stop) stop = spans[next].start;
+    ++*steps;
+    if (winner == lastWinner && last && last->end == column) {
+      last->end = stop;
+    } else if (ColorRegion* piece = NewSpan(list, spans[winner].color, column, stop)) {
+      if (last) {
+        last->next = piece;
+      } else {
+        first = piece;
+      }
+      last = piece;
+      lastWinner = winner;
+    }
+    column = stop;
+  }
+  record->firstSpan = first;
+  record->lastSpan = last;
+}
+
 // Without memory for the sweep's arrays: each span inserted into the new
 // chain, the walk for its place begun at the chain's last span when that
 // starts below it.
@@ -377,12 +423,16 @@ int FinishRegionListCounting(RegionList* list, uint64_t* steps) {
     RegionList* record = &list[k];
     int n = 0;
     bool room = true;
+    bool inOrder = true;  // the starts never fall
+    int lastStart = INT32_MIN;
     for (ColorRegion* span = record->firstSpan; span; span = span->next) {
       if (span->start >= span->end) continue;
       if (n == scratch.capacity && (n == INT32_MAX || !scratch.Reserve(n < 64 ? 64 : n + 1))) {
         room = false;
         break;
       }
+      if (span->start < lastStart) inOrder = false;
+      lastStart = span->start;
       scratch.spans[n++] = Painted{span->start, span->end, span->color};
     }
     *steps += static_cast<uint64_t>(n);
@@ -395,7 +445,13 @@ int FinishRegionListCounting(RegionList* list, uint64_t* steps) {
     FreeChain(list, record->firstSpan, record->lastSpan);
     record->firstSpan = nullptr;
     record->lastSpan = nullptr;
-    if (n > 0) SweepLine(list, record, &scratch, n, steps);
+    if (n > 0) {
+      if (inOrder) {
+        SweepInOrder(list, record, &scratch, n, steps);
+      } else {
+        SweepLine(list, record, &scratch, n, steps);
+      }
+    }
   }
   return 1;
 }

@@ -205,4 +205,30 @@ TEST(DispatchPatterns, SameSpansAsThePlainWalk) {
   EXPECT_GT(painted, lines.size() * 2);  // well beyond the backgrounds
 }
 
+// The backwards search of the line tests, eight bytes at a time, against a
+// plain search: the byte at every place of a word and of the tail, once, twice
+// or not at all, beside bytes that differ from it in one bit.
+TEST(DispatchLineTests, LastByteAtFindsTheLastOccurrence) {
+  for (unsigned char value : {static_cast<unsigned char>(':'), static_cast<unsigned char>(0),
+                              static_cast<unsigned char>(0x80), static_cast<unsigned char>(0xFF)}) {
+    for (int length = 0; length <= 40; length++) {
+      for (int first = -1; first < length; first++) {
+        for (int second = first; second < length; second += 7) {
+          std::vector<unsigned char> text(static_cast<size_t>(length));
+          for (int i = 0; i < length; i++) text[static_cast<size_t>(i)] = static_cast<unsigned char>(value ^ (1u << (i % 8)));
+          if (first >= 0) text[static_cast<size_t>(first)] = value;
+          if (second >= 0) text[static_cast<size_t>(second)] = value;
+          int expected = -1;
+          for (int i = 0; i < length; i++) {
+            if (text[static_cast<size_t>(i)] == value) expected = i;
+          }
+          ASSERT_EQ(LastByteAt(text.data(), length, value), expected)
+              << "value " << int{value} << " length " << length << " at " << first << ", " << second;
+          if (second < 0) break;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

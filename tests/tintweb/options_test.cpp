@@ -206,6 +206,36 @@ TEST_F(TintwebOptions, UnknownTypesGetAPlainPage) {
   }
 }
 
+// The escape of plain text, eight bytes at a time where no markup byte
+// lies among them: markup bytes and zero bytes at every place of a word and
+// of the tail, in lines of 1 to 40 bytes. A zero byte ends a line's text.
+TEST_F(TintwebOptions, PlainTextEscapesEveryMarkupByte) {
+  const std::string alphabet = std::string("ab <>&;=?|~\x7f\xc3") + std::string(1, '\0');
+  std::string text, body;
+  unsigned seed = 7;
+  for (int i = 0; i < 400; i++) {
+    std::string line, escaped;
+    int length = 1 + i % 40;
+    bool ended = false;
+    for (int k = 0; k < length; k++) {
+      seed = seed * 1103515245u + 12345u;
+      // Every third line is mostly plain, so that whole words of it are.
+      unsigned pick = seed >> 16;
+      char c = alphabet[i % 3 == 0 && pick % 12 != 0 ? pick % 3 : pick % alphabet.size()];
+      if (k == 0 && c == '\0') c = 'a';
+      line += c;
+      if (c == '\0') ended = true;
+      if (ended) continue;
+      escaped += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+    }
+    text += line + "\n";
+    body += "<font color=#808080>" + escaped + "</font>\n";
+  }
+  Outcome run = Run({Write("escapes.xyz", text)});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Page("000000", "808080", body + "\n"));
+}
+
 // ---------------------------------------------------------------- -o
 
 TEST_F(TintwebOptions, OutputFileReplacesOnlyAWholePage) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace tintweb {
@@ -76,30 +77,66 @@ struct PlainBytes {
 };
 constexpr PlainBytes kPlain;
 
-// Escapes a piece that fits the buffer five times over (nearly all do) byte
-// by byte straight into it, with room for every byte becoming "&amp;";
-// false, writing nothing, for a larger piece. Stops at a first zero byte.
+// True when one of the eight bytes of word is a markup character or zero.
+// Each test flags a zero byte of word with a pattern xored out ("<" and ">"
+// differ in one bit, set by the or); any true zero byte sets its flag, so a
+// word without one of those bytes gives 0.
+inline bool HasMarkupByte(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  auto zero = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  return (zero(word) | zero((word | kOnes * 0x02) ^ (kOnes * '>')) | zero(word ^ (kOnes * '&'))) != 0;
+}
+
+// Writes the escape of one byte at *to; false for a zero byte.
+inline bool EscapeByte(char c, char** to) {
+  if (kPlain[static_cast<unsigned char>(c)]) {
+    *(*to)++ = c;
+  } else if (c == '<') {
+    std::memcpy(*to, "&lt;", 4);
+    *to += 4;
+  } else if (c == '>') {
+    std::memcpy(*to, "&gt;", 4);
+    *to += 4;
+  } else if (c == '&') {
+    std::memcpy(*to, "&amp;", 5);
+    *to += 5;
+  } else {
+    return false;  // a zero byte ends the text
+  }
+  return true;
+}
+
+// Escapes a piece that fits the buffer five times over (nearly all do)
+// straight into it, with room for every byte becoming "&amp;"; false,
+// writing nothing, for a larger piece. Stops at a first zero byte. Eight
+// plain bytes at a time where it can: while eight or more bytes remain, at
+// most five for each byte before them has been written, so the room for
+// the rest takes the eight.
 inline bool EscapeInBuffer(const char* text, int length, PageOutput* out) {
   if (length <= 0) return true;
   if (static_cast<std::size_t>(length) > PageOutput::kBufferSize / 5) return false;
   const char* end = text + length;
   char* to = out->Reserve(static_cast<std::size_t>(length) * 5);
-  for (const char* p = text; p < end; ++p) {
-    char c = *p;
-    if (kPlain[static_cast<unsigned char>(c)]) {
-      *to++ = c;
-    } else if (c == '<') {
-      std::memcpy(to, "&lt;", 4);
-      to += 4;
-    } else if (c == '>') {
-      std::memcpy(to, "&gt;", 4);
-      to += 4;
-    } else if (c == '&') {
-      std::memcpy(to, "&amp;", 5);
-      to += 5;
-    } else {
-      break;  // a zero byte ends the text
+  const char* p = text;
+  while (end - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (!HasMarkupByte(word)) {
+      std::memcpy(to, p, 8);
+      to += 8;
+      p += 8;
+      continue;
     }
+    for (const char* stop = p + 8; p < stop; ++p) {
+      if (!EscapeByte(*p, &to)) {
+        out->Commit(to);
+        return true;
+      }
+    }
+  }
+  for (; p < end; ++p) {
+    if (!EscapeByte(*p, &to)) break;
   }
   out->Commit(to);
   return true;

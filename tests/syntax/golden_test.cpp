@@ -337,7 +337,7 @@ TEST_F(ShippedBase, CompiledAndFunctionalFileNamesChooseTheirLanguage) {
       {"View.mm", "Objective-C++"},       {"app.d", "D"},                  {"core.di", "D"},
       {"obj/main.o.d", "Makefile"},       {"build.zig", "Zig"},            {"build.zig.zon", "Zig"},
       {"tool.nim", "Nim"},                {"config.nims", "Nim"},          {"pkg.nimble", "Nim"},
-      {"main.adb", "Ada"},                {"spec.ads", "Ada"},             {"default.gpr", "Ada"},
+      {"main.adb", "Ada"},                {"unit.ads", "Ada"},             {"default.gpr", "Ada"},
       {"solver.F90", "Fortran"},          {"mod.f08", "Fortran"},          {"old.f", "FortranFixedForm"},
       {"legacy.FOR", "FortranFixedForm"}, {"x.f77", "FortranFixedForm"},   {"Main.hs", "Haskell"},
       {"Boot.hs-boot", "Haskell"},        {"bind.hsc", "Haskell"},         {"lexer.ml", "OCaml"},

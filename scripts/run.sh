@@ -8,6 +8,7 @@ file=${1:-$root/samples/wordcount.c}
 [ -f "$file" ] || { echo "run.sh: no such file: $file" >&2; exit 2; }
 file=$(cd "$(dirname "$file")" && pwd)/$(basename "$file")
 build=${BUILD_DIR:-$root/build}
+bash "$root/scripts/packages.sh" cmake g++ libcli11-dev
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target tintrel tintweb tintrel_syntax >/dev/null
 mkdir -p "$root/out"

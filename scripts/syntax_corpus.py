@@ -120,7 +120,7 @@ LANGUAGES = [
     dict(name="F#", files=r"\.(fs|fsi|fsx)$", lexer="fsharp", schemes=("F#",),
          sniff=r"(?m)^(let|module|open|namespace|type)\s", ends=dict(string=r"^(let|type|module|open|namespace)\s")),
     dict(name="Erlang", files=r"\.(erl|hrl)$", lexer="erlang", schemes=("Erlang",),
-         ends=dict(comment=r".", string=r"^-(module|export|include|define|record|spec)\b")),
+         ends=dict(comment=r".", string=r"^-(module|export|include|define|record|type)\b")),
     dict(name="Elixir", files=r"\.exs?$", lexer="elixir", schemes=("Elixir",),
          ends=dict(comment=r".", string=r"^(defmodule|import|alias|require)\s")),
     dict(name="Clojure", files=r"\.(clj|cljs|cljc|edn)$", lexer="clojure", schemes=("Clojure",),

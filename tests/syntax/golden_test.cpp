@@ -211,15 +211,7 @@ TEST_F(ShippedBase, FileNamesChooseTheirLanguage) {
       {"data.csv", "PlainText"},           {"CMakeLists.txt", "CMake"},
       {"picture.png", "AnyFile"},          {"x.unknown-ext", "AnyFile"},  {"a.b.zzz", "AnyFile"},
   };
-  for (const Sample& c : cases) {
-    FileType* type = table_.FindFileType(base_, c.file, 0);
-    ASSERT_NE(type, nullptr) << c.file;
-    FileTypeInfo info{};
-    table_.GetFileTypeInfo(base_, type, &info);
-    SchemeInfo scheme{};
-    table_.GetSchemeInfo(base_, info.scheme, &scheme);
-    EXPECT_STREQ(scheme.name, c.scheme) << c.file;
-  }
+  for (const Sample& c : cases) EXPECT_EQ(SchemeNameFor(c.file), c.scheme) << c.file;
 }
 
 // A script without extension takes R, Julia, Tcl or awk from its #! line:
@@ -301,15 +293,7 @@ TEST_F(ShippedBase, FileNamesChooseTheirLanguageSetC) {
       {"ls.1", "Troff"},                        {"printf.3", "Troff"},       {"ssl.3ssl", "Troff"},
       {"groff.7", "Troff"},                     {"an.tmac", "Troff"},        {"page.man", "Troff"},
   };
-  for (const Sample& c : cases) {
-    FileType* type = table_.FindFileType(base_, c.file, 0);
-    ASSERT_NE(type, nullptr) << c.file;
-    FileTypeInfo info{};
-    table_.GetFileTypeInfo(base_, type, &info);
-    SchemeInfo scheme{};
-    table_.GetSchemeInfo(base_, info.scheme, &scheme);
-    EXPECT_STREQ(scheme.name, c.scheme) << c.file;
-  }
+  for (const Sample& c : cases) EXPECT_EQ(SchemeNameFor(c.file), c.scheme) << c.file;
   // Numbered names that are not man pages, and a read-me, get no troff
   // colouring; Visual Basic modules are not Vim's.
   for (const char* file : {"/var/log/syslog.1", "kern.log.2", "libz.so.1", "libXft.so.2.3.6", "tool-24.2.2",
@@ -354,15 +338,7 @@ TEST_F(ShippedBase, CompiledAndFunctionalFileNamesChooseTheirLanguage) {
       {"notes.m4", "AnyFile"},              {"x.mk", "Makefile"},            {"y.dpr", "Pascal"},
       {"z.fsh", "AnyFile"},                 {"w.elm", "AnyFile"},              {"vim/tutor/tutor.el", "AnyFile"},
   };
-  for (const Sample& c : cases) {
-    FileType* type = table_.FindFileType(base_, c.file, 0);
-    ASSERT_NE(type, nullptr) << c.file;
-    FileTypeInfo info{};
-    table_.GetFileTypeInfo(base_, type, &info);
-    SchemeInfo scheme{};
-    table_.GetSchemeInfo(base_, info.scheme, &scheme);
-    EXPECT_STREQ(scheme.name, c.scheme) << c.file;
-  }
+  for (const Sample& c : cases) EXPECT_EQ(SchemeNameFor(c.file), c.scheme) << c.file;
 }
 
 // A file without extension takes its language from its first line; each

@@ -40,6 +40,18 @@ class ShippedBase : public ::testing::Test {
   }
   void SetUp() override { ASSERT_NE(base_, nullptr) << error_; }
 
+  // The name of the scheme the base chooses for a file name, "(no file
+  // type)" when it chooses none.
+  static std::string SchemeNameFor(const char* file) {
+    FileType* type = table_.FindFileType(base_, file, 0);
+    if (!type) return "(no file type)";
+    FileTypeInfo info{};
+    table_.GetFileTypeInfo(base_, type, &info);
+    SchemeInfo scheme{};
+    table_.GetSchemeInfo(base_, info.scheme, &scheme);
+    return scheme.name;
+  }
+
   static inline platform::DynamicLibrary* library_ = nullptr;
   static inline TintrelTable table_{};
   static inline RegExpTable expressions_{};

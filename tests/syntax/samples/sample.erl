@@ -5,7 +5,7 @@
 -record(point, {x = 0 :: integer(), y = 0}).
 
 %% @doc The area of a shape. TODO: more shapes
--spec area({circle, number()} | {rect, number(), number()}) -> float().
+-type shape() :: {circle, number()} | {rect, number(), number()}.
 area({circle, R}) ->
     math:pi() * R * R;
 area({rect, W, H}) when W > 0, H > 0 ->

@@ -8,7 +8,7 @@ defmodule Sample.Greeter do
   defstruct name: "world", count: 0
 
   @doc "Greets `name`."
-  @spec greet(String.t()) :: String.t()
+  @type greeting :: String.t()
   def greet(name) when is_binary(name) do
     "Hello, #{String.upcase(name)}! #{@limit + 1_000}\n"
   end

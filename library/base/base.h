@@ -35,8 +35,8 @@ struct KeywordEntry {
 // One element of a scheme. A rule whose start is null never matches.
 struct Rule {
   RuleKind kind;                   // RegExpRule, BlockRule, IncludeRule or SwitchRule
-  RegExp* start;                   // owned; Start (RegExp, Block) or Match (Switch); null for Include
-  RegExp* end;                     // owned; End of RegExp (may be null) and Block; null otherwise
+  RegExp* start;                   // in the base's pool; Start (RegExp, Block) or Match (Switch); null for Include
+  RegExp* end;                     // in the base's pool; End of RegExp (may be null) and Block; null otherwise
   int32_t lowPriority;             // RegExp, Block: 1 when Prior is "Low"
   Scheme* scheme;                  // Block, Switch: the scheme named by schemeName, or null
   char* schemeName;                // owned; Block, Include, Switch: attribute Scheme
@@ -80,10 +80,13 @@ struct Define {
   Define* next;  // next define
 };
 
+class PatternPool;
+
 // The syntax base read from one HRC document.
 struct ColorBase {
   Scheme* schemes;       // first scheme, in document order
   FileType* fileTypes;   // first file type: after a load always the default entry
+  PatternPool* patterns; // owned; the rules' compiled patterns, one per distinct text
   int32_t schemeCount;   // schemes read
   int32_t fileTypeCount; // file types read from Files elements
   Define* defines;       // load time only: the named colour values

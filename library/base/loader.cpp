@@ -12,6 +12,7 @@
 
 #include "library/base/loader.h"
 #include "library/base/name_index.h"
+#include "library/base/pattern_pool.h"
 #include "library/regexp/regexp.h"
 #include "platform/file.h"
 
@@ -237,7 +238,8 @@ bool SetUpLists(ColorBase* base) {
   }
   base->fileTypes->color = base->defaultColor;  // the default entry
   base->fileTypes->next = empty;
-  return true;
+  base->patterns = new (std::nothrow) PatternPool;
+  return base->patterns != nullptr;
 }
 
 void ReleaseLists(ColorBase* base) {
@@ -250,6 +252,8 @@ void ReleaseLists(ColorBase* base) {
     base->fileTypes = fileType->next;
     DestroyFileType(fileType);
   }
+  delete base->patterns;  // after the schemes whose rules borrowed from it
+  base->patterns = nullptr;
   base->schemeCount = 0;
   base->fileTypeCount = 0;
 }
@@ -285,6 +289,7 @@ bool BuildColorBase(ColorBase* base, const char* data, int length) {
     return false;
   }
   ResolveSchemeNames(base);
+  base->patterns->EndOfLoad();
   ReleaseDefines(base);
   base->defineCount = 0;
   return true;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "library/base/loader.h"
+#include "library/base/pattern_pool.h"
 #include "library/regexp/regexp.h"
 
 namespace {
@@ -50,6 +51,7 @@ int FreeColorBase(ColorBase* base) {
     base->fileTypes = fileType->next;
     DestroyFileType(fileType);
   }
+  delete base->patterns;  // after the schemes whose rules borrowed from it
   while (Define* define = base->defines) {  // only when a load was cut short
     base->defines = define->next;
     std::free(define->name);

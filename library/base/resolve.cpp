@@ -80,8 +80,8 @@ void ResolveSchemeNames(ColorBase* base) {
       if (rule->kind == BlockRule || rule->kind == SwitchRule) {
         rule->scheme = names.Find(rule->schemeName);
         if (!rule->scheme && rule->start) {
-          // Nothing to run inside: the rule must never match.
-          FreeRegExp(rule->start);
+          // Nothing to run inside: the rule must never match (the pattern
+          // stays in the base's pool, other rules may share it).
           rule->start = nullptr;
         }
       } else if (rule->kind == IncludeRule) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "library/base/loader.h"
+#include "library/base/pattern_pool.h"
 #include "library/regexp/regexp.h"
 
 namespace {
@@ -23,9 +24,11 @@ bool IsKeywordElement(const MarkupNode* node) {
   return IsElement(node, "Word") || IsElement(node, "Symb");
 }
 
-RegExp* NewPattern(const char* text, int noMove) {
-  RegExp* re = NewRegExpFromPattern(text);
-  if (re) SetRegExpNoMove(re, noMove);
+// The base's shared pattern of text; a pattern that finds no memory cuts the
+// load short.
+RegExp* NewPattern(LoadState* state, const char* text, int noMove) {
+  RegExp* re = state->base->patterns ? state->base->patterns->Get(text, noMove) : nullptr;
+  if (!re) state->outOfMemory = true;
   return re;
 }
 
@@ -48,7 +51,8 @@ void ReadRuleColors(const ColorBase* base, const MarkupNode* element, Rule* rule
 
 // Fills the empty rule from a rule element; false (rule untouched) when the
 // element is not a rule or lacks a required attribute.
-bool ReadRule(const ColorBase* base, const MarkupNode* element, Scheme* scheme, Rule* rule) {
+bool ReadRule(LoadState* state, const MarkupNode* element, Scheme* scheme, Rule* rule) {
+  const ColorBase* base = state->base;
   if (IsElement(element, "Include")) {
     const char* target = GetAttribute(element, "Scheme");
     if (!target) return false;
@@ -62,7 +66,7 @@ bool ReadRule(const ColorBase* base, const MarkupNode* element, Scheme* scheme, 
     if (!target || !match) return false;
     rule->kind = SwitchRule;
     rule->schemeName = CopyString(target);
-    rule->start = NewPattern(match, 0);
+    rule->start = NewPattern(state, match, 0);
     scheme->switchCount++;
     return true;
   }
@@ -72,8 +76,8 @@ bool ReadRule(const ColorBase* base, const MarkupNode* element, Scheme* scheme, 
     const char* end = GetAttribute(element, "End");
     rule->lowPriority = FlagIs(element, "Prior", "Low") ? 1 : 0;
     rule->kind = RegExpRule;
-    rule->start = NewPattern(start, 1);
-    rule->end = end ? NewPattern(end, 0) : nullptr;
+    rule->start = NewPattern(state, start, 1);
+    rule->end = end ? NewPattern(state, end, 0) : nullptr;
     ReadRuleColors(base, element, rule);
     return true;
   }
@@ -84,8 +88,8 @@ bool ReadRule(const ColorBase* base, const MarkupNode* element, Scheme* scheme, 
     if (!start || !end || !target) return false;
     rule->lowPriority = FlagIs(element, "Prior", "Low") ? 1 : 0;
     rule->kind = BlockRule;
-    rule->start = NewPattern(start, 1);
-    rule->end = NewPattern(end, 0);
+    rule->start = NewPattern(state, start, 1);
+    rule->end = NewPattern(state, end, 0);
     ReadRuleColors(base, element, rule);
     rule->schemeName = CopyString(target);
     return true;
@@ -181,7 +185,7 @@ bool ReadScheme(LoadState* state, const MarkupNode* element, Scheme* scheme) {
   for (const MarkupNode* child = element->firstChild; child && rule; child = child->next) {
     if (IsElement(child, "KeyWords")) {
       ReadKeywords(state->base, child, scheme, capacity);
-    } else if (ReadRule(state->base, child, scheme, rule)) {
+    } else if (ReadRule(state, child, scheme, rule)) {
       rule->next = rule + 1;  // within the array: every rule had a record counted
       rule = rule->next;
       scheme->ruleCount++;
@@ -199,9 +203,7 @@ void DestroyScheme(Scheme* scheme) {
   std::free(scheme->description);
   std::free(scheme->name);
   for (Rule* rule = scheme->rules; rule; rule = rule->next) {
-    if (rule->start) FreeRegExp(rule->start);
-    if (rule->end) FreeRegExp(rule->end);
-    std::free(rule->schemeName);
+    std::free(rule->schemeName);  // the patterns belong to the base's pool
   }
   std::free(scheme->rules);  // one array for all of them
   // Only set 0 belongs to the scheme; later sets point into other schemes.

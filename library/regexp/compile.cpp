@@ -452,6 +452,7 @@ bool BuildList(Builder* b, RegExpNode** slot, RegExpNode* parent, int from, int 
 }
 
 void FreeProgram(RegExp* re) {
+  FreeShortcuts(re);  // they name nodes of the program
   delete[] reinterpret_cast<unsigned char*>(re->program);
   re->program = nullptr;
 }

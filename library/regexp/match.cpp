@@ -10,6 +10,7 @@
 // stepping back of repeats are loops, and the compiler bounds how deeply
 // continuation tests and nesting can stack up. Nothing here allocates.
 #include <cstring>
+#include <new>
 
 #include "library/regexp/regexp_internal.h"
 
@@ -297,10 +298,11 @@ inline void AcceptRest(RegExp* re, const RegExpNode* node, const char* q) {
 // walk runs (it would run out of steps partway).
 inline bool RunMisses(RegExp* re, const RegExpNode* node) {
   const int i = node->high - 1;
+  const RegExpAltRuns* runs = re->altRuns;
   const char* p = re->position;
-  if (p < re->subjectEnd && re->altRunFirst[i].Has(At(p))) return false;
-  if (re->stepsLeft < re->altRunMissSteps[i]) return false;
-  re->stepsLeft -= re->altRunMissSteps[i];
+  if (p < re->subjectEnd && runs->first[i].Has(At(p))) return false;
+  if (re->stepsLeft < runs->missSteps[i]) return false;
+  re->stepsLeft -= runs->missSteps[i];
   return true;
 }
 
@@ -781,19 +783,20 @@ inline bool Attempt(RegExp* re, const char* start) {
 // written, as its list would have completed before that refusal.
 bool RowAttempt(RegExp* re, const char* start) {
   const int n = re->rowLength;
+  const RegExpRow& row = *re->row;
   const char* end = re->subjectEnd;
   const char* at[9];  // at[i]: P before node i
   const char* p = start;
   int k = 0;
   for (; k < n; ++k) {
     at[k] = p;
-    if (p < end && re->rowSets[k].Has(At(p))) ++p;
-    else if (!((re->rowOptional >> k) & 1)) break;
+    if (p < end && row.sets[k].Has(At(p))) ++p;
+    else if (!((row.optional >> k) & 1)) break;
   }
   at[k] = p;
   MatchResult* m = re->result;
-  for (int i = 0; i < re->rowGroupCount; ++i) {
-    const int16_t* group = re->rowGroups[i];
+  for (int i = 0; i < row.groupCount; ++i) {
+    const int16_t* group = row.groups[i];
     if (group[2] > k) continue;
     m->starts[group[0]] = Offset(re, at[group[1]]);
     m->ends[group[0]] = Offset(re, at[group[2]]);
@@ -919,25 +922,25 @@ int Search(RegExp* re, const char* start, int32_t limit) {
 // Lays out a list for the row: false when some node is neither a
 // one-character node, such a node under "?", nor a numbered group, or the
 // row would be too long.
-bool LayRow(RegExp* re, const RegExpNode* node) {
+bool LayRow(RegExpRow* row, int* length, const RegExpNode* node) {
   for (; node; node = node->next) {
     if (node->kind == ReGroup) {
       // Groups past the fifteenth record nothing; group 0 inside is left to the walk.
-      if (node->low <= 0 || node->low >= 16 || re->rowGroupCount >= 15) return false;
-      const int16_t first = static_cast<int16_t>(re->rowLength);
-      if (!LayRow(re, node->param.child)) return false;
-      int16_t* group = re->rowGroups[re->rowGroupCount++];
+      if (node->low <= 0 || node->low >= 16 || row->groupCount >= 15) return false;
+      const int16_t first = static_cast<int16_t>(*length);
+      if (!LayRow(row, length, node->param.child)) return false;
+      int16_t* group = row->groups[row->groupCount++];
       group[0] = node->low;
       group[1] = first;
-      group[2] = static_cast<int16_t>(re->rowLength);
+      group[2] = static_cast<int16_t>(*length);
     } else if (IsOneCharNode(node) || (node->kind == ReOptional && IsOneCharNode(node->param.child))) {
-      if (re->rowLength >= 8) return false;
+      if (*length >= 8) return false;
       // "X?" takes X when it matches and never gives it back.
       if (node->kind == ReOptional) {
-        re->rowOptional |= 1u << re->rowLength;
-        re->row[re->rowLength++] = node->param.child;
+        row->optional |= 1u << *length;
+        row->nodes[(*length)++] = node->param.child;
       } else {
-        re->row[re->rowLength++] = node;
+        row->nodes[(*length)++] = node;
       }
     } else {
       return false;
@@ -961,19 +964,30 @@ const RegExpNode* FirstTested(const RegExpNode* x, int32_t* steps) {
   return nullptr;
 }
 
+// Takes the run marks of MarkAlternatives off every ReAlternative below node.
+void ClearRunMarks(RegExpNode* node) {
+  for (; node; node = node->next) {
+    if (node->kind == ReAlternative) node->high = 0;
+    if ((node->kind == ReGroup || IsRegExpOperator(node->kind)) && node->param.child) {
+      ClearRunMarks(node->param.child);
+    }
+  }
+}
+
 // Marks the runs of alternatives in list (and in the lists below it) whose
 // every alternative, the last one (the node after the last ReAlternative)
 // included, begins by testing one character: at a byte that none of those
-// tests accepts the whole run fails at once (RunMisses). At most four runs.
-void MarkAlternatives(RegExp* re, RegExpNode* list) {
+// tests accepts the whole run fails at once (RunMisses). At most four runs,
+// counted in *count.
+void MarkAlternatives(const RegExp* re, RegExpNode* list, RegExpAltRuns* runs, int* count) {
   const RegExpNode* before = nullptr;
   for (RegExpNode* node = list; node; before = node, node = node->next) {
     const int32_t kind = node->kind;
     if (kind == ReGroup || IsRegExpOperator(kind)) {
       if (kind == ReAlternative) node->high = 0;
-      if (node->param.child) MarkAlternatives(re, node->param.child);
+      if (node->param.child) MarkAlternatives(re, node->param.child, runs, count);
     }
-    if (kind != ReAlternative || (before && before->kind == ReAlternative) || re->altRunCount >= 4) continue;
+    if (kind != ReAlternative || (before && before->kind == ReAlternative) || *count >= 4) continue;
     ByteSet first{};
     int32_t steps = 0;
     const RegExpNode* alt = node;
@@ -993,9 +1007,9 @@ void MarkAlternatives(RegExp* re, RegExpNode* list) {
       if (alt->kind != ReAlternative) break;  // the last alternative
     }
     if (!usable) continue;
-    const int i = re->altRunCount++;
-    re->altRunFirst[i] = first;
-    re->altRunMissSteps[i] = steps;
+    const int i = (*count)++;
+    runs->first[i] = first;
+    runs->missSteps[i] = steps;
     node->high = static_cast<int16_t>(i + 1);
   }
 }
@@ -1006,17 +1020,34 @@ void MarkAlternatives(RegExp* re, RegExpNode* list) {
 // either matches the row or fails at its first refusing node, with the
 // entries of the groups closed before it: RowAttempt computes that
 // directly. Patterns like "(;)", "(->)", "\/\*", "([+\-]=?)" are rows.
+//
+// The row and the runs get records of their own only when the pattern has
+// them; without memory for one, the walk does the same work (the answers and
+// the steps are the same).
 void AnalyseRegExpRow(RegExp* re) {
-  re->rowLength = 0;
-  re->rowGroupCount = 0;
-  re->rowOptional = 0;
-  const RegExpNode* root = re->program;
-  if (!root || root->kind != ReGroup || !LayRow(re, root->param.child)) {
-    re->rowLength = 0;
-    re->rowGroupCount = 0;
+  FreeShortcuts(re);
+  RegExpNode* root = re->program;
+  RegExpRow row{};
+  int length = 0;
+  if (root && root->kind == ReGroup && LayRow(&row, &length, root->param.child) && length > 0) {
+    // Each node's test as the set of the bytes it accepts.
+    for (int k = 0; k < length; ++k) ElementBytes(row.nodes[k], re->ignoreCase != 0, &row.sets[k]);
+    re->row = new (std::nothrow) RegExpRow(row);
+    if (re->row) re->rowLength = length;
   }
-  re->altRunCount = 0;
-  if (root && root->kind == ReGroup && root->param.child) MarkAlternatives(re, root->param.child);
+  RegExpAltRuns runs{};
+  int runCount = 0;
+  if (root && root->kind == ReGroup && root->param.child) {
+    MarkAlternatives(re, root->param.child, &runs, &runCount);
+  }
+  if (runCount > 0) {
+    re->altRuns = new (std::nothrow) RegExpAltRuns(runs);
+    if (re->altRuns) {
+      re->altRunCount = runCount;
+    } else {
+      ClearRunMarks(root);  // no record for RunMisses to read
+    }
+  }
   // "$", or a look-behind of one character and then "$", at the top level.
   re->lineEndForm = 0;
   re->lineEndLook = nullptr;
@@ -1033,8 +1064,15 @@ void AnalyseRegExpRow(RegExp* re) {
     re->lineEndLookSet = ByteSet{};
     if (look) ElementBytes(look->param.child, re->ignoreCase != 0, &re->lineEndLookSet);
   }
-  // Each node's test as the set of the bytes it accepts.
-  for (int k = 0; k < re->rowLength; ++k) ElementBytes(re->row[k], re->ignoreCase != 0, &re->rowSets[k]);
+}
+
+void FreeShortcuts(RegExp* re) {
+  delete re->row;
+  re->row = nullptr;
+  re->rowLength = 0;
+  delete re->altRuns;
+  re->altRuns = nullptr;
+  re->altRunCount = 0;
 }
 
 int SetRegExpNoMove(RegExp* re, int flag) {

@@ -110,6 +110,23 @@ struct RunCache {
   const char* end;          // where it ended
 };
 
+// A program that is a row of one-character nodes (see AnalyseRegExpRow). Kept
+// apart from RegExp, which most patterns use without one: a base holds a
+// thousand patterns or more, and each byte of them is touched at load.
+struct RegExpRow {
+  const RegExpNode* nodes[8]; // the one-character nodes, in order
+  ByteSet sets[8];            // the bytes nodes[i] accepts (under the pattern's case folding)
+  uint32_t optional;          // bit i: nodes[i] stands under "?" and is taken only when it matches
+  int32_t groupCount;         // groups of the row
+  int16_t groups[15][3];      // each group: number, index of its first node, index past its last
+};
+
+// The runs of alternatives that fail together (see MarkAlternatives).
+struct RegExpAltRuns {
+  ByteSet first[4];           // the bytes some alternative of run i can begin with
+  int32_t missSteps[4];       // the steps of the walk of run i when all of it fails at once
+};
+
 // A compiled pattern and the state of the search running on it. The fields up
 // to subMatchCount are the object's documented layout; the ones after them are
 // the engine's own. Invariant: invalid is 0 only while program holds a
@@ -136,12 +153,9 @@ struct RegExp {
                               //   (set from facts: no \N, matching is a function of position)
   int32_t restMatched;        // matcher: a repeat's continuation test has matched the rest of the pattern
   const char* restEnds[8];    // matcher, with restMatched: where the list of the enclosing group at depth d ended
-  int32_t rowLength;          // >0: the program is a row of this many one-character nodes, inside groups only
-  int32_t rowGroupCount;      // groups of that row
-  const RegExpNode* row[8];   // the row's one-character nodes, in order
-  ByteSet rowSets[8];         // the bytes row[i] accepts (under the pattern's case folding)
-  uint32_t rowOptional;       // bit i: row[i] stands under "?" and is taken only when it matches
-  int16_t rowGroups[15][3];   // each group of the row: number, index of its first node, index past its last
+  int32_t rowLength;          // >0: the program is a row of this many one-character nodes, inside
+                              //   groups only, laid out in *row
+  RegExpRow* row;             // owned; with rowLength > 0, else null
   int32_t plainWalk;          // test hook: 1 walks again what a shortcut would count instead (see SettleOrFail)
   int32_t lineEndForm;        // 1: the program is "$", alone or after one look-behind of one character
   const RegExpNode* lineEndLook; // lineEndForm: that look-behind, or null for "$" alone
@@ -149,8 +163,7 @@ struct RegExp {
   // Runs of alternatives that fail together, known from the byte at P (see
   // MarkAlternatives): the first ReAlternative of run i has high = i + 1.
   int32_t altRunCount;
-  ByteSet altRunFirst[4];     // the bytes some alternative of run i can begin with
-  int32_t altRunMissSteps[4]; // the steps of the walk of run i when all of it fails at once
+  RegExpAltRuns* altRuns;     // owned; with altRunCount > 0, else null
   uint64_t textKey;           // the caller's key of the text searched (SetRegExpTextKey), 0 for none
   RunCache runCache;          // the last run found in the text of textKey
 };
@@ -193,10 +206,13 @@ bool ElementBytes(const RegExpNode* node, bool ignoreCase, ByteSet* set);
 // program, and the matcher's row (facts.cpp).
 void AnalyseRegExp(RegExp* re);
 
-// Fills re->row, rowLength and rowGroups when the freshly compiled program
-// is a row of one-character nodes inside groups; rowLength 0 otherwise;
-// likewise the line-end form and the runs of alternatives (match.cpp).
+// Gives re a row record and rowLength when the freshly compiled program is
+// a row of one-character nodes inside groups (rowLength 0, no record,
+// otherwise); likewise the line-end form and the runs of alternatives
+// (match.cpp).
 void AnalyseRegExpRow(RegExp* re);
+// Frees the row and run records of AnalyseRegExpRow; the walk does their work.
+void FreeShortcuts(RegExp* re);
 
 // 1 and bitmap filled with facts.startSet when the start set is known; 0
 // otherwise (the object is invalid, the pattern may match the empty string,

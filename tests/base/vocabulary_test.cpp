@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "library/regexp/regexp.h"
 #include "tests/base/base_fixture.h"
 
 using base_test::Load;
@@ -313,6 +314,36 @@ TEST(Rules, BrokenPatternsStillMakeTheirRules) {
   EXPECT_EQ(base->schemes->ruleCount, 1);
   EXPECT_EQ(base->fileTypeCount, 1);
   EXPECT_EQ(FindFileType(base.get(), "[", 0), nullptr);
+}
+
+// Rules of equal pattern text and anchoring share one compiled pattern (a
+// start searches at its column only, an end or switch pattern from there
+// on); a rule that loses its start leaves the shared pattern to the others.
+TEST(Rules, EqualPatternsAreCompiledOnce) {
+  auto base = LoadBody(
+      "<Scheme Name='s'>"
+      "  <RegExp Start='/x+/' End='/;/'/>"
+      "  <Block Start='/;/' End='/x+/' Scheme='t'/>"
+      "  <Block Start='/x+/' End='/;/' Scheme='nowhere'/>"
+      "</Scheme>"
+      "<Scheme Name='t'><RegExp Start='/x+/'/><Switch Match='/;/' Scheme='s'/></Scheme>");
+  ASSERT_NE(base, nullptr);
+  const Scheme* s = base->schemes;
+  const Scheme* t = s->next;
+  const Rule* regexp = RuleAt(s, 0);
+  const Rule* block = RuleAt(s, 1);
+  ASSERT_NE(regexp->start, nullptr);
+  ASSERT_NE(regexp->end, nullptr);
+  EXPECT_EQ(RuleAt(t, 0)->start, regexp->start);  // both starts of /x+/
+  EXPECT_EQ(RuleAt(t, 1)->start, regexp->end);    // both searches of /;/
+  EXPECT_EQ(RuleAt(s, 2)->end, regexp->end);
+  EXPECT_EQ(RuleAt(s, 2)->start, nullptr);        // its scheme is unknown
+  EXPECT_NE(block->start, regexp->end);           // /;/ anchored and not
+  EXPECT_NE(block->end, regexp->start);           // /x+/ not anchored and anchored
+  EXPECT_EQ(GetRegExpNoMove(block->start), 1);
+  EXPECT_EQ(GetRegExpNoMove(block->end), 0);
+  EXPECT_EQ(GetRegExpNoMove(regexp->start), 1);
+  EXPECT_EQ(GetRegExpNoMove(regexp->end), 0);
 }
 
 }  // namespace

@@ -167,6 +167,27 @@ TEST(BlockRules, BackReferencesComeFromTheSavedStartText) {
   EXPECT_EQ(node->lastLine, 4);
 }
 
+// Two block rules with the same end text share one compiled end pattern.
+// Each block still ends at its own start's word: once the inner block has
+// closed, its start must not stay the back-reference of the outer block's
+// end, on the same line or a later one.
+TEST(BlockRules, SharedEndPatternsKeepEachBlocksBackReference) {
+  Bench bench(R"(
+    <Scheme Name="main">
+      <Block Start="/<(\w+)/" End="/\y1/" Scheme="inner" Color0="0x05"/>
+    </Scheme>
+    <Scheme Name="inner">
+      <Block Start="/\[(\w+)/" End="/\y1/" Scheme="inner" Color0="0x06"/>
+    </Scheme>)",
+              {"a <foo [bar foo bar foo b", "c <foo [bar", "bar foo z"});
+  ASSERT_TRUE(bench.Ready());
+  ASSERT_EQ(bench.scheme->rules->end, FindScheme(bench.base, "inner")->rules->end);
+  EXPECT_EQ(ParseLines(bench.context, 0, 3), 3);
+  EXPECT_EQ(Foregrounds(bench.Picture(0, 25)), "BB555556666666666665555BB");
+  EXPECT_EQ(Foregrounds(bench.Picture(1, 11)), "BB555556666");
+  EXPECT_EQ(Foregrounds(bench.Picture(2, 9)), "6665555BB");
+}
+
 // At the column where the string's end begins, an escape of normal priority
 // covers it and the end is searched again after it; a low-priority escape is
 // painted and the end match drawn over it.

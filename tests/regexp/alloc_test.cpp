@@ -79,8 +79,10 @@ TEST(Allocation, MatchingAllocatesNothing) {
 }
 
 // A compile allocates one block for the whole program, however many nodes
-// and sets it has; only a pattern too long for the token buffer on the
-// stack takes one more, for its tokens.
+// and sets it has, and one record for each shortcut the matcher keeps (the
+// row of a row pattern, the runs of alternatives that fail together); only
+// a pattern too long for the token buffer on the stack takes one more, for
+// its tokens.
 TEST(Allocation, CompileTakesOneBlockPerProgram) {
   RegExp* re = NewRegExp();
   ASSERT_NE(re, nullptr);
@@ -90,16 +92,18 @@ TEST(Allocation, CompileTakesOneBlockPerProgram) {
     EXPECT_EQ(SetRegExpPattern(re, pattern.c_str()), 1) << pattern;
     return g_allocations - before;
   };
-  const std::string unit = "(a|b)[xy]{2}()c\\w+";
+  const std::string plain = "[xy]{2}()c\\w+";
+  const std::string unit = "(a|b)" + plain;  // a run of alternatives
   std::string many;
   for (int i = 0; i < 20; ++i) many += unit;  // 320 characters, about 200 nodes
   std::string huge;
   for (int i = 0; i < 40; ++i) huge += "[a-z](a|b)()[xy]c";  // 680 characters
-  const long one = compileCost(unit);
-  EXPECT_EQ(one, 1);
-  EXPECT_EQ(compileCost(many), one);
-  EXPECT_EQ(compileCost(huge), one + 1);
-  EXPECT_EQ(compileCost(""), one);
+  EXPECT_EQ(compileCost(plain), 1);
+  EXPECT_EQ(compileCost(""), 1);
+  EXPECT_EQ(compileCost(unit), 2);
+  EXPECT_EQ(compileCost(many), 2);
+  EXPECT_EQ(compileCost(huge), 3);
+  EXPECT_EQ(compileCost("(->)"), 2);  // a row
   FreeRegExp(re);
 }
 

@@ -1,0 +1,50 @@
+// pattern_pool.h: the compiled patterns of one base. Rules whose pattern
+// text and anchoring are the same share one RegExp: a shipped base repeats
+// many (end patterns such as "/$/" and the here-document ends in dozens of
+// schemes), and each compile costs time and a kilobyte or more at load.
+//
+// Sharing is sound because a RegExp's search state lives only for one
+// search: the engine sets the back-reference text before every search of an
+// end pattern, as it must for a block nested in itself, and the run cache is
+// keyed by the text and the pattern's own node, whichever rule searched.
+//
+// Entry points: PatternPool::Get, PatternPool::EndOfLoad.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "library/regexp/regexp.h"
+
+class PatternPool {
+ public:
+  PatternPool() = default;
+  PatternPool(const PatternPool&) = delete;
+  PatternPool& operator=(const PatternPool&) = delete;
+  ~PatternPool();  // frees every pattern it handed out
+
+  // The pattern compiled from text, searching at its start position only
+  // when noMove is 1, as NewRegExpFromPattern and SetRegExpNoMove make it
+  // (invalid when text does not compile). Null without memory: nothing is
+  // then kept. The pool owns what it returns.
+  RegExp* Get(const char* text, int noMove);
+
+  // The load is over: the texts and the index go, the patterns stay.
+  void EndOfLoad();
+
+  // Patterns compiled (distinct texts and anchorings).
+  size_t Count() const { return used_; }
+
+ private:
+  struct Slot {
+    uint64_t hash;  // of the text and noMove
+    char* text;     // owned copy; null once the load is over
+    RegExp* re;     // owned; null for a free slot
+  };
+  bool Grow();
+
+  Slot* slots_ = nullptr;  // open addressing, linear probing; at most half used
+  size_t capacity_ = 0;    // a power of two, or 0
+  size_t used_ = 0;
+  RegExp** kept_ = nullptr;  // after EndOfLoad: the used_ patterns, when the copy fitted
+};

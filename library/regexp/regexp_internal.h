@@ -86,16 +86,17 @@ extern const unsigned char ReFoldTable[256];
 
 // One node of a compiled program. A list is a chain through next whose nodes
 // share one parent; a node owns what param points to (operand, child list or
-// bitmap) and, through next, the rest of its list.
+// bitmap) and, through next, the rest of its list. The small fields come
+// first and share eight bytes: a node takes 32 (a program has dozens).
 struct RegExpNode {
   int32_t kind;       // RegExpKind
+  int16_t low;        // group number; repeat minimum; look-behind length
+  int16_t high;       // repeat maximum, -1 for none
   union {
     int32_t code;              // ReSingle: character 0-255 or element code; back-references: N
     unsigned char* bitmap;     // ReCharSet, ReNotCharSet: owned 32-byte bitmap
     RegExpNode* child;         // ReGroup: first child; operators: the operand
   } param;
-  int16_t low;        // group number; repeat minimum; look-behind length
-  int16_t high;       // repeat maximum, -1 for none
   RegExpNode* parent; // the group or operator owning this node's list; null at top level
   RegExpNode* next;   // next node of the same list; null at the end and for operands
 };

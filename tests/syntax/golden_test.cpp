@@ -77,6 +77,47 @@ const char* TINTREL_CALL GetLine(int line, int* length) {
   return gLines[line].data();
 }
 
+// The colour at column of line once lines are parsed whole in scheme with
+// file type type, as a client reads it: the last span over the column wins;
+// plain where none covers it.
+int ColorAt(const TintrelTable& table, const std::vector<std::string>& lines, FileType* type, Scheme* scheme,
+            int line, int column, int plain) {
+  gLines = lines;
+  const int count = static_cast<int>(gLines.size());
+  ParseContext* context = table.CreateParseContext();
+  RegionList* regions = table.CreateRegionList(context, count);
+  table.SetLineSource(context, GetLine, nullptr);
+  table.SetContextFileType(context, type, type, scheme);
+  EXPECT_EQ(table.ParseLines(context, 0, count), count);
+  table.FinishRegions(context);
+  int color = plain;
+  for (const ColorRegion* r = regions[line + 1].firstSpan; r; r = r->next) {
+    if (r->start <= column && column < r->end) color = r->color;
+  }
+  table.FreeParseContext(context);
+  return color;
+}
+
+// A first line of a file without extension and a second line whose word at
+// column is a keyword (colour 0F) of the language the first line names only.
+struct FirstLine {
+  const char* first;
+  const char* second;
+  int column;
+};
+
+template <size_t N>
+void ExpectFirstLinesChooseTheirLanguage(const TintrelTable& table, ColorBase* base, const FirstLine (&cases)[N]) {
+  FileType* type = table.FindFileType(base, "/usr/local/bin/tool", 0);
+  ASSERT_NE(type, nullptr);
+  FileTypeInfo info{};
+  table.GetFileTypeInfo(base, type, &info);
+  for (const FirstLine& c : cases) {
+    EXPECT_EQ(ColorAt(table, {c.first, c.second}, type, info.scheme, 1, c.column, -1), 0x0F)
+        << c.first << " / " << c.second;
+  }
+}
+
 // Lines split at LF; a CR before it belongs to the break.
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines(1);
@@ -218,11 +259,6 @@ TEST_F(ShippedBase, FileNamesChooseTheirLanguage) {
 // the word at the column of the second line is a keyword of that language
 // only, plain where no language is chosen.
 TEST_F(ShippedBase, FirstLinesChooseTheirLanguageSetC) {
-  struct FirstLine {
-    const char* first;
-    const char* second;
-    int column;  // of the keyword in the second line
-  };
   const FirstLine cases[] = {
       {"#!/usr/bin/env Rscript", "repeat break", 7},
       {"#!/usr/bin/env -S julia --startup-file=no", "module M end", 0},
@@ -231,25 +267,7 @@ TEST_F(ShippedBase, FirstLinesChooseTheirLanguageSetC) {
       {"#!/usr/bin/gawk -f", "BEGIN { getline }", 8},
       {"#!/usr/bin/awk -f", "END { nextfile }", 6},
   };
-  FileType* type = table_.FindFileType(base_, "/usr/local/bin/tool", 0);
-  ASSERT_NE(type, nullptr);
-  FileTypeInfo info{};
-  table_.GetFileTypeInfo(base_, type, &info);
-  for (const FirstLine& c : cases) {
-    gLines = {c.first, c.second};
-    ParseContext* context = table_.CreateParseContext();
-    RegionList* regions = table_.CreateRegionList(context, 2);
-    table_.SetLineSource(context, GetLine, nullptr);
-    table_.SetContextFileType(context, type, type, info.scheme);
-    EXPECT_EQ(table_.ParseLines(context, 0, 2), 2);
-    table_.FinishRegions(context);
-    int color = -1;  // the last span over the column wins
-    for (const ColorRegion* r = regions[2].firstSpan; r; r = r->next) {
-      if (r->start <= c.column && c.column < r->end) color = r->color;
-    }
-    EXPECT_EQ(color, 0x0F) << c.first << " / " << c.second;
-    table_.FreeParseContext(context);
-  }
+  ExpectFirstLinesChooseTheirLanguage(table_, base_, cases);
 }
 
 // The sample's file name, as a test name.
@@ -345,11 +363,6 @@ TEST_F(ShippedBase, CompiledAndFunctionalFileNamesChooseTheirLanguage) {
 // case gives that line and a second line whose word at the column is a
 // keyword of the language only (it stays plain when no language is chosen).
 TEST_F(ShippedBase, CompiledAndFunctionalFirstLinesChooseTheirLanguage) {
-  struct FirstLine {
-    const char* first;
-    const char* second;
-    int column;  // of the keyword in the second line
-  };
   const FirstLine cases[] = {
       {"#!/usr/bin/env kotlin", "fun main() {}", 0},
       {"#!/usr/bin/env -S scala-cli shebang", "object Main", 0},
@@ -371,25 +384,7 @@ TEST_F(ShippedBase, CompiledAndFunctionalFirstLinesChooseTheirLanguage) {
       {";;; -*- Mode: Lisp; Syntax: ANSI-Common-Lisp -*-", "(defpackage :x)", 1},
       {";; -*- scheme -*-", "(define x 1)", 1},
   };
-  FileType* type = table_.FindFileType(base_, "/usr/local/bin/tool", 0);
-  ASSERT_NE(type, nullptr);
-  FileTypeInfo info{};
-  table_.GetFileTypeInfo(base_, type, &info);
-  for (const FirstLine& c : cases) {
-    gLines = {c.first, c.second};
-    ParseContext* context = table_.CreateParseContext();
-    RegionList* regions = table_.CreateRegionList(context, 2);
-    table_.SetLineSource(context, GetLine, nullptr);
-    table_.SetContextFileType(context, type, type, info.scheme);
-    EXPECT_EQ(table_.ParseLines(context, 0, 2), 2);
-    table_.FinishRegions(context);
-    int color = -1;  // the last span over the column wins
-    for (const ColorRegion* r = regions[2].firstSpan; r; r = r->next) {
-      if (r->start <= c.column && c.column < r->end) color = r->color;
-    }
-    EXPECT_EQ(color, 0x0F) << c.first << " / " << c.second;
-    table_.FreeParseContext(context);
-  }
+  ExpectFirstLinesChooseTheirLanguage(table_, base_, cases);
 }
 
 // The blocks a .m reader includes to tell Objective-C from MATLAB: a line
@@ -412,20 +407,7 @@ TEST_F(ShippedBase, ObjectiveCSignsSwitchFromTheirLine) {
       {{"@implementation A", "- (void)run {}", "@end"}, 1, 8, 0x0A},
   };
   for (const Case& c : cases) {
-    gLines = c.lines;
-    int count = static_cast<int>(gLines.size());
-    ParseContext* context = table_.CreateParseContext();
-    RegionList* regions = table_.CreateRegionList(context, count);
-    table_.SetLineSource(context, GetLine, nullptr);
-    table_.SetContextFileType(context, type, type, signs);
-    EXPECT_EQ(table_.ParseLines(context, 0, count), count);
-    table_.FinishRegions(context);
-    int color = 0x07;
-    for (const ColorRegion* r = regions[c.line + 1].firstSpan; r; r = r->next) {
-      if (r->start <= c.column && c.column < r->end) color = r->color;
-    }
-    EXPECT_EQ(color, c.color) << c.lines[c.line];
-    table_.FreeParseContext(context);
+    EXPECT_EQ(ColorAt(table_, c.lines, type, signs, c.line, c.column, 0x07), c.color) << c.lines[c.line];
   }
 }
 

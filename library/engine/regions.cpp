@@ -294,6 +294,28 @@ bool SortByStart(const Painted* spans, int* order, int n, uint64_t* steps) {
   return false;
 }
 
+// The chain a sweep makes, in column order. A piece of the span that won
+// the piece before, and that begins where that one ends, lengthens it.
+struct PieceChain {
+  ColorRegion* first = nullptr;
+  ColorRegion* last = nullptr;
+  int lastWinner = -1;
+
+  void Add(RegionList* list, int winner, int color, int from, int to) {
+    if (winner == lastWinner && last && last->end == from) {
+      last->end = to;
+    } else if (ColorRegion* piece = NewSpan(list, color, from, to)) {
+      if (last) {
+        last->next = piece;
+      } else {
+        first = piece;
+      }
+      last = piece;
+      lastWinner = winner;
+    }
+  }
+};
+
 // Rebuilds one line's chain from its n spans in scratch->spans.
 void SweepLine(RegionList* list, RegionList* record, FinishScratch* scratch, int n,
                uint64_t* steps) {
@@ -303,9 +325,7 @@ void SweepLine(RegionList* list, RegionList* record, FinishScratch* scratch, int
   // In list order the spans enter with rising indices: heap becomes a stack
   // whose top (its last entry) is the latest span.
   const bool stack = SortByStart(spans, order, n, steps);
-  ColorRegion* first = nullptr;
-  ColorRegion* last = nullptr;
-  int lastWinner = -1;
+  PieceChain pieces;
   int size = 0;
   int next = 0;  // next entry of order to enter the heap
   int column = 0;
@@ -331,21 +351,11 @@ void SweepLine(RegionList* list, RegionList* record, FinishScratch* scratch, int
     int stop = spans[winner].end;
     if (next < n && spans[order[next]].start < stop) stop = spans[order[next]].start;
     ++*steps;
-    if (winner == lastWinner && last && last->end == column) {
-      last->end = stop;
-    } else if (ColorRegion* piece = NewSpan(list, spans[winner].color, column, stop)) {
-      if (last) {
-        last->next = piece;
-      } else {
-        first = piece;
-      }
-      last = piece;
-      lastWinner = winner;
-    }
+    pieces.Add(list, winner, spans[winner].color, column, stop);
     column = stop;
   }
-  record->firstSpan = first;
-  record->lastSpan = last;
+  record->firstSpan = pieces.first;
+  record->lastSpan = pieces.last;
 }
 
 // SweepLine for spans already in order of their starts, as the parser
@@ -357,9 +367,7 @@ void SweepInOrder(RegionList* list, RegionList* record, FinishScratch* scratch, 
   const Painted* spans = scratch->spans;
   int* stack = scratch->heap;
   *steps += static_cast<uint64_t>(n);
-  ColorRegion* first = nullptr;
-  ColorRegion* last = nullptr;
-  int lastWinner = -1;
+  PieceChain pieces;
   int size = 0;
   int next = 0;  // next span to enter the stack
   int column = 0;
@@ -377,21 +385,11 @@ void SweepInOrder(RegionList* list, RegionList* record, FinishScratch* scratch, 
     int stop = spans[winner].end;
     if (next < n && spans[next].start < stop) stop = spans[next].start;
     ++*steps;
-    if (winner == lastWinner && last && last->end == column) {
-      last->end = stop;
-    } else if (ColorRegion* piece = NewSpan(list, spans[winner].color, column, stop)) {
-      if (last) {
-        last->next = piece;
-      } else {
-        first = piece;
-      }
-      last = piece;
-      lastWinner = winner;
-    }
+    pieces.Add(list, winner, spans[winner].color, column, stop);
     column = stop;
   }
-  record->firstSpan = first;
-  record->lastSpan = last;
+  record->firstSpan = pieces.first;
+  record->lastSpan = pieces.last;
 }
 
 // Without memory for the sweep's arrays: each span inserted into the new

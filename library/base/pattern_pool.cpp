@@ -63,7 +63,7 @@ RegExp* PatternPool::Get(const char* text, int noMove) {
   char* copy = static_cast<char*>(std::malloc(length + 1));
   if (!copy) return nullptr;
   std::memcpy(copy, text, length + 1);
-  RegExp* re = NewRegExpFromPattern(text);
+  RegExp* re = NewRegExpOnFirstUse(text);
   if (!re) {
     std::free(copy);
     return nullptr;

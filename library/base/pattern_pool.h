@@ -1,7 +1,7 @@
-// pattern_pool.h: the compiled patterns of one base. Rules whose pattern
-// text and anchoring are the same share one RegExp: a shipped base repeats
-// many (end patterns such as "/$/" and the here-document ends in dozens of
-// schemes), and each compile costs time and a kilobyte or more at load.
+// pattern_pool.h: the patterns of one base. Rules whose pattern text and
+// anchoring are the same share one RegExp: a shipped base repeats many (end
+// patterns such as "/$/" and the here-document ends in dozens of schemes),
+// and each compile costs time and a kilobyte or more.
 //
 // Sharing is sound because a RegExp's search state lives only for one
 // search: the engine sets the back-reference text before every search of an
@@ -23,10 +23,11 @@ class PatternPool {
   PatternPool& operator=(const PatternPool&) = delete;
   ~PatternPool();  // frees every pattern it handed out
 
-  // The pattern compiled from text, searching at its start position only
-  // when noMove is 1, as NewRegExpFromPattern and SetRegExpNoMove make it
-  // (invalid when text does not compile). Null without memory: nothing is
-  // then kept. The pool owns what it returns.
+  // The pattern of text, searching at its start position only when noMove
+  // is 1, as SetRegExpNoMove makes it. It compiles on its first use
+  // (NewRegExpOnFirstUse): a text needs the rules of a few schemes of the
+  // base. Null without memory: nothing is then kept. The pool owns what it
+  // returns.
   RegExp* Get(const char* text, int noMove);
 
   // The load is over: the texts and the index go, the patterns stay.

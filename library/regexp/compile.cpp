@@ -462,8 +462,9 @@ constexpr int kStackTokens = 512;
 
 // Compiles pattern into re. On failure whatever was built stays owned by re
 // (and is freed by the next compile or FreeRegExp); the caller keeps re
-// invalid.
-bool Compile(RegExp* re, const char* pattern) {
+// invalid. *noMemory (when given) is set when the failure was an
+// allocation's, so that the same text may compile later.
+bool Compile(RegExp* re, const char* pattern, bool* noMemory) {
   FreeProgram(re);
   re->facts = RegExpFacts{};
   re->firstHint = 0;
@@ -487,7 +488,10 @@ bool Compile(RegExp* re, const char* pattern) {
   uint32_t* tokens = stackTokens;  // len tokens, then len group closes
   if (len > kStackTokens) {
     heapTokens.reset(new (std::nothrow) uint32_t[2 * static_cast<size_t>(len)]);
-    if (!heapTokens) return false;
+    if (!heapTokens) {
+      if (noMemory) *noMemory = true;
+      return false;
+    }
     tokens = heapTokens.get();
   }
   uint32_t* groupClose = tokens + len;
@@ -498,10 +502,16 @@ bool Compile(RegExp* re, const char* pattern) {
   CountProgram(tokens, count, &nodes, &bitmaps);
   // The block would not fit the address space (a 32-bit one, for a pattern
   // of some hundred million characters): as a failed allocation.
-  if (static_cast<size_t>(nodes) > (SIZE_MAX / 2) / sizeof(RegExpNode)) return false;
+  if (static_cast<size_t>(nodes) > (SIZE_MAX / 2) / sizeof(RegExpNode)) {
+    if (noMemory) *noMemory = true;
+    return false;
+  }
   const size_t nodeBytes = sizeof(RegExpNode) * static_cast<size_t>(nodes);
   unsigned char* block = new (std::nothrow) unsigned char[nodeBytes + 32 * static_cast<size_t>(bitmaps)];
-  if (!block) return false;
+  if (!block) {
+    if (noMemory) *noMemory = true;
+    return false;
+  }
   Builder b{re, tokens, groupClose, Arena{reinterpret_cast<RegExpNode*>(block), 0, nodes, block + nodeBytes, 0, bitmaps}};
   RegExpNode* root = NewNode(&b.arena, ReGroup, nullptr);
   re->program = root;  // the block's first node: freeing the program frees the block
@@ -536,11 +546,38 @@ RegExp* NewRegExpFromPattern(const char* pattern) {
   return re;
 }
 
+RegExp* NewRegExpOnFirstUse(const char* pattern) {
+  if (!pattern) return nullptr;
+  RegExp* re = NewRegExp();
+  if (!re) return nullptr;
+  const size_t length = std::strlen(pattern);
+  re->pendingPattern = new (std::nothrow) char[length + 1];
+  if (!re->pendingPattern) {
+    delete re;
+    return nullptr;
+  }
+  std::memcpy(re->pendingPattern, pattern, length + 1);
+  return re;
+}
+
+bool CompilePending(RegExp* re) {
+  if (!re->pendingPattern) return false;
+  bool noMemory = false;
+  const bool ok = Compile(re, re->pendingPattern, &noMemory);
+  re->invalid = ok ? 0 : 1;
+  if (!ok && noMemory) return false;  // the text stays for the next use
+  delete[] re->pendingPattern;
+  re->pendingPattern = nullptr;
+  return ok;
+}
+
 int SetRegExpPattern(RegExp* re, const char* pattern) {
   if (!re) return 0;
+  delete[] re->pendingPattern;  // the new pattern replaces one not yet compiled
+  re->pendingPattern = nullptr;
   re->invalid = 1;
   re->subMatchCount = 0;
-  const bool ok = Compile(re, pattern);
+  const bool ok = Compile(re, pattern, nullptr);
   re->invalid = ok ? 0 : 1;
   return ok ? 1 : 0;
 }
@@ -548,6 +585,7 @@ int SetRegExpPattern(RegExp* re, const char* pattern) {
 int FreeRegExp(RegExp* re) {
   if (!re) return 0;
   FreeProgram(re);
+  delete[] re->pendingPattern;
   delete re;
   return 1;
 }

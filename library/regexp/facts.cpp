@@ -391,12 +391,14 @@ void AnalyseRegExp(RegExp* re) {
   AnalyseRegExpRow(re);
 }
 
+// A pending pattern compiles here on first use: that changes nothing a
+// caller can see of it, so the queries stay const for their callers.
 const RegExpFacts* GetRegExpFacts(const RegExp* re) {
-  return re && !re->invalid ? &re->facts : nullptr;
+  return re && Usable(const_cast<RegExp*>(re)) ? &re->facts : nullptr;
 }
 
 int GetRegExpStartSet(const RegExp* re, unsigned char bitmap[32]) {
-  if (!re || re->invalid || !re->facts.startSetKnown || !bitmap) return 0;
+  if (!re || !Usable(const_cast<RegExp*>(re)) || !re->facts.startSetKnown || !bitmap) return 0;
   std::memcpy(bitmap, re->facts.startSet.bits, 32);
   return 1;
 }

@@ -1095,7 +1095,7 @@ int SetRegExpBackReference(RegExp* re, const char* text, MatchResult* match) {
 }
 
 int MatchRegExp(RegExp* re, const char* text, MatchResult* match) {
-  if (!re || !text || re->invalid) return 0;
+  if (!re || !text || !Usable(re)) return 0;
   re->textKey = 0;  // a text of the caller's: nothing is known of it
   const char* end = text + std::strlen(text);
   if (re->noMove && re->firstHint && !PreCheck(re->firstHint, re->ignoreCase, text, text, end))
@@ -1165,7 +1165,7 @@ int ParseRegExpWithin(RegExp* re, const char* start, const char* lineBegin, cons
   re->textKey = 0;  // only FindRegExpWithin searches a keyed text
   if (noMove != -1) re->noMove = noMove;
   else noMove = re->noMove;
-  if (!ArgumentsHold(re, start, lineBegin, lineEnd)) return 0;
+  if (!Usable(re) || !ArgumentsHold(re, start, lineBegin, lineEnd)) return 0;
   return ParseChecked(re, start, lineBegin, lineEnd, match, noMove, budget);
 }
 
@@ -1175,9 +1175,23 @@ int FindRegExp(RegExp* re, const char* start, const char* lineBegin, const char*
   return FindRegExpWithin(re, start, lineBegin, lineEnd, match, nullptr);
 }
 
+namespace {
+
+// The first search of a pattern still to be compiled, kept off the path of
+// every other search.
+[[gnu::noinline, gnu::cold]] int FindPending(RegExp* re, const char* start, const char* lineBegin,
+                                              const char* lineEnd, MatchResult* match, int64_t* budget) {
+  if (!CompilePending(re)) return 0;
+  return FindRegExpWithin(re, start, lineBegin, lineEnd, match, budget);
+}
+
+}  // namespace
+
 int FindRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                      MatchResult* match, int64_t* budget) {
-  if (!re || !ArgumentsHold(re, start, lineBegin, lineEnd)) return 0;
+  if (!re) return 0;
+  if (re->invalid && re->pendingPattern) return FindPending(re, start, lineBegin, lineEnd, match, budget);
+  if (!ArgumentsHold(re, start, lineBegin, lineEnd)) return 0;
   if (!re->noMove && re->facts.startSetKnown && start <= lineEnd) {
     start = FirstChance(re, start, lineEnd);
     if (!start) return 0;  // match untouched, no steps taken

@@ -167,6 +167,7 @@ struct RegExp {
   RegExpAltRuns* altRuns;     // owned; with altRunCount > 0, else null
   uint64_t textKey;           // the caller's key of the text searched (SetRegExpTextKey), 0 for none
   RunCache runCache;          // the last run found in the text of textKey
+  char* pendingPattern;       // owned; NewRegExpOnFirstUse's text until it compiles, else null
 };
 
 // Repeats nested deeper than this among groups always have the rest of the
@@ -206,6 +207,15 @@ bool ElementBytes(const RegExpNode* node, bool ignoreCase, ByteSet* set);
 // Fills re->facts, re->firstHint and re->noBackRefs for a freshly compiled
 // program, and the matcher's row (facts.cpp).
 void AnalyseRegExp(RegExp* re);
+
+// Compiles the text NewRegExpOnFirstUse left (invalid stays set while
+// none is left): true once the program is usable. The text goes unless the
+// compile ran out of memory, so a text that does not compile is tried once
+// (compile.cpp). Callers test invalid first; the first use of a pattern
+// pays for its compile.
+bool CompilePending(RegExp* re);
+// Makes a pending pattern usable when it can be; false when re stays invalid.
+inline bool Usable(RegExp* re) { return !re->invalid || CompilePending(re); }
 
 // Gives re a row record and rowLength when the freshly compiled program is
 // a row of one-character nodes inside groups (rowLength 0, no record,

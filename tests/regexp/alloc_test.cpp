@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -11,9 +12,13 @@
 
 namespace {
 long g_allocations = 0;  // operator new calls so far
+bool g_failing = false;  // every request fails while set
 
-void* Allocate(std::size_t size) {
+// Out of line: gcc otherwise warns that the replaced operators pair malloc
+// with delete.
+[[gnu::noinline]] void* Allocate(std::size_t size) {
   ++g_allocations;
+  if (g_failing) return nullptr;
   return std::malloc(size ? size : 1);
 }
 }  // namespace
@@ -104,6 +109,30 @@ TEST(Allocation, CompileTakesOneBlockPerProgram) {
   EXPECT_EQ(compileCost(many), 2);
   EXPECT_EQ(compileCost(huge), 3);
   EXPECT_EQ(compileCost("(->)"), 2);  // a row
+  FreeRegExp(re);
+}
+
+
+// A pattern to be compiled on first use whose compile finds no memory stays
+// invalid for that use and keeps its text: once memory is back, its next use
+// compiles it. The searches made without memory answer no match.
+TEST(Allocation, FirstUseWithoutMemoryCompilesAtTheNextUse) {
+  RegExp* re = NewRegExpOnFirstUse("/(\\w+)=(\\d+)/");
+  ASSERT_NE(re, nullptr);
+  MatchResult m{};
+  const char* text = "key=42";
+  const char* end = text + std::strlen(text);
+  g_failing = true;
+  const int withoutMemory = FindRegExp(re, text, text, end, &m);
+  const RegExpFacts* facts = GetRegExpFacts(re);
+  g_failing = false;
+  EXPECT_EQ(withoutMemory, 0);
+  EXPECT_EQ(facts, nullptr);
+  EXPECT_NE(re->pendingPattern, nullptr);
+  EXPECT_EQ(FindRegExp(re, text, text, end, &m), 1);
+  EXPECT_EQ(m.starts[1], 0);
+  EXPECT_EQ(m.ends[2], 6);
+  EXPECT_EQ(re->pendingPattern, nullptr);
   FreeRegExp(re);
 }
 

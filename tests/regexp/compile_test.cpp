@@ -3,6 +3,7 @@
 // life cycle.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "tests/regexp/regexp_test_util.h"
@@ -277,6 +278,75 @@ TEST(CompileLifeCycle, NewRecompileFree) {
 
   EXPECT_EQ(FreeRegExp(nullptr), 0);
   EXPECT_EQ(FreeRegExp(re.release()), 1);
+}
+
+// A pattern made to compile on its first use holds only its text until a
+// search or a query needs the program; then it answers as one compiled at
+// once, whichever use comes first.
+TEST(CompileOnFirstUse, AnswersAsACompiledPattern) {
+  const char* patterns[] = {"/\\b(if|else)\\b/", "/(\\w+)\\s*=/i", "/\\/\\*/", "/^\\s*#\\s*(\\w+)/", "/a{2,}?b$/"};
+  const char* texts[] = {"if x", "  key = 1", "a /* b", "# define X", "xaaab", "ELSE", ""};
+  for (const char* pattern : patterns) {
+    RegExpPtr eager = Compiled(pattern);
+    ASSERT_EQ(eager->invalid, 0) << pattern;
+    for (int firstUse = 0; firstUse < 3; ++firstUse) {
+      RegExpPtr lazy(NewRegExpOnFirstUse(pattern));
+      ASSERT_NE(lazy, nullptr);
+      EXPECT_EQ(lazy->program, nullptr) << pattern;  // nothing compiled yet
+      unsigned char set[32];
+      if (firstUse == 0) {
+        ASSERT_NE(GetRegExpFacts(lazy.get()), nullptr) << pattern;
+      } else if (firstUse == 1) {
+        GetRegExpStartSet(lazy.get(), set);
+      }
+      for (const char* text : texts) {
+        const char* end = text + std::strlen(text);
+        MatchResult a{}, b{};
+        const int found = FindRegExp(lazy.get(), text, text, end, &a);
+        EXPECT_EQ(found, FindRegExp(eager.get(), text, text, end, &b)) << pattern << " in " << text;
+        if (found) {
+          EXPECT_EQ(Entries(a), Entries(b)) << pattern << " in " << text;
+        }
+      }
+      EXPECT_EQ(lazy->pendingPattern, nullptr);
+      EXPECT_EQ(lazy->subMatchCount, eager->subMatchCount);
+      const RegExpFacts& x = lazy->facts;
+      const RegExpFacts& y = eager->facts;
+      EXPECT_EQ(x.startSetKnown, y.startSetKnown) << pattern;
+      EXPECT_EQ(std::memcmp(x.startSet.bits, y.startSet.bits, sizeof x.startSet.bits), 0) << pattern;
+      EXPECT_EQ(x.lead, y.lead) << pattern;
+      EXPECT_EQ(x.quietFailures, y.quietFailures) << pattern;
+      EXPECT_EQ(x.endsAtLineEnd, y.endsAtLineEnd) << pattern;
+      EXPECT_EQ(x.requiredCount, y.requiredCount) << pattern;
+      EXPECT_EQ(x.secondRequiredCount, y.secondRequiredCount) << pattern;
+    }
+  }
+}
+
+TEST(CompileOnFirstUse, BadTextsAndReplacedTexts) {
+  // A text that does not compile is tried once and stays invalid.
+  RegExpPtr bad(NewRegExpOnFirstUse("/(a/"));
+  ASSERT_NE(bad, nullptr);
+  EXPECT_EQ(MatchRegExp(bad.get(), "a", nullptr), 0);
+  EXPECT_EQ(bad->invalid, 1);
+  EXPECT_EQ(bad->pendingPattern, nullptr);
+  EXPECT_EQ(GetRegExpFacts(bad.get()), nullptr);
+  EXPECT_EQ(NewRegExpOnFirstUse(nullptr), nullptr);
+
+  // A new pattern replaces a text not yet compiled; no-move set before the
+  // first use holds after it.
+  RegExpPtr re(NewRegExpOnFirstUse("/x/"));
+  ASSERT_NE(re, nullptr);
+  SetRegExpNoMove(re.get(), 1);
+  ASSERT_EQ(SetRegExpPattern(re.get(), "/b/"), 1);
+  EXPECT_EQ(re->pendingPattern, nullptr);
+  EXPECT_EQ(MatchRegExp(re.get(), "x", nullptr), 0);
+  EXPECT_EQ(MatchRegExp(re.get(), "ab", nullptr), 0);  // no-move: only offset 0
+  EXPECT_EQ(MatchRegExp(re.get(), "b", nullptr), 1);
+
+  // Freed before its first use: the text goes with it (the leak checker of
+  // the sanitizer build watches this).
+  EXPECT_EQ(FreeRegExp(NewRegExpOnFirstUse("/never used/")), 1);
 }
 
 TEST(CharacterTables, CodePage866Layout) {

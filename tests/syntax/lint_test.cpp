@@ -293,8 +293,9 @@ TEST_F(SyntaxLint, EveryReferenceResolvesAndEveryRuleCanColour) {
           break;
       }
       ASSERT_NE(r->start, nullptr) << rule;
-      if (r->start->invalid) ADD_FAILURE() << rule << ": its Start does not compile";
-      if (r->end && r->end->invalid) ADD_FAILURE() << rule << ": its End does not compile";
+      // The base compiles a pattern on its first use: asking for its facts is one.
+      if (!GetRegExpFacts(r->start)) ADD_FAILURE() << rule << ": its Start does not compile";
+      if (r->end && !GetRegExpFacts(r->end)) ADD_FAILURE() << rule << ": its End does not compile";
       if (MatchesEmpty(r->start)) ADD_FAILURE() << rule << ": its Start can match the empty string at a column";
       // Which colour indexes can paint anything (see the colour table of the engine).
       int startCount = r->start->subMatchCount;

@@ -86,7 +86,7 @@ class PatternPool;
 struct ColorBase {
   Scheme* schemes;       // first scheme, in document order
   FileType* fileTypes;   // first file type: after a load always the default entry
-  PatternPool* patterns; // owned; the rules' compiled patterns, one per distinct text
+  PatternPool* patterns; // owned; the rules' patterns, one per distinct text and anchoring
   int32_t schemeCount;   // schemes read
   int32_t fileTypeCount; // file types read from Files elements
   Define* defines;       // load time only: the named colour values

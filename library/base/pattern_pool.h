@@ -33,9 +33,6 @@ class PatternPool {
   // The load is over: the texts and the index go, the patterns stay.
   void EndOfLoad();
 
-  // Patterns compiled (distinct texts and anchorings).
-  size_t Count() const { return used_; }
-
  private:
   struct Slot {
     uint64_t hash;  // of the text and noMove

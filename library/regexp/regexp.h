@@ -108,12 +108,12 @@ struct RegExpFacts {
 
 RegExp* NewRegExp();
 RegExp* NewRegExpFromPattern(const char* pattern);
-// A pattern compiled on its first use (a search, GetRegExpFacts,
-// GetRegExpStartSet) rather than now: a syntax base holds far more patterns
-// than one text needs. Until then it answers as an invalid pattern would
-// only where it cannot compile; a text that does not compile stays invalid,
-// one whose compile ran out of memory is compiled again at the next use.
-// Null without memory for the record or the text.
+// A pattern that keeps its text and compiles on its first use (a search,
+// GetRegExpFacts, GetRegExpStartSet): a syntax base holds far more patterns
+// than one text needs. Every use answers as if it had compiled at once; a
+// text that does not compile stays invalid, one whose compile ran out of
+// memory is compiled again at the next use. Null without memory for the
+// record or the text.
 RegExp* NewRegExpOnFirstUse(const char* pattern);
 int FreeRegExp(RegExp* re);
 int SetRegExpPattern(RegExp* re, const char* pattern);

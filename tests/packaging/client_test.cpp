@@ -84,9 +84,14 @@ class ClientTest : public ::testing::Test {
 #ifndef _WIN32
     status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
-    std::string errors = ReadFile(err);
-    for (std::size_t at; (at = errors.find('\r')) != std::string::npos;) errors.erase(at, 1);
-    return Outcome{status, ReadFile(out), errors};
+    Outcome run{status, ReadFile(out), ReadFile(err)};
+#ifdef _WIN32
+    // Text mode writes each line break as CR LF.
+    for (std::string* text : {&run.out, &run.err}) {
+      for (std::size_t at; (at = text->find("\r\n")) != std::string::npos;) text->erase(at, 1);
+    }
+#endif
+    return run;
   }
 
   // What the client must print for a file of these lines: the spans the

@@ -46,6 +46,11 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/TintrelConfig.cmake
 # tintrel_VERSION_ARCH.deb, everything above under /usr, its dependencies
 # from dpkg-shlibdeps.
 if(NOT WIN32)
+  if(NOT CMAKE_INSTALL_LIBDIR STREQUAL "lib")
+    # The tools look for the library in bin/../lib/.
+    message(WARNING "CMAKE_INSTALL_LIBDIR is ${CMAKE_INSTALL_LIBDIR}: the packaged tools will not "
+                    "find the library; configure with -DCMAKE_INSTALL_LIBDIR=lib to package")
+  endif()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME tintrel)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -54,7 +59,7 @@ if(NOT WIN32)
   set(CPACK_PACKAGE_CONTACT "${TINTREL_DEB_MAINTAINER}")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "syntax colouring library and tools")
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tintrel colours text by its syntax, after a base of patterns, blocks and
-keywords for about a hundred languages. The package holds the library,
+keywords for dozens of languages. The package holds the library,
 tintweb (HTML and ANSI pages), tintshow (a console viewer), tinthost (a
 substitute editor host for the library's plug-in), the syntax base, and the
 header, pkg-config and CMake files for clients.")

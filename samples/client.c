@@ -51,7 +51,7 @@ static const char* TINTREL_CALL GetLine(int line, int* length) {
 }
 
 /* Reads the whole file into gText; its size into *size. */
-static int ReadFile_(const char* path, long* size) {
+static int ReadWholeFile(const char* path, long* size) {
   FILE* f = fopen(path, "rb");
   long n = 0, capacity = 4096;
   size_t got;
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     CloseLibrary(library);
     return Fail("no function table in", argv[1]);
   }
-  if (!ReadFile_(argv[3], &size)) {
+  if (!ReadWholeFile(argv[3], &size)) {
     CloseLibrary(library);
     return Fail("cannot read", argv[3]);
   }

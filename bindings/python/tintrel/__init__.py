@@ -138,7 +138,7 @@ class Base:
         self._lib = _table.open_library(library)
         self.path = path if path is not None else _table.default_base_path(self._lib)
         if not os.path.isfile(self.path):
-            raise TintrelError("the syntax base %s does not exist" % self.path, self.path)
+            raise TintrelError("the syntax base %s is not a file" % self.path, self.path)
         handle = self._lib.LoadColorBase(os.fsencode(self.path), 0)
         if not handle:
             raise TintrelError("the syntax base %s does not load" % self.path, self.path)

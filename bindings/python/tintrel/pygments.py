@@ -53,7 +53,6 @@ class TintrelLexer(Lexer):
     name = "Tintrel"
     aliases = ["tintrel"]
     filenames = []
-    url = "tintrel"
 
     def __init__(self, name=None, base=None, **options):
         # The text stays as given: no newline added or stripped.

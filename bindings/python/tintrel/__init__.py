@@ -131,7 +131,9 @@ class _Parse:
 class Base:
     """A syntax base loaded by the library. Base() takes the installed one;
     Base(path) an HRC document; library names the library file to use.
-    Free it with close() (or a with block); it is freed when collected too."""
+    Free it with close() (or a with block); it is freed when collected too.
+    The patterns of a base keep their matching state in themselves: use one
+    base from one thread at a time (a base per thread otherwise)."""
 
     def __init__(self, path=None, library=None):
         self._handle = None

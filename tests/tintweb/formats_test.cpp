@@ -353,16 +353,17 @@ TEST_F(TintwebFormats, MarkedLinesInEveryFormat) {
   std::string rows = Rows();
   std::string html = Run({"-f", "html", "-H", "2", "-H", "5:6", rows}).out;
   EXPECT_EQ(Count(html, "<span class=\"hl\">"), 3) << html;
-  EXPECT_NE(html.find("<span class=\"hl\"><span class=\"f7\">row2x</span>\n</span><span class=\"f7\">row3x</span>\n"),
+  EXPECT_NE(html.find("<span class=\"hl\"><span class=\"f7\">row2x</span></span>\n<span class=\"f7\">row3x</span>\n"),
             std::string::npos)
       << html;
-  EXPECT_NE(html.find(".hl { background: #"), std::string::npos);
+  EXPECT_NE(html.find(".hl { background: #191919; display: inline-block; width: 100%; }"), std::string::npos);
   std::string numbered = Run({"-f", "html", "-n", "-H", "2", rows}).out;
-  EXPECT_NE(numbered.find("<span class=\"line hl\" id=\"L2\"><span class=\"f7\">row2x</span>\n</span>"),
+  EXPECT_NE(numbered.find("<span class=\"line hl\" id=\"L2\"><span class=\"f7\">row2x</span></span>\n"),
             std::string::npos)
       << numbered;
   std::string inlined = Run({"-f", "html", "--inline-styles", "-H", "2", rows}).out;
-  EXPECT_NE(inlined.find("<span class=\"hl\" style=\"background: #191919\"><span style=\"color: #808080\">row2x"),
+  EXPECT_NE(inlined.find("<span class=\"hl\" style=\"background: #191919; display: inline-block; width: 100%\">"
+                         "<span style=\"color: #808080\">row2x"),
             std::string::npos)
       << inlined;
 
@@ -391,6 +392,12 @@ TEST_F(TintwebFormats, FragmentsAndLinkedStyleSheets) {
   EXPECT_EQ(inlined.out.rfind("<pre class=\"tintweb\" style=\"background: #1b2029; color: #c8ccd4\">", 0), 0u)
       << inlined.out.substr(0, 100);
   EXPECT_EQ(inlined.out.find("class=\"f"), std::string::npos);
+  // Numbers there are text of their own, as no style sheet draws them.
+  Outcome numbered = Run({"-f", "html", "--fragment", "--inline-styles", "-n", "-r", "12", c});
+  EXPECT_NE(numbered.out.find("<span class=\"line\" id=\"L12\" style=\"counter-set: line 11\">"
+                              "<span style=\"opacity: 0.6; user-select: none\">   12  </span>"),
+            std::string::npos)
+      << numbered.out;
 
   Outcome linked = Run({"-f", "html", "--css", "style/a&b.css", c});
   EXPECT_NE(linked.out.find("<link rel=\"stylesheet\" href=\"style/a&amp;b.css\">\n</head>"), std::string::npos);
@@ -400,7 +407,7 @@ TEST_F(TintwebFormats, FragmentsAndLinkedStyleSheets) {
   for (const char* rule : {"body { margin: 0; background: #ffffff; color: #333333; }",
                            "pre.tintweb { background: #ffffff; color: #333333; }", ".f15 { color: #000000; font-weight: bold; }",
                            ".f2 { color: #3a7d22; font-style: italic; }", ".b4 { background: #9a1f1f; }",
-                           ".hl { background: #d6d6d6; }", ".line::before { content: counter(line);"})
+                           ".hl { background: #d6d6d6; display: inline-block; width: 100%; }", ".line::before { content: counter(line);"})
     EXPECT_NE(sheet.find(rule), std::string::npos) << rule << "\n" << sheet;
   std::string own = Run({"-f", "html", "-t", "light", c}).out;
   std::istringstream rules(sheet);

@@ -97,7 +97,7 @@ std::string StyleSheet(const HtmlOptions& options, int pageColor, bool everythin
   if (!options.lines.marked.empty() || everything) {
     css += ".hl { background: ";
     AppendHex(MarkColor(options.theme, pageColor), &css);
-    css += "; }\n";
+    css += "; display: inline-block; width: 100%; }\n";
   }
   if (options.lineNumbers || everything) {
     // The number is generated content, which copying leaves out.
@@ -221,9 +221,16 @@ class HtmlWriter : public TextWriter {
       if (!style.empty()) style += "; ";
       style += "background: ";
       AppendHex(MarkColor(options_.theme, pageColor_), &style);
+      style += "; display: inline-block; width: 100%";
     }
     if (!style.empty()) out->Append((" style=\"" + style + "\"").c_str());
     out->Append(">");
+    if (options_.lineNumbers && options_.fragment && options_.inlineStyles) {
+      // No style sheet draws the number: it is text, which copying takes along.
+      std::string number = std::to_string(i + 1);
+      number.insert(0, number.size() < 5 ? 5 - number.size() : 0, ' ');
+      out->Append(("<span style=\"opacity: 0.6; user-select: none\">" + number + "  </span>").c_str());
+    }
   }
 
   void Lines(int first, int count) override {
@@ -254,7 +261,8 @@ class HtmlWriter : public TextWriter {
         out->Append("</span>");
       }
       if (pos < length) EscapeHtml(line + pos, length - pos, out);
-      out->Append(options_.lineNumbers || options_.lines.Marks(i) ? "\n</span>" : "\n");
+      // A marked line's box spans the page's width, its line break after it.
+      out->Append(options_.lines.Marks(i) ? "</span>\n" : options_.lineNumbers ? "\n</span>" : "\n");
     }
   }
 

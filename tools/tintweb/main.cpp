@@ -26,7 +26,6 @@
 #include "platform/stdio.h"
 #include "tools/common/cli.h"
 #include "tools/common/toolcommon.h"
-#include "tools/common/ansitext.h"
 #include "tools/tintweb/ansi.h"
 #include "tools/tintweb/config.h"
 #include "tools/tintweb/html.h"

@@ -4,8 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-# What the build and the suites use: the tests drive tmux, tidy and man.
-bash scripts/packages.sh cmake g++ libgtest-dev libbenchmark-dev libcli11-dev tidy man-db tmux
+# What the build and the suites use: the tests drive tmux, tidy and man, and
+# check tintweb's latex and rtf documents with pdflatex and unrtf.
+bash scripts/packages.sh cmake g++ libgtest-dev libbenchmark-dev libcli11-dev tidy man-db tmux \
+  texlive-latex-base unrtf
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTINTREL_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs"

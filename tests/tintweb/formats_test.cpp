@@ -475,7 +475,7 @@ TEST_F(TintwebFormats, LatexDocumentsCompile) {
   // The characters come through as LaTeX reads them in alltt.
   std::string doc = Run({"-f", "latex", hostile}).out;
   EXPECT_NE(doc.find("\\textbackslash{}\\textbackslash{}}"), std::string::npos) << doc;
-  EXPECT_NE(doc.find("b\\{c\\}$&#^_%~ <{}<{}x>{}>{} `{}q'{} -{}-{}x caf\xc3\xa9 ? ?"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("b\\{c\\}$&#^_%~ <{}<{}x>{}>{} \\textasciigrave{}q\\textquotesingle{} -{}-{}x caf\xc3\xa9 ? ?"), std::string::npos) << doc;
   EXPECT_NE(doc.find("\n        {"), std::string::npos) << "a tab as spaces to column 8";
   // A fragment stands in a document of one's own.
   std::string fragment = Run({"-f", "latex", "--fragment", hostile}).out;

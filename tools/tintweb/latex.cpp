@@ -3,8 +3,8 @@
 // The text goes into an alltt environment, where only "\", "{" and "}"
 // are special: they are written as commands, every other printable ASCII
 // character as it is. Tabs become spaces to the next stop of eight
-// columns, and characters that could join into a ligature are kept apart
-// with "{}". Of the other characters, UTF-8 letters and signs U+00A1 to
+// columns, characters that could join into a ligature are kept apart
+// with "{}", and quotes are the straight ones of the text. Of the other characters, UTF-8 letters and signs U+00A1 to
 // U+00FF (which the T1 encoding and the UTF-8 input of a base installation
 // know) go out as they are; anything else that is not printable ASCII
 // (control bytes, bytes of no UTF-8 character, characters past U+00FF)
@@ -54,10 +54,13 @@ void AppendEscaped(std::string* out, const char* text, std::size_t length, int* 
     } else if (inHeading && (c == '^' || c == '~' || c == '<' || c == '>' || c == '|' || c == '"')) {
       *out += c == '^' ? "\\textasciicircum{}" : c == '~' ? "\\textasciitilde{}" : c == '<' ? "\\textless{}"
               : c == '>' ? "\\textgreater{}" : c == '|' ? "\\textbar{}" : "\\textquotedbl{}";
+    } else if (c == '\'' || c == '`') {
+      // Straight quotes, not the font's curly ones.
+      *out += c == '\'' ? "\\textquotesingle{}" : "\\textasciigrave{}";
     } else if (c >= 0x20 && c < 0x7f) {
       out->push_back(static_cast<char>(c));
-      // No ligature of the typewriter font ("<<" as a guillemet, "``" as a quote).
-      if (!inHeading && (c == '<' || c == '>' || c == ',' || c == '`' || c == '\'' || c == '-')) *out += "{}";
+      // No ligature of the typewriter font ("<<" as a guillemet, ",," as a quote).
+      if (!inHeading && (c == '<' || c == '>' || c == ',' || c == '-')) *out += "{}";
     } else if (c >= 0xa1 && c <= 0xff && c != 0xad) {
       out->append(text + i - size, size);
     } else {

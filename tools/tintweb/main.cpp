@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
   app.add_option("-t,--theme", theme, "a theme (see --list-themes; default console) or a theme file")
       ->option_text("NAME");
   app.add_flag("--list-themes", listThemes, "list the themes, each with a sample line, and exit");
-  app.add_option("--title", render.html.title, "with html, latex, rtf: the title (default: the file's name)")
+  app.add_option("--title", render.html.title, "with html, latex, rtf: the title (html's default: the file's name)")
       ->option_text("TEXT");
   app.add_flag("--inline-styles", render.html.inlineStyles, "with html: style attributes instead of a stylesheet");
   // Themes, colours, formats and lines.

@@ -79,6 +79,8 @@ class LatexWriter : public LineWriter {
       head +=
           "\\documentclass{article}\n"
           "\\usepackage[T1]{fontenc}\n"
+          // Scalable fonts where Latin Modern is installed, else the EC fonts.
+          "\\IfFileExists{lmodern.sty}{\\usepackage{lmodern}}{}\n"
           "\\usepackage[utf8]{inputenc}\n"
           "\\usepackage{color}\n"
           "\\usepackage{alltt}\n";

@@ -322,7 +322,7 @@ TEST_F(TintwebFormats, LineRangesInEveryFormat) {
     ExpectUsageError(Run({"-f", "html", "-r", wrong, rows}), "tintweb: --line-range: '" + std::string(wrong) + "'");
     ExpectUsageError(Run({"-f", "html", "-H", wrong, rows}), "tintweb: --highlight-line: '" + std::string(wrong) + "'");
   }
-  // The specified page stays as it is.
+  // The classic page stays as it is.
   ExpectUsageError(Run({"-r", "1:2", rows}), "tintweb: --line-range needs --format html");
   ExpectUsageError(Run({"-H", "1", rows}), "tintweb: --highlight-line needs --format html");
 }

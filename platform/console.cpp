@@ -165,6 +165,13 @@ void AppendCellGlyph(std::string* out, unsigned char byte) {
   }
 }
 
+bool IsInvisibleCharacter(char32_t c) {
+  return (c >= 0x200b && c <= 0x200f) || (c >= 0x202a && c <= 0x202e) ||
+         (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206f) || c == 0xfeff ||
+         c == 0x180e || (c >= 0xfe00 && c <= 0xfe0f) || (c >= 0xe0100 && c <= 0xe01ef) ||
+         c == 0xe0001 || (c >= 0xe0020 && c <= 0xe007f);
+}
+
 int DecodeTerminalKey(const char* bytes, int length, bool complete, int* key, char* character) {
   if (length <= 0) return 0;
   char none = 0;

@@ -11,7 +11,8 @@
 # Down, letters, Escape), the pager's letter keys, search, go-to-line, line
 # numbers and the sideways scroll, one foreground colour and the match's
 # reverse colours, the keys from CONIN$ when the text comes through a pipe,
-# the tab stops (8, and one cell with --tabs 0), and the piped output. Home and End (Wine does not turn tmux's sequences
+# the tab stops (8, and one cell with --tabs 0), and the piped output.
+# Home and End (Wine does not turn tmux's sequences
 # for them into key events) and control-character glyphs (Wine re-renders
 # the buffer with the terminal's defaults) are covered by the native suites
 # only. Wine's console keeps the screen buffer's size when tmux resizes the

@@ -46,9 +46,18 @@ bool RegExpMatcher::SetPattern(const std::string& text, std::string* error) {
 
 bool RegExpMatcher::Find(const char* line, int length, int from, int* start, int* end) {
   if (pattern_ == nullptr || from < 0 || from > length) return false;
-  // Offsets are 16-bit: a long line is searched from its start byte on.
-  int base = length <= kWindowBytes ? 0 : from;
-  int stop = std::min(length, base + kWindowBytes);
+  if (length <= kWindowBytes) return FindIn(line, 0, length, from, start, end);
+  // Offsets are 16-bit: a long line is searched a window at a time from the
+  // start byte on; windows overlap so that a match across an edge is found
+  // whole when it is no longer than the overlap.
+  for (int base = from;; base += kWindowBytes - kOverlapBytes) {
+    int stop = std::min(length, base + kWindowBytes);
+    if (FindIn(line, base, stop, base, start, end)) return true;
+    if (stop == length) return false;
+  }
+}
+
+bool RegExpMatcher::FindIn(const char* line, int base, int stop, int from, int* start, int* end) {
   MatchResult match{};
   if (table_.ParseRegExp(pattern_, line + from, line + base, line + stop, &match, 0) == 0) return false;
   if (match.starts[0] < 0 || match.ends[0] < match.starts[0]) return false;

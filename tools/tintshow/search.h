@@ -14,9 +14,11 @@ namespace tintshow {
 // A search through the library's regular-expression table. A text without
 // a capital letter (escapes such as \W aside) matches in any case (flag
 // "i"). A match reports the pattern's own start and end (\m and \M move
-// them). The table's offsets are 16-bit, so in a line longer than
-// kWindowBytes a search looks at kWindowBytes from its start byte on, and
-// "^" there stands for that byte.
+// them). The table's offsets are 16-bit, so a line longer than
+// kWindowBytes is searched in windows of that many bytes from the start
+// byte on, each overlapping the one before by kOverlapBytes: "^" there
+// stands for a window's first byte, and a match longer than the overlap
+// across a window's edge is not found.
 class RegExpMatcher : public LineMatcher {
  public:
   explicit RegExpMatcher(const RegExpTable& table) : table_(table) {}
@@ -28,8 +30,12 @@ class RegExpMatcher : public LineMatcher {
   bool Find(const char* line, int length, int from, int* start, int* end) override;
 
   static constexpr int kWindowBytes = 0x7fff;
+  static constexpr int kOverlapBytes = 0x1000;
 
  private:
+  // A match in line[base, stop) from byte from on.
+  bool FindIn(const char* line, int base, int stop, int from, int* start, int* end);
+
   const RegExpTable& table_;
   RegExp* pattern_ = nullptr;
 };

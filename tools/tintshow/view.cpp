@@ -435,7 +435,7 @@ bool ActOnPending(ViewState* view, char pending, const Key& key, const ShownText
     view->note = std::string("mark ") + c + " is not set";
   } else {
     view->top = std::min(view->marks[index].line, text.lineCount - 1);
-    view->topRow = view->marks[index].row;
+    view->topRow = view->wrap ? view->marks[index].row : 0;
   }
   return true;
 }

@@ -48,6 +48,18 @@ TEST_F(KeysTest, HelpScreenAndBack) {
   ASSERT_TRUE(terminal.WaitForRow(0, "L00"));
   EXPECT_TRUE(terminal.WaitForRow(kRows, long_.string() + " lines 1-23/60 38%"));
   EXPECT_EQ(ReadFile(dir_.root() / "status"), "");
+  // On a screen shorter than the help, Space shows the rest.
+  terminal.Tmux("resize-window -t view -x 80 -y 10");
+  ASSERT_TRUE(terminal.WaitForRow(9, long_.string() + " lines 1-9/60 15%"));
+  terminal.Keys("h");
+  ASSERT_TRUE(terminal.WaitForRow(9, "HELP: Space for more, any other key goes back"));
+  terminal.Keys("Space");
+  ASSERT_TRUE(terminal.WaitForRow(8, "  :n :p"));
+  EXPECT_TRUE(terminal.WaitForRow(9, "HELP: any key goes back to the text"));
+  terminal.Keys("b");
+  ASSERT_TRUE(terminal.WaitForRow(0, "tintshow keys:"));
+  terminal.Keys("x");
+  ASSERT_TRUE(terminal.WaitForRow(0, "L00"));
 }
 
 // 60 lines, 23 rows of text: half a screen is 11 lines, the last top 37.

@@ -587,8 +587,25 @@ bool ActOnKey(ViewState* view, const Key& key, const ShownText& text, const Draw
               int width, int height) {
   view->note.clear();
   if (view->help) {
-    view->help = false;  // any key goes back to the text
-    return true;
+    // The paging keys move a help longer than the screen; any other key
+    // goes back to the text.
+    int rows = TextRows(*view, height);
+    int lines = static_cast<int>(std::count(kKeyHelp, kKeyHelp + sizeof kKeyHelp - 1, '\n')) + 1;
+    int last = std::max(lines - rows, 0);
+    int name = KeyName(key);
+    bool line = name == kVkDown || name == kVkUp || name == (kTyped | 'j') || name == (kTyped | 'k');
+    int step = line ? 1 : rows;
+    switch (name) {
+      case kVkSpace: case kTyped | 'f': case kVkPageDown: case kTyped | 'j': case kVkDown:
+        view->helpTop = std::min(view->helpTop + step, last);
+        return true;
+      case kTyped | 'b': case kVkPageUp: case kTyped | 'k': case kVkUp:
+        view->helpTop = std::max(view->helpTop - step, 0);
+        return true;
+      default:
+        view->help = false;
+        return true;
+    }
   }
   if (view->prompt != 0) {
     ActOnPrompt(view, key, text, options, width);
@@ -653,6 +670,7 @@ bool ActOnKey(ViewState* view, const Key& key, const ShownText& text, const Draw
       return true;
     case kTyped | 'h': case kTyped | 'H':
       view->help = true;
+      view->helpTop = 0;
       return true;
     case kTyped | 'w':
       view->wrap = !view->wrap;
@@ -949,7 +967,9 @@ void DrawScreen(CellTarget* target, const ShownText& text, const ViewState& view
     if (status) {
       std::string content = view.prompt != 0 ? std::string(1, view.prompt) + view.typed
                             : !view.note.empty() ? view.note
-                            : view.help ? "HELP: any key goes back to the text"
+                            : view.help ? (size_t(view.helpTop) + size_t(rows) < help.size()
+                                               ? "HELP: Space for more, any other key goes back"
+                                               : "HELP: any key goes back to the text")
                                         : StatusText(text, view.top, lastLine, atEnd);
       DrawStatusRow(target, text, options, content, width, row, &scratch);
       continue;
@@ -957,8 +977,8 @@ void DrawScreen(CellTarget* target, const ShownText& text, const ViewState& view
     if (view.help) {
       target->FillAttribute(text.color, width, 0, row);
       target->FillCharacter(' ', width, 0, row);
-      if (size_t(row) < help.size()) {
-        const std::string& h = help[size_t(row)];
+      if (size_t(view.helpTop + row) < help.size()) {
+        const std::string& h = help[size_t(view.helpTop + row)];
         target->WriteText(h.data(), std::min(static_cast<int>(h.size()), width), 0, row);
       }
       continue;

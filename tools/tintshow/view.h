@@ -162,6 +162,7 @@ struct ViewState {
   int shift = 0;              // cells Left and Right move by; 0: half the text's width
   bool statusLine = false;    // the last row shows the status line, not text
   bool help = false;          // the help screen is shown instead of the text
+  int helpTop = 0;            // the line of the help screen in row 0
   Match match;                // the last match found, in reverse colours
   std::string note;           // shown on the last row until the next key
   char prompt = 0;            // '/' or '?' while a search is typed, else 0

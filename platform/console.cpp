@@ -1,7 +1,8 @@
 // console.cpp: the portable half of the console layer: the 16-colour SGR
-// sequences, the code page 866 glyph of every byte, and the decoder of
-// terminal key sequences. Entry points: AppendAnsiColor, AppendCellGlyph,
-// AppendCharacterUtf8, DecodeTerminalKey. The terminal console
+// sequences, the code page 866 glyph of every byte, the characters that
+// show nothing, and the decoder of terminal key sequences. Entry points:
+// AppendAnsiColor, AppendCellGlyph, AppendCharacterUtf8,
+// IsInvisibleCharacter, DecodeTerminalKey. The terminal console
 // (posix/console.cpp) is built on them; they hold no state and make no
 // system call.
 #include "platform/console.h"

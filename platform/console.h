@@ -1,9 +1,12 @@
 // console.h: the console screen buffer and keyboard a full-screen viewer uses.
 // Entry points: OpenConsole / CloseConsole, GetConsoleSize, the cell
 // operations FillConsoleAttribute, FillConsoleCharacter, WriteConsoleText,
-// WriteConsoleCharacter, FlushConsole, ReadConsoleEvent; ConsoleShowsUtf8 and
+// WriteConsoleCharacter, AddConsoleMark, FlushConsole, ReadConsoleEvent;
+// OutputIsConsole, InputIsConsole, ReadOutputConsoleSize,
+// ConsoleHasStatusRow, ConsoleShowsUtf8, OutputShowsUtf8 and
 // CharacterCells; and the portable pieces of the terminal form
-// (AppendAnsiColor, AppendCellGlyph, DecodeTerminalKey).
+// (AppendAnsiColor, AppendCellGlyph, IsInvisibleCharacter,
+// DecodeTerminalKey).
 //
 // In the Windows build this is the console itself (GetStdHandle,
 // GetConsoleScreenBufferInfo, FillConsoleOutputAttribute,
@@ -15,7 +18,8 @@
 // FlushConsole paints with ANSI/VT sequences, and keys are read in raw mode
 // and decoded into the console's virtual-key codes. The terminal's mode and
 // cursor come back when the console is closed or the process ends by a
-// signal; the last drawing stays on the screen.
+// signal; a drawing on the alternate screen gives the screen of before
+// back, one on the normal screen stays there.
 //
 // Cells are addressed by column and row from 0. Each cell holds one byte and
 // one attribute (a ColorByte: low 4 bits foreground, high 4 bits background;

@@ -132,6 +132,13 @@ TEST_F(KeysTest, WrapToggleAndOption) {
   Terminal wrapped(Command(std::vector<std::string>{"--wrap", file.string()}));
   ASSERT_TRUE(wrapped.WaitForRow(3, "L01"));
   EXPECT_EQ(wrapped.Row(2).rfind(std::string(40, 'a') + " if", 0), 0u);
+  // Line numbers keep a gutter of their own: the rows a line goes on in
+  // leave it blank, and the text wraps at the rest of the width.
+  wrapped.Keys("'#'");
+  ASSERT_TRUE(wrapped.WaitForRow(3, " 2 L01"));
+  EXPECT_EQ(wrapped.Row(0), " 1 " + std::string(77, 'a'));
+  EXPECT_EQ(wrapped.Row(1), "   " + std::string(77, 'a'));
+  EXPECT_EQ(wrapped.Row(2).rfind("   " + std::string(46, 'a') + " if", 0), 0u);
 }
 
 TEST_F(KeysTest, PatternSearchEveryMatchAndBadPatterns) {

@@ -756,6 +756,9 @@ struct RowScratch {
   std::vector<int> starts;              // where the rows of a wrapped line begin
 };
 
+// Bytes past a row's last one a match on it may reach into.
+constexpr int kMatchSlack = 256;
+
 unsigned char Reverse(unsigned char c) { return static_cast<unsigned char>((c << 4) | (c >> 4)); }
 
 // Gives the row's cells their attributes, one FillAttribute per run.
@@ -802,6 +805,7 @@ void DrawLineRow(CellTarget* target, const ShownText& text, const ViewState& vie
   int length = 0;
   const char* chars = exists ? text.lines(line, &length) : nullptr;
   if (chars == nullptr) length = 0;
+  int fullLength = length;
   // Only the cells up to the row's end: the bytes after them (laid out or
   // not) map past it.
   limit = std::min(limit, left + width);
@@ -832,12 +836,15 @@ void DrawLineRow(CellTarget* target, const ShownText& text, const ViewState& vie
         paint(first, last, [c](unsigned char) { return c; });
       }
     }
-    // Every match of the last search that starts in the bytes laid out.
+    // Every match of the last search that starts in the bytes laid out
+    // (looked for a little past them, for a match across the row's end,
+    // but not through the rest of a long line).
     std::vector<std::pair<int, int>> matches;
     if (!view.search.empty() && chars != nullptr) {
       LineMatcher* matcher = MatcherOf(view);
+      int searched = std::min(fullLength, length + kMatchSlack);
       int start = 0, end = 0;
-      for (int from = 0; from < length && matcher->Find(chars, length, from, &start, &end) &&
+      for (int from = 0; from < length && matcher->Find(chars, searched, from, &start, &end) &&
                          start < length;
            from = std::max(end, start + 1)) {
         if (end > start) matches.emplace_back(start, end);

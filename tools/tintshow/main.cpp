@@ -222,7 +222,7 @@ bool OpenFile(toolcommon::ToolState* state, const std::vector<std::string>& file
 }  // namespace
 
 int main(int argc, char** argv) {
-  toolcommon::CommandLine cli("tintshow", "tintshow: a text file coloured in the terminal, to page and search");
+  toolcommon::CommandLine cli("tintshow", "tintshow: text files coloured in the terminal, to page and search");
   ShowOptions show;
   CLI::App& app = cli.App();
   app.add_flag("-n,--line-numbers", show.numbers, "show line numbers at the left (the # key toggles them)");

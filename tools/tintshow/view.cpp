@@ -36,7 +36,7 @@ using platform::kVkUp;
 
 const char kKeyHelp[] =
     "  q Q Escape            leave\n"
-    "  h                     this help (any key goes back)\n"
+    "  h                     this help (Space pages it, any other key goes back)\n"
     "  Space f Ctrl-F PgDn   forward a screen\n"
     "  b Ctrl-B PgUp         back a screen\n"
     "  d Ctrl-D / u Ctrl-U   forward / back half a screen\n"

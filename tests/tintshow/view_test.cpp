@@ -464,3 +464,40 @@ TEST(ActOnKey, KeysSearchAndLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Wrapped, a place is a line and one of its rows: the steps count rows,
+// the end is where the last row is on the last row of the screen, and a
+// taller screen brings the place back to it.
+TEST(ActOnKey, WrappedRowsAndTheirBounds) {
+  g_lines = {"0123456789abc", "z", "y"};  // three rows, then one each, at width 5
+  Spans spans(3);
+  ShownText text = Text(spans, 0x07);
+  tintshow::ViewState view;
+  view.wrap = true;
+  struct Case {
+    tp::VirtualKey key;
+    int top, topRow;
+  } cases[] = {
+      {tp::kVkDown, 0, 1}, {tp::kVkDown, 0, 2}, {tp::kVkDown, 0, 2},  // the end: rows 2 to 4 show
+      {tp::kVkUp, 0, 1},   {tp::kVkEnd, 0, 2},  {tp::kVkHome, 0, 0},
+      {tp::kVkPageDown, 0, 2}, {tp::kVkPageUp, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(tintshow::ActOnKey(&view, tintshow::Key{c.key, 0}, text, tintshow::DrawOptions{}, 5, 3));
+    EXPECT_EQ(view.top, c.top) << c.key;
+    EXPECT_EQ(view.topRow, c.topRow) << c.key;
+  }
+  view.topRow = 2;
+  tintshow::ClampToScreen(&view, text, tintshow::DrawOptions{}, 5, 5);  // all five rows fit
+  EXPECT_EQ(view.top, 0);
+  EXPECT_EQ(view.topRow, 0);
+  // w goes back to cut lines, from the line's first cell.
+  view.topRow = 1;
+  ASSERT_TRUE(tintshow::ActOnKey(&view, tintshow::Key{'W', 'w'}, text, tintshow::DrawOptions{}, 5, 3));
+  EXPECT_FALSE(view.wrap);
+  EXPECT_EQ(view.topRow, 0);
+}
+
+}  // namespace

@@ -265,7 +265,7 @@ TEST_F(TintwebOptions, OutputFileReplacesOnlyAWholePage) {
 #endif
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir_)) left.insert(entry.path().filename().string());
-  for (const std::string& name : left) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+  for (const std::string& name : left) EXPECT_NE(name.rfind(".tintweb-", 0), 0u) << name;
 }
 
 #ifndef _WIN32
@@ -315,7 +315,7 @@ TEST_P(TintwebFaults, OldPagesStayWhole) {
   }
   for (const fs::path& where : {fs::path(dir_), dir})
     for (const auto& entry : fs::directory_iterator(where))
-      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+      EXPECT_NE(entry.path().filename().string().rfind(".tintweb-", 0), 0u) << entry.path();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/stdio.h"
+#include "platform/target.h"
 #include "tools/common/cli.h"
 #include "tools/common/toolcommon.h"
 #include "tools/common/ansitext.h"
@@ -45,6 +46,7 @@ struct Render {
   bool titleGiven = false;      // --title: the same title on every page
   toolcommon::TypeChoice choice;
   int window = kWindowLines;    // lines coloured and written at a time; 0: all at once
+  std::set<platform::FileIdentity> inputs;  // the files named as inputs: never an output
 };
 
 // One text to make a page of, and where the page goes ("" = standard output).
@@ -116,16 +118,69 @@ bool WriteText(ToolState* state, const Render& render, const std::string& input,
   return true;
 }
 
-// A page written to a temporary file beside path, which replaces path only
-// once the page is whole: a failure leaves an old file as it was.
-bool WriteFileAtomically(ToolState* state, const Render& render, const Job& job, std::string* error) {
-  // A name no other writer (thread or process) picks at the same time.
+// Where an output named on the command line really goes: the file at the
+// end of its chain of symbolic links (so the link is kept and its target
+// replaced), and how it is written. A regular file, or none yet, is
+// replaced by renaming a whole page over it; any other kind (a device, a
+// FIFO) is written in place, as a shell's redirection would, never
+// replaced by a regular file.
+struct Target {
+  fs::path path;         // the output after following links
+  bool inPlace = false;  // not a regular file: opened and written as it is
+};
+
+bool ResolveTarget(const std::string& output, Target* target, std::string* error) {
+  fs::path path(output);
+  for (int links = 0;; ++links) {
+    std::error_code ec;
+    fs::file_status status = fs::symlink_status(path, ec);
+    if (ec && status.type() != fs::file_type::not_found) {
+      *error = "cannot write " + output + ": " + ec.message();
+      return false;
+    }
+    if (status.type() == fs::file_type::symlink) {
+      fs::path next = links < 40 ? fs::read_symlink(path, ec) : fs::path();
+      if (links >= 40 || ec) {
+        *error = "cannot write " + output + ": " + (ec ? ec.message() : "too many levels of symbolic links");
+        return false;
+      }
+      path = next.is_absolute() ? next : path.parent_path() / next;
+      continue;
+    }
+    if (status.type() == fs::file_type::directory) {
+      *error = "cannot write " + output + ": it is a directory";
+      return false;
+    }
+    target->path = path;
+    target->inPlace = status.type() != fs::file_type::not_found && status.type() != fs::file_type::regular;
+    return true;
+  }
+}
+
+// A new file beside target, with a short name (the target's own name may
+// already be as long as a name can be) that no other writer, thread or
+// process, picks at the same time.
+std::FILE* CreateTemporaryBeside(const fs::path& target, fs::path* temporary) {
   static std::atomic<unsigned> serial{0};
   static const unsigned run = std::random_device{}();
-  fs::path target(job.output);
-  fs::path temporary = target;
-  temporary += ".tmp" + std::to_string(run) + "-" + std::to_string(serial++);
-  std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
+  char name[40];
+  for (int attempt = 0;; ++attempt) {
+    std::snprintf(name, sizeof name, ".tintweb-%08x-%u", run, serial++);
+    *temporary = target.parent_path() / name;
+    std::FILE* file = platform::CreateNewFile(temporary->string().c_str());
+    if (file || errno != EEXIST || attempt == 100) return file;
+  }
+}
+
+// Writes the page of job into target. A regular target is replaced only
+// once the page is whole: the page goes to a temporary file beside it,
+// renamed over it at the end, so a failure leaves an old file as it was
+// and no temporary behind.
+bool WriteFileAtomically(ToolState* state, const Render& render, const Job& job, const Target& target,
+                         std::string* error) {
+  fs::path temporary;
+  std::FILE* file = target.inPlace ? std::fopen(target.path.string().c_str(), "wb")
+                                   : CreateTemporaryBeside(target.path, &temporary);
   if (!file) {
     *error = "cannot write " + job.output + ": " + std::strerror(errno);
     return false;
@@ -137,22 +192,33 @@ bool WriteFileAtomically(ToolState* state, const Render& render, const Job& job,
     ok = false;
   }
   std::error_code ec;
-  if (ok) {
-    fs::rename(temporary, target, ec);
+  if (ok && !target.inPlace) {
+    fs::rename(temporary, target.path, ec);
     if (ec) {
       *error = "cannot replace " + job.output + ": " + ec.message();
       ok = false;
     }
   }
   if (!ok) {
-    fs::remove(temporary, ec);
+    if (!target.inPlace) fs::remove(temporary, ec);
     if (error->rfind("cannot write the page", 0) == 0) *error = job.output + ": " + *error;
   }
   return ok;
 }
 
 // Colours one text with a bound library and a loaded base, and writes its page.
+// An output that is one of the run's inputs is refused before anything is
+// read or written: its page would replace the text it is made from.
 bool MakePage(ToolState* state, const Render& render, const Job& job, std::string* error) {
+  Target target;
+  if (!job.output.empty()) {
+    if (!ResolveTarget(job.output, &target, error)) return false;
+    platform::FileIdentity identity;
+    if (platform::IdentifyFile(target.path.string().c_str(), &identity) && render.inputs.count(identity)) {
+      *error = "cannot write " + job.output + ": it is one of the inputs";
+      return false;
+    }
+  }
   bool ok = toolcommon::MapTextFile(job.input.c_str(), state, error) &&
             toolcommon::ChooseFileType(state, render.choice, error);
   if (ok) {
@@ -160,7 +226,7 @@ bool MakePage(ToolState* state, const Render& render, const Job& job, std::strin
       tintweb::PageOutput out(stdout);
       ok = WriteText(state, render, job.input, &out, error) && out.Finish(error);
     } else {
-      ok = WriteFileAtomically(state, render, job, error);
+      ok = WriteFileAtomically(state, render, job, target, error);
     }
   }
   toolcommon::ReleaseText(state);
@@ -313,6 +379,11 @@ int main(int argc, char** argv) {
     return cli.UsageError("--syntax: " + error);
   }
 
+  for (const std::string& file : common.files) {
+    platform::FileIdentity identity;
+    if (file != toolcommon::kStandardInput && platform::IdentifyFile(file.c_str(), &identity))
+      render.inputs.insert(identity);
+  }
   if (outputDir.empty()) {
     Job job{common.files[0], output, ""};
     bool ok = MakePage(&state, render, job, &error);

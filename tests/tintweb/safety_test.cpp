@@ -1,0 +1,153 @@
+// Outputs that must never destroy a file: an output that is one of the
+// inputs, outputs through links, onto FIFOs and devices, and names as long
+// as a file name may be. Run with the real library and the shipped base.
+#include <set>
+
+#include "tests/tintweb/tintweb_harness.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
+
+namespace tintweb_test {
+namespace {
+
+class TintwebSafety : public TintwebTest {
+ protected:
+  void SetUp() override {
+    TintwebTest::SetUp();
+    Store("Coloring", RealLibrary());
+    Store("ColorBaseHrc", bin_ + "ColorSet.Hrc");
+  }
+  Outcome Run(const std::vector<std::string>& args) const { return Start(Tintweb(), args); }
+  // The names in a directory that a writer left behind as temporaries.
+  static std::set<std::string> Temporaries(const fs::path& dir) {
+    std::set<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind(".tintweb-", 0) == 0 || name.find(".tmp") != std::string::npos) found.insert(name);
+    }
+    return found;
+  }
+};
+
+const char kSource[] = "int main(void) { return 0; }\n";
+
+TEST_F(TintwebSafety, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
+  const std::string main = Write("main.c", kSource);
+  struct Case {
+    const char* label;
+    std::vector<std::string> args;
+    std::string named;  // the output the error names
+  };
+  std::vector<Case> cases = {
+      {"the same name", {main, "-o", main}, main},
+      {"another spelling", {main, "-o", (dir_ / "." / "main.c").string()}, (dir_ / "." / "main.c").string()},
+  };
+#ifndef _WIN32
+  fs::create_hard_link(main, dir_ / "hard.c");
+  fs::create_symlink("main.c", dir_ / "link.c");
+  cases.push_back({"a hard link", {main, "-o", (dir_ / "hard.c").string()}, (dir_ / "hard.c").string()});
+  cases.push_back({"a symbolic link", {main, "-o", (dir_ / "link.c").string()}, (dir_ / "link.c").string()});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ExpectFailure(Run(c.args), "tintweb: cannot write " + c.named + ": it is one of the inputs");
+    EXPECT_EQ(ReadFile(main), kSource);
+  }
+  EXPECT_TRUE(Temporaries(dir_).empty());
+}
+
+TEST_F(TintwebSafety, APageThatWouldReplaceAnotherInputIsRefused) {
+  // "-d out a out/a.html": the page of a is named like the second input.
+  fs::create_directories(dir_ / "out");
+  Write("a", "int a;\n");
+  Write("out/a.html", "<p>precious</p>\n");
+  Outcome run = Start(Tintweb(), {"-d", (dir_ / "out").string(), "-j", "1", (dir_ / "a").string(),
+                                  (dir_ / "out" / "a.html").string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(": it is one of the inputs\n"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+  EXPECT_EQ(ReadFile(dir_ / "out" / "a.html"), "<p>precious</p>\n");
+  EXPECT_TRUE(Temporaries(dir_).empty());
+}
+
+TEST_F(TintwebSafety, ALegalLongNameCanBeWritten) {
+  const std::string source = Write("a.c", kSource);
+  const std::string page = Run({source}).out;
+  ASSERT_FALSE(page.empty());
+  const std::string name = std::string(245, 'p') + ".html";  // 250 bytes: a name may have 255
+  const std::string target = (dir_ / name).string();
+  for (int run = 0; run < 2; ++run) {  // made, then replaced
+    Outcome made = Run({source, "-o", target});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(ReadFile(target), page);
+  }
+  EXPECT_TRUE(Temporaries(dir_).empty());
+}
+
+#ifndef _WIN32
+TEST_F(TintwebSafety, ALinkIsFollowedAndKept) {
+  const std::string source = Write("a.c", kSource);
+  const std::string page = Run({source}).out;
+  fs::create_directories(dir_ / "pages");
+  Write("pages/old.html", "old");
+  fs::create_symlink("pages/old.html", dir_ / "link.html");        // to a file
+  fs::create_symlink("pages/new.html", dir_ / "dangling.html");    // to no file yet
+  fs::create_symlink("link.html", dir_ / "chain.html");            // to a link
+  for (const char* link : {"link.html", "dangling.html", "chain.html"}) {
+    SCOPED_TRACE(link);
+    Outcome run = Run({source, "-o", (dir_ / link).string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(dir_ / link));
+    EXPECT_EQ(ReadFile(dir_ / link), page);
+  }
+  EXPECT_EQ(ReadFile(dir_ / "pages" / "old.html"), page);
+  EXPECT_EQ(ReadFile(dir_ / "pages" / "new.html"), page);
+  EXPECT_TRUE(Temporaries(dir_).empty());
+}
+
+TEST_F(TintwebSafety, AFifoIsWrittenInPlace) {
+  const std::string source = Write("a.c", kSource);
+  const std::string page = Run({source}).out;
+  ASSERT_LT(page.size(), 16384u);  // fits in the pipe: the writer never waits
+  const fs::path fifo = dir_ / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Held open for reading and writing: the tool's open finds a reader at once.
+  int fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  Outcome run = Run({source, "-o", fifo.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string got(65536, '\0');
+  ssize_t n = read(fd, got.data(), got.size());
+  close(fd);
+  got.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(got, page);
+  EXPECT_TRUE(Temporaries(dir_).empty());
+}
+
+TEST_F(TintwebSafety, ADeviceIsWrittenInPlace) {
+  const std::string source = Write("a.c", kSource);
+  // A null device of our own where one may be made (as root); else the
+  // system's, reached through a link in the test's directory.
+  fs::path device = dir_ / "null";
+  if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) fs::create_symlink("/dev/null", device);
+  Outcome run = Run({source, "-o", device.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::is_character_file(device));
+  // A device that refuses the bytes is a failure, and stays a device.
+  if (fs::is_character_file("/dev/full")) {
+    fs::create_symlink("/dev/full", dir_ / "full");
+    ExpectFailure(Run({source, "-o", (dir_ / "full").string()}), "tintweb: ");
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  }
+  EXPECT_TRUE(Temporaries(dir_).empty());
+}
+#endif
+
+}  // namespace
+}  // namespace tintweb_test

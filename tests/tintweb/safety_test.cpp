@@ -1,7 +1,9 @@
 // Outputs that must never destroy a file: an output that is one of the
 // inputs, outputs through links, onto FIFOs and devices, and names as long
 // as a file name may be. Run with the real library and the shipped base.
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "tests/tintweb/tintweb_harness.h"
 
@@ -146,6 +148,70 @@ TEST_F(TintwebSafety, ADeviceIsWrittenInPlace) {
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
   }
   EXPECT_TRUE(Temporaries(dir_).empty());
+}
+#endif
+
+// ---------------------------------------------------------------- inputs that change
+
+#ifndef _WIN32
+// A file that another program truncates or grows right after the tool's
+// first read of it (the fault shim does it at that moment): "cannot read
+// FILE", one line, exit 1, the old page kept, no temporary, and in a -d run
+// every other page made.
+TEST_F(TintwebSafety, AFileThatChangesWhileItIsReadIsRefused) {
+  const std::string shim = bin_ + "tintrel_fault_shim.so";
+  ASSERT_TRUE(fs::exists(shim)) << shim;
+  std::string big;
+  for (int i = 0; big.size() < 300000; ++i) big += "int v" + std::to_string(i) + " = 1; /* a comment */\n";
+  for (const char* change : {"truncate", "grow"}) {
+    SCOPED_TRACE(change);
+    const std::string source = fs::canonical(Write("big.c", big)).string();
+    const std::string prefix = "LD_PRELOAD='" + shim + "' ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 " +
+                               "TINTREL_FAULT_CHANGE=" + change + ":" + source + " ";
+    const std::string target = Write("page.html", "old page");
+    ExpectFailure(Start(Tintweb(), {"-o", target, source}, "", prefix),
+                  "tintweb: cannot read " + source + ": it changed while it was read");
+    EXPECT_EQ(ReadFile(target), "old page");
+
+    Write("big.c", big);
+    const std::string a = Write("a.c", kSource), b = Write("b.c", "int b;\n");
+    const fs::path out = dir_ / "pages";
+    Outcome many = Start(Tintweb(), {"-d", out.string(), "-j", "2", a, source, b}, "", prefix);
+    EXPECT_EQ(many.status, 1);
+    EXPECT_EQ(many.err, "tintweb: cannot read " + source + ": it changed while it was read\n");
+    EXPECT_EQ(ReadFile(out / "a.c.html"), Run({a}).out);
+    EXPECT_EQ(ReadFile(out / "b.c.html"), Run({b}).out);
+    EXPECT_TRUE(Temporaries(dir_).empty());
+    fs::remove_all(out);
+  }
+}
+
+// Truncated for real while the tool runs, at whatever moment that falls:
+// the page of the whole file or the refusal, never a crash (once a bus
+// error) and never a temporary left.
+TEST_F(TintwebSafety, AFileTruncatedWhileTheToolRunsNeverKillsIt) {
+  std::string big;
+  for (int i = 0; big.size() < 8000000; ++i) big += "int v" + std::to_string(i) + " = 1; /* c */ \"s\"\n";
+  const std::string whole = Run({Write("whole.c", big)}).out, empty = Run({Write("empty.c", "")}).out;
+  const std::string source = Write("big.c", big);
+  const std::string target = (dir_ / "page.html").string();
+  for (int round = 0; round < 3; ++round) {
+    Write("big.c", big);
+    std::thread cut([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20 * round));
+      fs::resize_file(source, 0);
+    });
+    Outcome run = Run({"-o", target, source});
+    cut.join();
+    if (run.status == 0) {
+      EXPECT_EQ(run.err, "");
+      std::string page = ReadFile(target);
+      EXPECT_TRUE(page == whole || page == empty) << page.size() << " bytes";
+    } else {
+      ExpectFailure(run, "tintweb: cannot read " + source + ": it changed while it was read");
+    }
+    EXPECT_TRUE(Temporaries(dir_).empty());
+  }
 }
 #endif
 

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "platform/dynlib.h"
-#include "platform/mapping.h"
 #include "platform/settings.h"
 #include "platform/stdio.h"
 #include "tools/common/toolcommon.h"
@@ -139,7 +138,37 @@ bool BindLibrary(ToolState* state, std::string* error) {
   return true;
 }
 
-bool ReadTextFile(const char* path, ToolState* state, std::string* error) {
+namespace {
+
+// What can be seen of a file from outside without reading it: if it is the
+// same before and after the read, the bytes read are one state of the file.
+struct FileStamp {
+  bool regular = false;                     // a regular file: size and time mean something
+  std::uintmax_t size = 0;                  // its size
+  std::filesystem::file_time_type written;  // its last change
+  bool operator==(const FileStamp& other) const {
+    return regular == other.regular && size == other.size && written == other.written;
+  }
+};
+
+FileStamp StampOf(const char* path) {
+  FileStamp stamp;
+  std::error_code ec;
+  std::filesystem::path where(path);
+  if (!std::filesystem::is_regular_file(where, ec)) return stamp;
+  stamp.size = std::filesystem::file_size(where, ec);
+  if (!ec) stamp.written = std::filesystem::last_write_time(where, ec);
+  stamp.regular = !ec;
+  return stamp;
+}
+
+std::string LimitText(std::size_t limit) {
+  return limit == kTextLimit ? std::string("2 GB") : std::to_string(limit) + " bytes";
+}
+
+}  // namespace
+
+bool ReadTextFile(const char* path, ToolState* state, std::string* error, std::size_t limit) {
   state->filePath = path;
   bool input = state->filePath == kStandardInput;
   if (input) platform::SetBinaryStream(stdin);
@@ -150,15 +179,27 @@ bool ReadTextFile(const char* path, ToolState* state, std::string* error) {
   }
   // The size is only a hint for the buffer: reading goes on until the end
   // of the file, however many reads that takes. With the hint right, the
-  // buffer is allocated once and the last read just finds the end.
-  std::error_code ec;
-  std::uintmax_t hint = input ? 0 : std::filesystem::file_size(std::filesystem::path(path), ec);
-  if (input) ec = std::make_error_code(std::errc::not_supported);
+  // buffer is allocated once and the last read just finds the end. The
+  // buffer never grows past limit + 1 bytes: a file that never ends (a
+  // device, a pipe) is refused once it passes the limit.
+  FileStamp before = input ? FileStamp{} : StampOf(path);
+  if (before.regular && before.size > limit) {
+    std::fclose(file);
+    *error = "cannot read " + state->filePath + ": larger than " + LimitText(limit);
+    return false;
+  }
   std::vector<char>& text = state->text;
-  text.assign(!ec && hint < 0x7fffffffu ? static_cast<std::size_t>(hint) + 1 : 65536, 0);
+  text.assign(before.regular ? static_cast<std::size_t>(before.size) + 1 : 65536, 0);
   std::size_t size = 0;
+  bool tooLarge = false;
   for (;;) {
-    if (size == text.size()) text.resize(size + std::max<std::size_t>(65536, size / 2));
+    if (size == text.size()) {
+      if (size > limit) {
+        tooLarge = true;
+        break;
+      }
+      text.resize(std::min(size + std::max<std::size_t>(65536, size / 2), limit + 1));
+    }
     std::size_t got = std::fread(text.data() + size, 1, text.size() - size, file);
     size += got;
     if (got == 0) break;
@@ -170,8 +211,16 @@ bool ReadTextFile(const char* path, ToolState* state, std::string* error) {
     *error = "cannot read " + state->filePath + ": " + std::strerror(readErrno);
     return false;
   }
-  if (size >= 0x7fffffffu) {
-    *error = "cannot read " + state->filePath + ": larger than 2 GB";
+  if (tooLarge || size > limit) {
+    state->text = std::vector<char>();
+    *error = "cannot read " + state->filePath + ": larger than " + LimitText(limit);
+    return false;
+  }
+  // A file written meanwhile (truncated, grown, rewritten) gives bytes of
+  // no one state of it: refused rather than coloured half old, half new.
+  if (before.regular && (size != before.size || !(StampOf(path) == before))) {
+    state->text = std::vector<char>();
+    *error = "cannot read " + state->filePath + ": it changed while it was read";
     return false;
   }
   // One zero byte after the text, so an empty file still has a line start.
@@ -182,18 +231,6 @@ bool ReadTextFile(const char* path, ToolState* state, std::string* error) {
   state->textSize = size;
   state->lines = SplitLines(text.data(), size);
   return true;
-}
-
-bool MapTextFile(const char* path, ToolState* state, std::string* error) {
-  if (std::string(path) != kStandardInput) {
-    state->mapping = platform::MapFile(path, &state->textData, &state->textSize);
-    if (state->mapping) {
-      state->filePath = path;
-      state->lines = SplitLines(state->textData, state->textSize);
-      return true;
-    }
-  }
-  return ReadTextFile(path, state, error);
 }
 
 bool LoadBase(ToolState* state, std::string* error) {
@@ -248,8 +285,6 @@ void ReleaseText(ToolState* state) {
   SetLineTable(nullptr, nullptr, 0);
   state->lines = std::vector<LineEntry>();
   state->text = std::vector<char>();
-  platform::UnmapFile(state->mapping);
-  state->mapping = nullptr;
   state->textData = nullptr;
   state->textSize = 0;
 }

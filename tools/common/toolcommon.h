@@ -17,7 +17,6 @@
 
 namespace platform {
 struct DynamicLibrary;
-struct FileMapping;
 }
 
 namespace toolcommon {
@@ -68,9 +67,8 @@ struct ToolState {
   platform::DynamicLibrary* library = nullptr;  // loaded library, or null
   TintrelTable table{};                 // the library's table, once bound
   std::string filePath;                 // the text file as the command line named it
-  std::vector<char> text;               // the whole file plus one zero byte after it (unless mapped)
-  platform::FileMapping* mapping = nullptr;  // the file mapped instead of read, or null
-  const char* textData = nullptr;       // the text's bytes: text.data() or the mapping
+  std::vector<char> text;               // the whole file plus one zero byte after it
+  const char* textData = nullptr;       // the text's bytes: text.data()
   std::size_t textSize = 0;             // bytes at textData (without the zero byte)
   std::vector<LineEntry> lines;         // line table over textData
   std::string basePath;                 // the syntax base that was loaded
@@ -95,14 +93,16 @@ bool FindBasePath(std::string* path, std::string* error);
 // the table's own size where pointers are wider).
 bool BindLibrary(ToolState* state, std::string* error);
 
-// Reads the whole file at path into state->text and splits it into lines.
-// The path "-" (kStandardInput) reads standard input to its end.
-bool ReadTextFile(const char* path, ToolState* state, std::string* error);
+// The most bytes a text may have: the line table's offsets are ints.
+inline constexpr std::size_t kTextLimit = 0x7ffffffe;
 
-// As ReadTextFile, but maps a regular file instead of copying it (the
-// mapping lives until ReleaseText); reads the ordinary way where mapping is
-// not possible (standard input, a pipe, a device).
-bool MapTextFile(const char* path, ToolState* state, std::string* error);
+// Reads the whole file at path into state->text and splits it into lines.
+// The path "-" (kStandardInput) reads standard input to its end. A file
+// that passes limit bytes while it is read (one that never ends: a device,
+// a pipe) fails as soon as it does; a regular file whose size or time
+// changes while it is read fails too ("it changed while it was read"), so
+// the text is always one whole state of the file.
+bool ReadTextFile(const char* path, ToolState* state, std::string* error, std::size_t limit = kTextLimit);
 
 // Finds the syntax base ("ColorBaseHrc", else ColorSet.Hrc beside the
 // executable, else ../share/tintrel/) and loads it into state->base.

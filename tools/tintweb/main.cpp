@@ -219,7 +219,7 @@ bool MakePage(ToolState* state, const Render& render, const Job& job, std::strin
       return false;
     }
   }
-  bool ok = toolcommon::MapTextFile(job.input.c_str(), state, error) &&
+  bool ok = toolcommon::ReadTextFile(job.input.c_str(), state, error) &&
             toolcommon::ChooseFileType(state, render.choice, error);
   if (ok) {
     if (job.output.empty()) {

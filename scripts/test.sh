@@ -4,8 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-# What the build and the suites use: the tests drive tmux, tidy and man.
-bash scripts/packages.sh cmake g++ libgtest-dev libbenchmark-dev libcli11-dev tidy man-db tmux
+# What the build and the suites use: the tests drive tmux, tidy, man and Chromium.
+bash scripts/packages.sh cmake g++ libgtest-dev libbenchmark-dev libcli11-dev tidy man-db tmux chromium
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTINTREL_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs"

@@ -25,6 +25,14 @@ class TintwebSafety : public TintwebTest {
     Store("ColorBaseHrc", bin_ + "ColorSet.Hrc");
   }
   Outcome Run(const std::vector<std::string>& args) const { return Start(Tintweb(), args); }
+  // The prefix of a command run in the test's directory, for relative names.
+  std::string InDirectory() const {
+#ifdef _WIN32
+    return "cd /d \"" + dir_.string() + "\" && ";
+#else
+    return "cd '" + dir_.string() + "' && ";
+#endif
+  }
   // The names in a directory that a writer left behind as temporaries.
   static std::set<std::string> Temporaries(const fs::path& dir) {
     std::set<std::string> found;
@@ -68,8 +76,8 @@ TEST_F(TintwebSafety, APageThatWouldReplaceAnotherInputIsRefused) {
   fs::create_directories(dir_ / "out");
   Write("a", "int a;\n");
   Write("out/a.html", "<p>precious</p>\n");
-  Outcome run = Start(Tintweb(), {"-d", (dir_ / "out").string(), "-j", "1", (dir_ / "a").string(),
-                                  (dir_ / "out" / "a.html").string()});
+  Outcome run = Start(Tintweb(), {"-d", "out", "-j", "1", "a", fs::path("out/a.html").make_preferred().string()}, "",
+                      InDirectory());
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find(": it is one of the inputs\n"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
@@ -179,8 +187,8 @@ TEST_F(TintwebSafety, AFileThatChangesWhileItIsReadIsRefused) {
     Outcome many = Start(Tintweb(), {"-d", out.string(), "-j", "2", a, source, b}, "", prefix);
     EXPECT_EQ(many.status, 1);
     EXPECT_EQ(many.err, "tintweb: cannot read " + source + ": it changed while it was read\n");
-    EXPECT_EQ(ReadFile(out / "a.c.html"), Run({a}).out);
-    EXPECT_EQ(ReadFile(out / "b.c.html"), Run({b}).out);
+    EXPECT_EQ(ReadFile(MirroredPage(out, a)), Run({a}).out);
+    EXPECT_EQ(ReadFile(MirroredPage(out, b)), Run({b}).out);
     EXPECT_TRUE(Temporaries(dir_).empty());
     fs::remove_all(out);
   }

@@ -34,15 +34,21 @@ bool IsFile(const std::string& path) {
 
 // The store's value name, or else the first of the neighbouring files that
 // exists. False with *error set when the value is broken or nothing exists.
+// A store that cannot be read has no values: it is only named in the error
+// when nothing is found.
 bool FindPath(const char* valueName, const std::vector<std::string>& neighbours, const char* what,
               std::string* path, std::string* error) {
   std::string reason;
+  bool unreadable = false;
   switch (ReadSharedValue(valueName, path, &reason)) {
     case SharedValue::kPresent:
       return true;
     case SharedValue::kBroken:
       *error = reason;
       return false;
+    case SharedValue::kUnreadable:
+      unreadable = true;
+      break;
     case SharedValue::kAbsent:
       break;
   }
@@ -52,8 +58,8 @@ bool FindPath(const char* valueName, const std::vector<std::string>& neighbours,
       return true;
     }
   }
-  *error = std::string("no ") + what + ": the settings store has no " + Quoted(valueName) +
-           " value under " + kSharedKey;
+  *error = std::string("no ") + what + ": " +
+           (unreadable ? reason : "the settings store has no " + Quoted(valueName) + " value under " + kSharedKey);
   if (neighbours.empty()) return false;
   *error += ", and there is no ";
   for (std::size_t i = 0; i < neighbours.size(); ++i) {
@@ -100,8 +106,19 @@ SharedValue ReadSharedValue(const char* name, std::string* text, std::string* er
   }
   std::string where = platform::SettingsStoreLocation();
   *error = "cannot read the settings store" + (where.empty() ? std::string() : " " + where);
-  return SharedValue::kBroken;
+  return SharedValue::kUnreadable;
 }
+
+namespace {
+
+// For an error about a file found without the store's help: why the store
+// did not name one, when it could not be read ("" when it could).
+std::string StoreNote(const char* valueName) {
+  std::string text, reason;
+  return ReadSharedValue(valueName, &text, &reason) == SharedValue::kUnreadable ? " (" + reason + ")" : "";
+}
+
+}  // namespace
 
 bool FindLibraryPath(std::string* path, std::string* error) {
   std::string libraryName = platform::LibraryFileName();
@@ -119,7 +136,7 @@ bool BindLibrary(ToolState* state, std::string* error) {
   std::string why;
   state->library = platform::OpenDynamicLibrary(state->libraryPath.c_str(), &why);
   if (!state->library) {
-    *error = "cannot load the library " + state->libraryPath + ": " + why;
+    *error = "cannot load the library " + state->libraryPath + ": " + why + StoreNote("Coloring");
     return false;
   }
   auto getTable =
@@ -237,7 +254,7 @@ bool LoadBase(ToolState* state, std::string* error) {
   if (!FindBasePath(&state->basePath, error)) return false;
   state->base = state->table.LoadColorBase(state->basePath.c_str(), 0);
   if (!state->base) {
-    *error = "no syntax base at " + state->basePath;
+    *error = "no syntax base at " + state->basePath + StoreNote("ColorBaseHrc");
     return false;
   }
   return true;

@@ -39,7 +39,8 @@ struct LineEntry {
 enum class SharedValue {
   kPresent,  // *text holds the value
   kAbsent,   // no such value (or no such key)
-  kBroken,   // the store could not be read, or the value is too long; *error says which
+  kBroken,      // the value is too long; *error says so
+  kUnreadable,  // the store could not be read (its values count as missing); *error says where
 };
 
 // Reads value name of the shared key as text: at most kSharedValueLimit

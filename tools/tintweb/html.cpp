@@ -56,7 +56,7 @@ void EscapeHtml(const std::string& text, PageOutput* out) {
 
 // The stylesheet: the page's colours, one class per foreground (f0..f15)
 // and per background (b0..b15), and the line-number column.
-std::string StyleSheet(const HtmlOptions& options, int pageColor) {
+std::string StyleSheet(const HtmlOptions& options, int pageColor, std::size_t lineCount) {
   std::string css = "body { margin: 0; background: ";
   AppendHex(options.theme[pageColor >> 4], &css);
   css += "; color: ";
@@ -75,12 +75,16 @@ std::string StyleSheet(const HtmlOptions& options, int pageColor) {
     }
   }
   if (options.lineNumbers) {
-    // The number is generated content, which copying leaves out.
+    // The number is generated content, which copying leaves out. Its
+    // column, gap included, is a whole number of tab stops wide, so that
+    // the text's tabs stop where they would without it.
+    std::size_t digits = std::to_string(lineCount).size();
+    std::size_t width = (digits + 2 + 7) / 8 * 8 - 2;
     css +=
-        "pre { counter-reset: line; }\n"
+        "pre { counter-reset: line; tab-size: 8; }\n"
         ".line { counter-increment: line; }\n"
-        ".line::before { content: counter(line); display: inline-block; min-width: 5ch; "
-        "margin-right: 2ch; text-align: right; opacity: 0.6; user-select: none; }\n";
+        ".line::before { content: counter(line); display: inline-block; width: " + std::to_string(width) +
+        "ch; margin-right: 2ch; text-align: right; opacity: 0.6; user-select: none; }\n";
   }
   return css;
 }
@@ -149,7 +153,7 @@ class HtmlWriter : public TextWriter {
     out->Append("\">\n<title>");
     EscapeHtml(options.title, out);
     out->Append("</title>\n<style>\n");
-    out->Append(StyleSheet(options, pageColor_).c_str());
+    out->Append(StyleSheet(options, pageColor_, state.lines.size()).c_str());
     out->Append("</style>\n</head>\n<body>\n<pre>");
   }
 

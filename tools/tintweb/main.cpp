@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -53,7 +54,8 @@ struct Render {
 struct Job {
   std::string input;
   std::string output;
-  std::string error;  // set when it failed
+  std::string error;           // set when it failed
+  bool makeDirectory = false;  // the output's directory is made if missing (-d)
 };
 
 // The name a text goes by in titles and -d's page names.
@@ -212,6 +214,15 @@ bool WriteFileAtomically(ToolState* state, const Render& render, const Job& job,
 bool MakePage(ToolState* state, const Render& render, const Job& job, std::string* error) {
   Target target;
   if (!job.output.empty()) {
+    if (job.makeDirectory) {
+      std::error_code ec;
+      fs::path parent = fs::path(job.output).parent_path();
+      fs::create_directories(parent, ec);
+      if (ec) {
+        *error = "cannot make the directory " + parent.string() + ": " + ec.message();
+        return false;
+      }
+    }
     if (!ResolveTarget(job.output, &target, error)) return false;
     platform::FileIdentity identity;
     if (platform::IdentifyFile(target.path.string().c_str(), &identity) && render.inputs.count(identity)) {
@@ -221,6 +232,11 @@ bool MakePage(ToolState* state, const Render& render, const Job& job, std::strin
   }
   bool ok = toolcommon::ReadTextFile(job.input.c_str(), state, error) &&
             toolcommon::ChooseFileType(state, render.choice, error);
+  // The empty line after a final line break is a line of the old page
+  // alone; the other formats and numbered lines end with the text's last.
+  std::vector<toolcommon::LineEntry>& lines = state->lines;
+  if (ok && (render.format != "page" || render.html.lineNumbers) && lines.size() > 1 && lines.back().length == 0)
+    lines.pop_back();
   if (ok) {
     if (job.output.empty()) {
       tintweb::PageOutput out(stdout);
@@ -237,8 +253,40 @@ bool StartTool(ToolState* state, std::string* error) {
   return toolcommon::BindLibrary(state, error) && toolcommon::LoadBase(state, error);
 }
 
-// -d's page names: DIR/NAME.html, NAME the file's name; a name met before
-// (in any case, for file systems that ignore case) gets -2, -3, ...
+// Where -d puts an input's page, under DIR: the input's own path (so
+// "-d out src/a/x.c" writes out/src/a/x.c.html, and pages of the same
+// file land in the same place whatever the run), kept inside DIR: an
+// absolute path goes under @root/ (with a drive or server name as a
+// directory of its own: C:\src\x.c is @root/C/src/x.c), and each ".."
+// that would climb out of DIR becomes @up ("../x.c" is @up/x.c). Standard
+// input goes by --name, or as "stdin". Empty when the path cannot name a
+// file ("a/..", "dir/").
+fs::path MirroredPath(const std::string& input, const Render& render) {
+  if (input == toolcommon::kStandardInput) return DisplayName(input, render);
+  fs::path path = fs::path(input).lexically_normal();
+  fs::path mirrored;
+  if (path.has_root_path()) {
+    mirrored = "@root";
+    std::string root;
+    for (char c : path.root_name().string())
+      if (c != ':' && c != '/' && c != '\\') root += c;
+    if (!root.empty()) mirrored /= root;
+    path = path.relative_path();
+  }
+  for (const fs::path& part : path) {
+    if (part == "..") {
+      mirrored /= "@up";
+    } else if (!part.empty() && part != ".") {
+      mirrored /= part;
+    }
+  }
+  if (path.empty() || !path.has_filename()) return fs::path();
+  return mirrored;
+}
+
+// -d's pages: DIR/PATH.html, PATH as MirroredPath gives it. Two inputs
+// whose pages would share a name (in any case, for file systems that
+// ignore case) give the later one -2, -3, ...
 std::vector<Job> DirectoryJobs(const std::vector<std::string>& files, const std::string& dir,
                                const Render& render) {
   const char* extension = render.format == "ansi" ? ".ansi" : ".html";
@@ -246,14 +294,17 @@ std::vector<Job> DirectoryJobs(const std::vector<std::string>& files, const std:
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
   };
-  std::set<std::string> taken;  // page names given so far, in lower case
+  std::map<std::string, std::string> taken;  // page names given so far, in lower case: by which path
   std::vector<Job> jobs;
   for (const std::string& input : files) {
-    std::string name = DisplayName(input, render);
+    fs::path mirrored = MirroredPath(input, render);
+    if (mirrored.empty()) mirrored = DisplayName(input, render);  // not a file: its read fails
+    std::string name = mirrored.generic_string();
     std::string page = name + extension;
-    for (int n = 2; taken.count(lower(page)); ++n) page = name + "-" + std::to_string(n) + extension;
-    taken.insert(lower(page));
-    jobs.push_back(Job{input, (fs::path(dir) / page).string(), ""});
+    for (int n = 2; taken.count(lower(page)) && taken[lower(page)] != name; ++n)
+      page = name + "-" + std::to_string(n) + extension;
+    taken[lower(page)] = name;
+    jobs.push_back(Job{input, (fs::path(dir) / fs::path(page).make_preferred()).string(), "", true});
   }
   return jobs;
 }
@@ -267,6 +318,7 @@ void RunJobs(std::vector<Job>* jobs, int workers, ToolState* first, const Render
   auto work = [&](ToolState* state, const std::string& startError) {
     for (std::size_t i; (i = next++) < jobs->size();) {
       Job& job = (*jobs)[i];
+      if (!job.error.empty()) continue;
       if (!startError.empty()) {
         job.error = job.input + ": " + startError;
         continue;
@@ -314,11 +366,11 @@ int main(int argc, char** argv) {
   bool listThemes = false;
   app.add_option("-o,--output", output, "write the page to FILE (replaced only once the page is whole)")
       ->option_text("FILE");
-  app.add_option("-d,--output-dir", outputDir, "one page per file, DIR/NAME.html (DIR is made if missing)")
+  app.add_option("-d,--output-dir", outputDir, "one page per file, DIR/PATH.html for each file PATH (DIR is made if missing)")
       ->option_text("DIR");
   app.add_option("-j,--jobs", jobs, "with -d: colour N files at once (default: one per processor)")
       ->option_text("N")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::Range(1, 1024));
   app.add_option("-f,--format", render.format, "page (the default), html or ansi")
       ->option_text("FORMAT")
       ->check(CLI::IsMember({"page", "html", "ansi"}));

@@ -183,8 +183,9 @@ TEST_F(TintwebOptions, ListShowsSchemesDescriptionsAndPatterns) {
   std::map<std::string, std::string> byName;
   for (const std::string& line : Lines(run.out)) byName[line.substr(0, line.find(' '))] = line;
   ASSERT_TRUE(byName.count("Python")) << run.out;
-  EXPECT_NE(byName["Python"].find("/\\.((pyw)|"), std::string::npos) << byName["Python"];
-  EXPECT_NE(byName["C++"].find("/\\.((cppm)|(cpp)|"), std::string::npos) << byName["C++"];
+  // Patterns of fixed names as globs and names; the others as they are.
+  EXPECT_NE(byName["Python"].find("*.pyw *.pyi"), std::string::npos) << byName["Python"];
+  EXPECT_NE(byName["C++"].find("*.cppm *.cpp *.cxx"), std::string::npos) << byName["C++"];
   EXPECT_NE(byName["PlainText"].find("Plain text"), std::string::npos);
   EXPECT_NE(byName["PlainText"].find("(README)"), std::string::npos);
   EXPECT_EQ(byName.count("CommentBody"), 0u) << "a helper scheme, neither described nor chosen by name";

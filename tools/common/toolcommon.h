@@ -144,6 +144,33 @@ bool ColorInWindows(ToolState* state, bool finish, int window, Sink&& sink, std:
 // Schemes with neither a description nor a pattern are left out.
 std::string ListSchemes(const ToolState& state);
 
+// The alias table's file name, beside the base's document (names.cpp).
+inline constexpr const char kAliasFile[] = "Aliases.hrc";
+
+// The scheme a user means by name (any case): a scheme of that name, else
+// the scheme of the file type a file "x.NAME" chooses (not the catch-all
+// any name gets), else the scheme the alias table gives the name; null
+// when none of them knows it.
+Scheme* FindSchemeByName(const ToolState& state, const std::string& name);
+
+// A Files pattern as the file names it matches, for people: "*.c *.h" for
+// /\.((c)|(h))$/i, "Makefile GNUmakefile" for a whole name after a
+// directory separator; the pattern itself when it is more than
+// alternatives of fixed texts.
+std::string PatternAsNames(const std::string& pattern);
+
+// For --detect: one line saying which scheme the text of state (read,
+// its base loaded) gets and why: by --syntax, by its name (or --name), or
+// by its first line (a Switch rule of the scheme its name chooses asks for
+// another); a mode line (Emacs "-*- C++ -*-", Vim "vim: ft=c") is named
+// too. No line break at the end.
+std::string DescribeChoice(ToolState* state, const TypeChoice& choice);
+
+// True when text looks like binary data rather than text: a zero byte in
+// its first kBinaryProbe bytes.
+inline constexpr std::size_t kBinaryProbe = 8192;
+bool LooksBinary(const char* text, std::size_t size);
+
 // LoadBase, ChooseFileType by state->filePath, ColorLines.
 bool ColorAllLines(ToolState* state, bool finish, std::string* error);
 

@@ -48,6 +48,7 @@ struct Render {
   toolcommon::TypeChoice choice;
   int window = kWindowLines;    // lines coloured and written at a time; 0: all at once
   std::set<platform::FileIdentity> inputs;  // the files named as inputs: never an output
+  bool binary = false;          // --binary: a page even of binary data
 };
 
 // One text to make a page of, and where the page goes ("" = standard output).
@@ -232,6 +233,12 @@ bool MakePage(ToolState* state, const Render& render, const Job& job, std::strin
   }
   bool ok = toolcommon::ReadTextFile(job.input.c_str(), state, error) &&
             toolcommon::ChooseFileType(state, render.choice, error);
+  // Binary data makes no page but the old one (whose zero bytes end their
+  // pieces, as of old) unless asked for.
+  if (ok && render.format != "page" && !render.binary && toolcommon::LooksBinary(state->textData, state->textSize)) {
+    *error = job.input + ": binary data (a zero byte near the start), no page; --binary makes one";
+    ok = false;
+  }
   // The empty line after a final line break is a line of the old page
   // alone; the other formats and numbered lines end with the text's last.
   std::vector<toolcommon::LineEntry>& lines = state->lines;
@@ -380,6 +387,10 @@ int main(int argc, char** argv) {
   app.add_option("--title", render.html.title, "with html: the page's title (default: the file's name)")
       ->option_text("TEXT");
   app.add_flag("--inline-styles", render.html.inlineStyles, "with html: style attributes instead of a stylesheet");
+  // What the file types are chosen by, and binary input.
+  bool detect = false;
+  app.add_flag("--detect", detect, "say which scheme each file gets and why (its name, first line, mode line), and exit");
+  app.add_flag("--binary", render.binary, "make a page of binary data too (a zero byte near the start)");
   // Not for users: the window of lines, for tests and measurements (0: one
   // ParseLines over the whole text).
   app.add_option("--window-lines", render.window, "")->group("");
@@ -401,7 +412,7 @@ int main(int argc, char** argv) {
   if (render.format == "ansi" && app.count("--theme")) return cli.UsageError("--theme does not go with --format ansi");
   if (!output.empty() && !outputDir.empty()) return cli.UsageError("--output and --output-dir do not go together");
   if (jobs && outputDir.empty()) return cli.UsageError("--jobs needs --output-dir");
-  if (common.files.size() > 1 && outputDir.empty())
+  if (common.files.size() > 1 && outputDir.empty() && !detect)
     return cli.UsageError("several files need --output-dir (one page per file)");
   std::string error;
   if (!tintweb::FindTheme(theme, &render.html.theme, &error)) return cli.UsageError("--theme: " + error);
@@ -424,7 +435,25 @@ int main(int argc, char** argv) {
     toolcommon::ReleaseTool(&state);
     return Fail(error);
   }
-  if (!common.syntax.empty() && !state.table.FindScheme(state.base, common.syntax.c_str())) {
+  if (detect) {
+    bool failed = false;
+    for (const std::string& file : common.files) {
+      if (!toolcommon::ReadTextFile(file.c_str(), &state, &error)) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "tintweb: %s\n", error.c_str());
+        failed = true;
+        continue;
+      }
+      std::string line = toolcommon::DescribeChoice(&state, render.choice);
+      if (toolcommon::LooksBinary(state.textData, state.textSize)) line += "; binary data";
+      std::printf("%s\n", line.c_str());
+      toolcommon::ReleaseText(&state);
+    }
+    toolcommon::ReleaseTool(&state);
+    if (std::fflush(stdout) != 0) return Fail("cannot write to standard output");
+    return failed ? toolcommon::kExitFailed : toolcommon::kExitDone;
+  }
+  if (!common.syntax.empty() && !toolcommon::FindSchemeByName(state, common.syntax)) {
     state.filePath = common.files[0];
     toolcommon::ChooseFileType(&state, render.choice, &error);  // words the error, with the nearest names
     toolcommon::ReleaseTool(&state);

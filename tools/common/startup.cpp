@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -183,6 +184,36 @@ std::string LimitText(std::size_t limit) {
   return limit == kTextLimit ? std::string("2 GB") : std::to_string(limit) + " bytes";
 }
 
+// Reads a stream of unknown length (a pipe, a device) to its end in
+// blocks, then joins them: while reading, the memory held passes the
+// limit by one block at most (a growing buffer would hold an old and a new
+// copy at once). False, with nothing kept, once more than limit bytes come.
+bool ReadStream(std::FILE* file, std::size_t limit, std::vector<char>* text, std::size_t* size) {
+  constexpr std::size_t kBlock = std::size_t{1} << 22;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  std::size_t total = 0, inLast = kBlock;  // bytes read, and of them in the last block
+  for (;;) {
+    if (inLast == kBlock) {
+      if (total > limit) return false;
+      blocks.emplace_back(new char[kBlock]);
+      inLast = 0;
+    }
+    std::size_t got = std::fread(blocks.back().get() + inLast, 1, kBlock - inLast, file);
+    inLast += got;
+    total += got;
+    if (got == 0) break;
+  }
+  if (total > limit) return false;
+  text->resize(total + 1);
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    std::size_t bytes = i + 1 < blocks.size() ? kBlock : inLast;
+    std::memcpy(text->data() + i * kBlock, blocks[i].get(), bytes);
+    blocks[i].reset();
+  }
+  *size = total;
+  return true;
+}
+
 }  // namespace
 
 bool ReadTextFile(const char* path, ToolState* state, std::string* error, std::size_t limit) {
@@ -206,20 +237,24 @@ bool ReadTextFile(const char* path, ToolState* state, std::string* error, std::s
     return false;
   }
   std::vector<char>& text = state->text;
-  text.assign(before.regular ? static_cast<std::size_t>(before.size) + 1 : 65536, 0);
   std::size_t size = 0;
   bool tooLarge = false;
-  for (;;) {
-    if (size == text.size()) {
-      if (size > limit) {
-        tooLarge = true;
-        break;
+  if (before.regular) {
+    text.assign(static_cast<std::size_t>(before.size) + 1, 0);
+    for (;;) {
+      if (size == text.size()) {
+        if (size > limit) {
+          tooLarge = true;
+          break;
+        }
+        text.resize(std::min(size + std::max<std::size_t>(65536, size / 2), limit + 1));
       }
-      text.resize(std::min(size + std::max<std::size_t>(65536, size / 2), limit + 1));
+      std::size_t got = std::fread(text.data() + size, 1, text.size() - size, file);
+      size += got;
+      if (got == 0) break;
     }
-    std::size_t got = std::fread(text.data() + size, 1, text.size() - size, file);
-    size += got;
-    if (got == 0) break;
+  } else {
+    tooLarge = !ReadStream(file, limit, &text, &size);
   }
   bool failed = std::ferror(file) != 0;
   int readErrno = errno;

@@ -10,7 +10,6 @@
 // text, so the page's text must be such a prefix); no temporary is left;
 // and a last run, once all is quiet, gives every file its page.
 #include <atomic>
-#include <regex>
 #include <thread>
 
 #include "tests/tintweb/tintweb_harness.h"
@@ -40,10 +39,28 @@ std::string TextOfPage(const std::string& page) {
   if (start == std::string::npos || page.size() < foot.size() ||
       page.compare(page.size() - foot.size(), foot.size(), foot) != 0)
     return "";
-  std::string body = page.substr(start + head.size(), page.size() - foot.size() - start - head.size());
-  body = std::regex_replace(body, std::regex("<[^>]*>"), "");
-  body = std::regex_replace(body, std::regex("&lt;"), "<");
-  return std::regex_replace(body, std::regex("&gt;"), ">");
+  std::string text;
+  for (std::size_t at = start + head.size(), end = page.size() - foot.size(); at < end;) {
+    if (page[at] == '<') {
+      at = page.find('>', at) + 1;
+    } else if (page.compare(at, 4, "&lt;") == 0 || page.compare(at, 4, "&gt;") == 0) {
+      text += page[at + 1] == 'l' ? '<' : '>';
+      at += 4;
+    } else {
+      text += page[at++];
+    }
+  }
+  return text;
+}
+
+// The file a failure line names, when it is "cannot read FILE: it changed
+// while it was read"; "" for any other line.
+std::string ChangedFile(const std::string& line) {
+  const std::string lead = "tintweb: cannot read ", tail = ": it changed while it was read";
+  if (line.size() <= lead.size() + tail.size() || line.compare(0, lead.size(), lead) != 0 ||
+      line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+    return "";
+  return line.substr(lead.size(), line.size() - lead.size() - tail.size());
 }
 
 TEST_F(TintwebStress, ManyRunsIntoOneDirectoryWhileInputsAndTheStoreChange) {
@@ -111,7 +128,6 @@ TEST_F(TintwebStress, ManyRunsIntoOneDirectoryWhileInputsAndTheStoreChange) {
   std::vector<std::string> args = {"-d", out.string(), "-j", "8"};
   args.insert(args.end(), stable.begin(), stable.end());
   args.insert(args.end(), changing.begin(), changing.end());
-  const std::regex allowed("tintweb: cannot read (.*): it changed while it was read");
   for (int round = 0; round < kRounds; ++round) {
     std::vector<Outcome> outcomes(kRunsAtOnce);
     std::vector<std::thread> runs;
@@ -134,9 +150,7 @@ TEST_F(TintwebStress, ManyRunsIntoOneDirectoryWhileInputsAndTheStoreChange) {
       EXPECT_EQ(run.out, "");
       std::istringstream lines(run.err);
       for (std::string line; std::getline(lines, line);) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(line, m, allowed)) << line;
-        EXPECT_NE(std::find(changing.begin(), changing.end(), m[1].str()), changing.end()) << line;
+        EXPECT_NE(std::find(changing.begin(), changing.end(), ChangedFile(line)), changing.end()) << line;
       }
       EXPECT_EQ(run.status == 1, !run.err.empty()) << run.err;
     }

@@ -3,8 +3,6 @@
 // the old page shows an empty line after a final line break, numbered
 // lines keep their tab stops (checked in Chromium where it is installed),
 // and an unreadable settings store counts as one without values.
-#include <regex>
-
 #include "tests/tintweb/tintweb_harness.h"
 
 namespace tintweb_test {
@@ -106,12 +104,15 @@ TEST_F(TintwebRuns, TheNumberColumnIsWholeTabStopsWide) {
   for (int lines : {1, 9999, 999999, 1000000}) {
     std::string text(static_cast<std::size_t>(lines), '\n');
     std::string page = Run({"-f", "html", "-n", Write("n.txt", text + "x")}).out;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(page, m, std::regex(R"(\.line::before \{[^}]*width: (\d+)ch; margin-right: (\d+)ch)")))
-        << lines;
-    int column = std::stoi(m[1]) + std::stoi(m[2]);
-    EXPECT_EQ(column % 8, 0) << lines;
-    EXPECT_GE(std::stoi(m[1]), static_cast<int>(std::to_string(lines + 1).size())) << lines;
+    std::size_t rule = page.find(".line::before {");
+    ASSERT_NE(rule, std::string::npos) << lines;
+    std::string css = page.substr(rule, page.find('}', rule) - rule);
+    std::size_t width = css.find(" width: "), margin = css.find("margin-right: ");
+    ASSERT_TRUE(width != std::string::npos && margin != std::string::npos) << css;
+    int number = std::stoi(css.substr(width + 8)), gap = std::stoi(css.substr(margin + 14));
+    EXPECT_EQ(css.substr(width + 8 + std::to_string(number).size(), 3), "ch;") << css;
+    EXPECT_EQ((number + gap) % 8, 0) << css;
+    EXPECT_GE(number, static_cast<int>(std::to_string(lines + 1).size())) << css;
     EXPECT_NE(page.find("tab-size: 8"), std::string::npos);
   }
 }
@@ -159,17 +160,19 @@ TEST_F(TintwebRuns, TabsLineUpInChromiumWithAndWithoutNumbers) {
     std::string command = std::string("timeout 120 ") + browser + " --headless --no-sandbox --disable-gpu --user-data-dir='" +
                           (dir_ / "profile").string() + "' --dump-dom 'file://" + probed + "' >'" + dom + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    std::smatch m;
     std::string text = ReadFile(dom);
-    ASSERT_TRUE(std::regex_search(text, m, std::regex("data-x=\"([0-9. ]+)\""))) << text.substr(0, 2000);
+    std::size_t at = text.find("data-x=\"");
+    ASSERT_NE(at, std::string::npos) << text.substr(0, 2000);
+    at += 8;
+    const std::string found = text.substr(at, text.find('"', at) - at);
     std::vector<double> xs;
-    std::istringstream in(m[1].str());
+    std::istringstream in(found);
     for (double x; in >> x;) xs.push_back(x);
-    ASSERT_EQ(xs.size(), 8u) << m[1];
+    ASSERT_EQ(xs.size(), 8u) << found;
     for (std::size_t pair = 0; pair < 8; pair += 2) {
-      EXPECT_NEAR(xs[pair], xs[pair + 1], 1.0) << "lines " << pair + 1 << " and " << pair + 2 << ": " << m[1];
+      EXPECT_NEAR(xs[pair], xs[pair + 1], 1.0) << "lines " << pair + 1 << " and " << pair + 2 << ": " << found;
     }
-    EXPECT_GT(xs[4], xs[0] + 20.0) << "two tabs reach further than one: " << m[1];
+    EXPECT_GT(xs[4], xs[0] + 20.0) << "two tabs reach further than one: " << found;
   }
 }
 #endif

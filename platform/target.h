@@ -1,6 +1,6 @@
 // target.h: what a tool needs to write its outputs safely: whether two
 // paths name one file, and a new file made only where none exists yet.
-// Entry points: IdentifyFile, CreateNewFile.
+// Entry points: IdentifyFile, CreateNewFile, OpenInPlace.
 //
 // stat and open(O_EXCL) natively; the file's volume and index, and
 // _open(_O_EXCL), in the Windows build.
@@ -29,5 +29,11 @@ bool IdentifyFile(const char* path, FileIdentity* identity);
 // writing bytes as they are. Null (errno set) when it exists or cannot be
 // made. The file gets the permissions a new file gets from fopen.
 std::FILE* CreateNewFile(const char* path);
+
+// Opens an existing file that is not a regular one (a device, a FIFO) for
+// writing bytes as they are, without replacing it. A FIFO that no program
+// reads fails at once (errno ENXIO) instead of waiting for a reader. Null
+// (errno set) when it cannot be opened.
+std::FILE* OpenInPlace(const char* path);
 
 }  // namespace platform

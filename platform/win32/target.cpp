@@ -1,5 +1,6 @@
 // target.cpp (Win32): IdentifyFile with GetFileInformationByHandle (stat's
-// inode is always 0 there), CreateNewFile with _open(_O_EXCL).
+// inode is always 0 there), CreateNewFile with _open(_O_EXCL), OpenInPlace
+// with fopen (a device such as NUL).
 #include "platform/target.h"
 
 #include <fcntl.h>
@@ -31,5 +32,7 @@ std::FILE* CreateNewFile(const char* path) {
   if (!file) _close(fd);
   return file;
 }
+
+std::FILE* OpenInPlace(const char* path) { return std::fopen(path, "wb"); }
 
 }  // namespace platform

@@ -137,6 +137,9 @@ TEST_F(TintwebSafety, AFifoIsWrittenInPlace) {
   got.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_EQ(got, page);
+  // Nobody reading: refused at once rather than waiting, and still a FIFO.
+  ExpectFailure(Run({source, "-o", fifo.string()}), "tintweb: cannot write " + fifo.string() + ": no program reads it");
+  EXPECT_TRUE(fs::is_fifo(fifo));
   EXPECT_TRUE(Temporaries(dir_).empty());
 }
 

@@ -126,7 +126,7 @@ bool WriteText(ToolState* state, const Render& render, const std::string& input,
 // replaced), and how it is written. A regular file, or none yet, is
 // replaced by renaming a whole page over it; any other kind (a device, a
 // FIFO) is written in place, as a shell's redirection would, never
-// replaced by a regular file.
+// replaced by a regular file (a FIFO only while a program reads it).
 struct Target {
   fs::path path;         // the output after following links
   bool inPlace = false;  // not a regular file: opened and written as it is
@@ -182,10 +182,11 @@ std::FILE* CreateTemporaryBeside(const fs::path& target, fs::path* temporary) {
 bool WriteFileAtomically(ToolState* state, const Render& render, const Job& job, const Target& target,
                          std::string* error) {
   fs::path temporary;
-  std::FILE* file = target.inPlace ? std::fopen(target.path.string().c_str(), "wb")
+  std::FILE* file = target.inPlace ? platform::OpenInPlace(target.path.string().c_str())
                                    : CreateTemporaryBeside(target.path, &temporary);
   if (!file) {
-    *error = "cannot write " + job.output + ": " + std::strerror(errno);
+    *error = "cannot write " + job.output + ": " +
+             (target.inPlace && errno == ENXIO ? std::string("no program reads it") : std::strerror(errno));
     return false;
   }
   tintweb::PageOutput out(file);

@@ -1,6 +1,7 @@
 // target.h: what a tool needs to write its outputs safely: whether two
 // paths name one file, and a new file made only where none exists yet.
-// Entry points: IdentifyFile, CreateNewFile, OpenInPlace.
+// Entry points: IdentifyFile, IdentifyStandardInput, CreateNewFile,
+// OpenInPlace.
 //
 // stat and open(O_EXCL) natively; the file's volume and index, and
 // _open(_O_EXCL), in the Windows build.
@@ -24,6 +25,10 @@ struct FileIdentity {
 // The identity of the file at path, following symbolic links. False, with
 // *identity untouched, when there is no such file or it cannot be asked.
 bool IdentifyFile(const char* path, FileIdentity* identity);
+
+// The identity of the file standard input reads, when it is a file (a
+// redirection "< x"); false for a terminal, a pipe or none.
+bool IdentifyStandardInput(FileIdentity* identity);
 
 // Makes the file at path, which must not exist yet, and opens it for
 // writing bytes as they are. Null (errno set) when it exists or cannot be

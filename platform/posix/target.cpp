@@ -16,6 +16,14 @@ bool IdentifyFile(const char* path, FileIdentity* identity) {
   return true;
 }
 
+bool IdentifyStandardInput(FileIdentity* identity) {
+  struct stat info;
+  if (fstat(STDIN_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  identity->device = static_cast<unsigned long long>(info.st_dev);
+  identity->index = static_cast<unsigned long long>(info.st_ino);
+  return true;
+}
+
 std::FILE* CreateNewFile(const char* path) {
   int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;

@@ -10,19 +10,33 @@
 
 namespace platform {
 
+namespace {
+
+bool IdentifyHandle(HANDLE file, FileIdentity* identity) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(file, &info) == 0) return false;
+  identity->device = info.dwVolumeSerialNumber;
+  identity->index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+}  // namespace
+
 bool IdentifyFile(const char* path, FileIdentity* identity) {
   // No access asked for: the file's information only, even while others
   // hold it open; backup semantics let a directory be opened too.
   HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  bool ok = GetFileInformationByHandle(file, &info) != 0;
+  bool ok = IdentifyHandle(file, identity);
   CloseHandle(file);
-  if (!ok) return false;
-  identity->device = info.dwVolumeSerialNumber;
-  identity->index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  return true;
+  return ok;
+}
+
+bool IdentifyStandardInput(FileIdentity* identity) {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  return input != INVALID_HANDLE_VALUE && input != nullptr && GetFileType(input) == FILE_TYPE_DISK &&
+         IdentifyHandle(input, identity);
 }
 
 std::FILE* CreateNewFile(const char* path) {

@@ -68,6 +68,10 @@ TEST_F(TintwebSafety, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
     ExpectFailure(Run(c.args), "tintweb: cannot write " + c.named + ": it is one of the inputs");
     EXPECT_EQ(ReadFile(main), kSource);
   }
+  // Standard input redirected from the output.
+  ExpectFailure(Start(Tintweb(), {"--name", "x.c", "-", "-o", main}, main),
+                "tintweb: cannot write " + main + ": it is one of the inputs");
+  EXPECT_EQ(ReadFile(main), kSource);
   EXPECT_TRUE(Temporaries(dir_).empty());
 }
 

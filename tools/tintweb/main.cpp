@@ -463,7 +463,8 @@ int main(int argc, char** argv) {
 
   for (const std::string& file : common.files) {
     platform::FileIdentity identity;
-    if (file != toolcommon::kStandardInput && platform::IdentifyFile(file.c_str(), &identity))
+    if (file == toolcommon::kStandardInput ? platform::IdentifyStandardInput(&identity)
+                                           : platform::IdentifyFile(file.c_str(), &identity))
       render.inputs.insert(identity);
   }
   if (outputDir.empty()) {

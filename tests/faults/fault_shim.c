@@ -8,6 +8,11 @@
  *                                then fails with ENOSPC (0: every write fails)
  *   TINTREL_FAULT_SHORT_READ=N   each read hands over at most N bytes
  *   TINTREL_FAULT_READ_ERROR=1   every read fails with EIO
+ *   TINTREL_FAULT_CHANGE=truncate:PATH or grow:PATH
+ *                                right after the first read (read or fread)
+ *                                of the file at the absolute PATH, the file is
+ *                                truncated to no bytes, or grows by a line, as
+ *                                if another program changed it meanwhile
  *
  * Test code only: nothing of the product links it.
  */
@@ -16,6 +21,7 @@
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -42,6 +48,28 @@ static size_t Take(size_t size) {
 }
 
 static int Faulted(int fd) { return fd > 2; }
+
+/* TINTREL_FAULT_CHANGE, done once: when fd is the file it names. */
+static void ChangeAfterRead(int fd) {
+  static int done = 0;
+  const char* spec = getenv("TINTREL_FAULT_CHANGE");
+  const char* path = spec ? strchr(spec, ':') : NULL;
+  if (done || !path || fd < 0) return;
+  ++path;
+  char link[64], target[4096];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t length = readlink(link, target, sizeof target - 1);
+  if (length <= 0) return;
+  target[length] = 0;
+  if (strcmp(target, path) != 0) return;
+  done = 1;
+  if (strncmp(spec, "truncate:", 9) == 0) {
+    if (truncate(path, 0) != 0) abort();
+  } else {
+    FILE* file = fopen(path, "ab");
+    if (!file || fputs("int grown;\n", file) < 0 || fclose(file) != 0) abort();
+  }
+}
 
 ssize_t write(int fd, const void* data, size_t size) {
   static ssize_t (*real)(int, const void*, size_t) = NULL;
@@ -75,5 +103,16 @@ ssize_t read(int fd, void* buffer, size_t size) {
   }
   long long most = Setting("TINTREL_FAULT_SHORT_READ", 0);
   if (most > 0 && size > (size_t)most) size = (size_t)most;
-  return real(fd, buffer, size);
+  ssize_t got = real(fd, buffer, size);
+  ChangeAfterRead(fd);
+  return got;
+}
+
+/* The C library's fread reads without going through read above. */
+size_t fread(void* buffer, size_t item, size_t count, FILE* stream) {
+  static size_t (*real)(void*, size_t, size_t, FILE*) = NULL;
+  if (!real) real = (size_t(*)(void*, size_t, size_t, FILE*))dlsym(RTLD_NEXT, "fread");
+  size_t got = real(buffer, item, count, stream);
+  if (Faulted(fileno(stream))) ChangeAfterRead(fileno(stream));
+  return got;
 }

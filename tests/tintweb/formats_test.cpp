@@ -220,7 +220,7 @@ TEST_F(TintwebFormats, AnsiLeavesTheTerminalsBackground) {
   // Spans of the stub, whose page is bright white on blue (1f).
   UseStub("span 0 0 2 1e\nspan 0 3 5 4e\nspan 0 6 8 1f\n");
   Outcome stub = Run({"-f", "ansi", Write("a.stub", "ab cd ef\n")});
-  EXPECT_EQ(stub.out, "\x1b[0;93mab\x1b[0m \x1b[0;93;41mcd\x1b[0m ef\x1b[0m\n\n") << stub.out;
+  EXPECT_EQ(stub.out, "\x1b[0;93mab\x1b[0m \x1b[0;93;41mcd\x1b[0m ef\x1b[0m\n") << stub.out;
 }
 
 TEST_F(TintwebFormats, AnsiColourDepths) {
@@ -259,7 +259,7 @@ TEST_F(TintwebFormats, ColorWhenAndNoColor) {
   std::string c = Write("k.c", "int f() { return 0; } /* \x1b[2J */\n");
   std::string coloured = Run({"-f", "ansi", c}).out;
   ASSERT_NE(coloured.find('\x1b'), std::string::npos);
-  const std::string plain = "int f() { return 0; } /* ^[[2J */\n\n";
+  const std::string plain = "int f() { return 0; } /* ^[[2J */\n";
   struct Case {
     std::optional<std::string> noColor;
     std::vector<std::string> args;
@@ -395,7 +395,7 @@ TEST_F(TintwebFormats, FragmentsAndLinkedStyleSheets) {
   // Numbers there are text of their own, as no style sheet draws them.
   Outcome numbered = Run({"-f", "html", "--fragment", "--inline-styles", "-n", "-r", "12", c});
   EXPECT_NE(numbered.out.find("<span class=\"line\" id=\"L12\" style=\"counter-set: line 11\">"
-                              "<span style=\"opacity: 0.6; user-select: none\">   12  </span>"),
+                              "<span style=\"opacity: 0.6; user-select: none\">    12  </span>"),
             std::string::npos)
       << numbered.out;
 

@@ -6,14 +6,16 @@ set -u
 bin=$1
 docs=$2
 failed=0
+err=$(mktemp)
+trap 'rm -f "$err"' EXIT
 check() {  # check PAGE OPTION...
   page=$1
   shift
-  if ! text=$(MANWIDTH=80 man -l "$docs/$page" 2>"$bin/man_test.err"); then
+  if ! text=$(MANWIDTH=80 man -l "$docs/$page" 2>"$err"); then
     echo "FAIL: man -l $page exits non-zero"; failed=1; return
   fi
-  if [ -s "$bin/man_test.err" ]; then
-    echo "FAIL: man -l $page warns:"; cat "$bin/man_test.err"; failed=1
+  if [ -s "$err" ]; then
+    echo "FAIL: man -l $page warns:"; cat "$err"; failed=1
   fi
   for option in "$@"; do
     # man hyphenates and may set a hyphen as U+2010; compare plain text.

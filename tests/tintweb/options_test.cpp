@@ -182,8 +182,9 @@ TEST_F(TintwebOptions, ListShowsSchemesDescriptionsAndPatterns) {
   std::map<std::string, std::string> byName;
   for (const std::string& line : Lines(run.out)) byName[line.substr(0, line.find(' '))] = line;
   ASSERT_TRUE(byName.count("Python")) << run.out;
-  EXPECT_NE(byName["Python"].find("/\\.((pyw)|"), std::string::npos) << byName["Python"];
-  EXPECT_NE(byName["C++"].find("/\\.((cppm)|(cpp)|"), std::string::npos) << byName["C++"];
+  // Patterns of fixed names as globs and names; the others as they are.
+  EXPECT_NE(byName["Python"].find("*.pyw *.pyi"), std::string::npos) << byName["Python"];
+  EXPECT_NE(byName["C++"].find("*.cppm *.cpp *.cxx"), std::string::npos) << byName["C++"];
   EXPECT_NE(byName["PlainText"].find("Plain text"), std::string::npos);
   EXPECT_NE(byName["PlainText"].find("(README)"), std::string::npos);
   EXPECT_EQ(byName.count("CommentBody"), 0u) << "a helper scheme, neither described nor chosen by name";
@@ -264,7 +265,7 @@ TEST_F(TintwebOptions, OutputFileReplacesOnlyAWholePage) {
 #endif
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir_)) left.insert(entry.path().filename().string());
-  for (const std::string& name : left) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+  for (const std::string& name : left) EXPECT_NE(name.rfind(".tintweb-", 0), 0u) << name;
 }
 
 #ifndef _WIN32
@@ -295,7 +296,9 @@ TEST_P(TintwebFaults, OldPagesStayWhole) {
   fs::create_directories(dir);
   const std::string target = (dir_ / "page.html").string();
   std::ofstream(target, std::ios::binary) << "old page";
-  std::ofstream(dir / "big.c.html", std::ios::binary) << "old page in the directory";
+  const fs::path dirPage = MirroredPage(dir, source);
+  fs::create_directories(dirPage.parent_path());
+  std::ofstream(dirPage, std::ios::binary) << "old page in the directory";
 
   Outcome single = Start(Tintweb(), {"-o", target, source}, "", prefix);
   Outcome many = Start(Tintweb(), {"-d", dir.string(), source}, "", prefix);
@@ -303,18 +306,18 @@ TEST_P(TintwebFaults, OldPagesStayWhole) {
     EXPECT_EQ(single.status, 0) << single.err;
     EXPECT_EQ(many.status, 0) << many.err;
     EXPECT_TRUE(ReadFile(target) == page);
-    EXPECT_TRUE(ReadFile(dir / "big.c.html") == page);
+    EXPECT_TRUE(ReadFile(dirPage) == page);
   } else {
     ExpectFailure(single, "tintweb: ");
     ExpectFailure(many, "tintweb: ");
     EXPECT_NE(single.err.find(c.error), std::string::npos) << single.err;
     EXPECT_NE(many.err.find(c.error), std::string::npos) << many.err;
     EXPECT_EQ(ReadFile(target), "old page");
-    EXPECT_EQ(ReadFile(dir / "big.c.html"), "old page in the directory");
+    EXPECT_EQ(ReadFile(dirPage), "old page in the directory");
   }
   for (const fs::path& where : {fs::path(dir_), dir})
-    for (const auto& entry : fs::directory_iterator(where))
-      EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    for (const auto& entry : fs::recursive_directory_iterator(where))
+      EXPECT_NE(entry.path().filename().string().rfind(".tintweb-", 0), 0u) << entry.path();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -336,19 +339,20 @@ TEST_F(TintwebOptions, OutputDirectoryWritesEveryGoodPage) {
   std::string other = (dir_ / "sub").string();
   fs::create_directories(other);
   fs::copy_file(kSamples + "sample.c", other + "/sample.c");
-  fs::copy_file(kSamples + "sample.c", other + "/sample.c-2");
+  fs::copy_file(kSamples + "sample.py", other + "/sample.c-2");
   Outcome run = Run({"-d", out.string(), kSamples + "sample.c", missing, kSamples + "sample.py",
                      other + "/sample.c-2", other + "/sample.c"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err.substr(0, 23 + missing.size()), "tintweb: cannot open " + missing + ": ") << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
-  EXPECT_EQ(ReadFile(out / "sample.c.html"), ReadFile(kGolden + "sample.c.html"));
-  EXPECT_EQ(ReadFile(out / "sample.py.html"), ReadFile(kGolden + "sample.py.html"));
-  // The second sample.c would be sample.c-2.html, which the file of that name took.
-  EXPECT_EQ(ReadFile(out / "sample.c-2.html"), Run({other + "/sample.c-2"}).out);
-  EXPECT_EQ(ReadFile(out / "sample.c-3.html"), ReadFile(kGolden + "sample.c.html"));
-  EXPECT_FALSE(fs::exists(out / "missing.c.html"));
+  // Each page at its file's own path: files of one name in two directories
+  // have a page each, and no name is numbered.
+  EXPECT_EQ(ReadFile(MirroredPage(out, kSamples + "sample.c")), ReadFile(kGolden + "sample.c.html"));
+  EXPECT_EQ(ReadFile(MirroredPage(out, kSamples + "sample.py")), ReadFile(kGolden + "sample.py.html"));
+  EXPECT_EQ(ReadFile(MirroredPage(out, other + "/sample.c-2")), Run({other + "/sample.c-2"}).out);
+  EXPECT_EQ(ReadFile(MirroredPage(out, other + "/sample.c")), ReadFile(kGolden + "sample.c.html"));
+  EXPECT_FALSE(fs::exists(MirroredPage(out, missing)));
   // All good: status 0, nothing said.
   Outcome good = Run({"-d", out.string(), kSamples + "sample.go"});
   EXPECT_EQ(good.status, 0);
@@ -379,8 +383,9 @@ TEST_F(TintwebOptions, ManyJobsGiveTheSamePagesAsOne) {
     Outcome run = Run(args);
     ASSERT_EQ(run.status, 0) << run.err;
     int compared = 0;
-    for (const auto& entry : fs::directory_iterator(one)) {
-      std::string name = entry.path().filename().string();
+    for (const auto& entry : fs::recursive_directory_iterator(one)) {
+      if (!entry.is_regular_file()) continue;
+      fs::path name = fs::relative(entry.path(), one);
       EXPECT_EQ(ReadFile(entry.path()), ReadFile(four / name)) << name;
       ++compared;
     }
@@ -447,9 +452,9 @@ TEST_F(TintwebOptions, HtmlFormat) {
   EXPECT_NE(page.find("&lt;&amp;&gt;"), std::string::npos);
   EXPECT_NE(page.find(">&#x241B;<"), std::string::npos) << "ESC as its control picture";
   EXPECT_EQ(page.find('\x1b'), std::string::npos);
-  for (const char* id : {"id=\"L1\"", "id=\"L2\"", "id=\"L3\"", "id=\"L4\""})
-    EXPECT_NE(page.find(id), std::string::npos) << id;
-  EXPECT_EQ(page.find("id=\"L5\""), std::string::npos);
+  for (const char* id : {"id=\"L1\"", "id=\"L2\"", "id=\"L3\""}) EXPECT_NE(page.find(id), std::string::npos) << id;
+  // Three lines: no empty fourth after the final line break.
+  EXPECT_EQ(page.find("id=\"L4\""), std::string::npos);
   EXPECT_EQ(page.substr(page.size() - 23), "</pre>\n</body>\n</html>\n");
 
   // Not UTF-8: windows-1252. A title of one's own; inline styles.
@@ -591,6 +596,8 @@ TEST_F(TintwebOptions, AnsiHasTheTextOfTintshowsPipedText) {
     for (std::size_t at; (at = s.find("\x1b[")) != std::string::npos;) s.erase(at, s.find('m', at) + 1 - at);
     return s;
   };
+  // tintshow still shows the empty line after a final line break; -f ansi does not.
+  if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0) text.pop_back();
   EXPECT_NE(withoutColours(ansi.out).find("^[[2J^G <U+009B>"), std::string::npos);
   EXPECT_EQ(withoutColours(ansi.out), withoutColours(text));
 }

@@ -165,6 +165,18 @@ inline void ExpectFailure(const Outcome& run, const std::string& errorStart) {
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
 }
 
+// Where "-d dir" puts the page of an input named by an absolute path:
+// under dir/@root/, the drive (if any) a directory of its own.
+inline fs::path MirroredPage(const fs::path& dir, const fs::path& input, const std::string& extension = ".html") {
+  fs::path page = dir / "@root";
+  std::string drive = input.root_name().string();
+  if (!drive.empty() && drive.back() == ':') drive.pop_back();
+  if (!drive.empty()) page /= drive;
+  page /= input.relative_path();
+  page += extension;
+  return page;
+}
+
 // One page to compare: a file's bytes and the page body it must give.
 struct PageCase {
   const char* label;

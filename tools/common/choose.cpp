@@ -49,7 +49,9 @@ std::vector<std::string> SchemeNames(const ToolState& state) {
   int count = state.table.GetSchemeCount(state.base);
   for (int i = 0; i < count; ++i) {
     SchemeInfo info{};
-    if (state.table.GetSchemeInfo(state.base, state.table.GetScheme(state.base, i), &info) && info.name[0])
+    // Only schemes --list shows (described ones), not the parts' helpers.
+    if (state.table.GetSchemeInfo(state.base, state.table.GetScheme(state.base, i), &info) && info.name[0] &&
+        info.description[0])
       names.push_back(info.name);
   }
   return names;
@@ -120,7 +122,7 @@ bool ChooseFileType(ToolState* state, const TypeChoice& choice, std::string* err
   state->fileType = t.FindFileType(state->base, name.c_str(), 0);
   Scheme* scheme = nullptr;
   if (!choice.syntax.empty()) {
-    scheme = t.FindScheme(state->base, choice.syntax.c_str());
+    scheme = FindSchemeByName(*state, choice.syntax);
     if (!scheme) {
       *error = "no scheme named '" + choice.syntax + "'";
       std::vector<std::string> nearest = NearestNames(*state, choice.syntax);
@@ -165,7 +167,7 @@ std::string ListSchemes(const ToolState& state) {
       continue;
     Row row{info.name, info.description, ""};
     for (const std::string& p : patterns.byScheme[Lower(info.name)])
-      row.patterns += (row.patterns.empty() ? "" : " ") + p;
+      row.patterns += (row.patterns.empty() ? "" : " ") + PatternAsNames(p);
     // The parts' helper schemes (neither described nor chosen by a file
     // name) are left out; --syntax takes them all the same.
     if (row.description.empty() && row.patterns.empty()) continue;

@@ -1,5 +1,6 @@
 // lines.cpp: the line table of a text and the line source both tools hand
-// to the engine. Entry points: SplitLines, SetLineTable, GetLine.
+// to the engine. Entry points: SplitLines, SetLineTable, GetLine,
+// LooksBinary.
 #include <cstring>
 
 #include "tools/common/toolcommon.h"
@@ -84,6 +85,10 @@ const char* TINTREL_CALL GetLine(int n, int* length) {
   if (n < 0 || n >= servedCount) return nullptr;
   if (length) *length = servedLines[n].length;
   return servedText + servedLines[n].offset;
+}
+
+bool LooksBinary(const char* text, std::size_t size) {
+  return std::memchr(text, 0, size < kBinaryProbe ? size : kBinaryProbe) != nullptr;
 }
 
 }  // namespace toolcommon

@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
 
 #include "platform/dynlib.h"
-#include "platform/mapping.h"
 #include "platform/settings.h"
 #include "platform/stdio.h"
 #include "tools/common/toolcommon.h"
@@ -35,15 +35,21 @@ bool IsFile(const std::string& path) {
 
 // The store's value name, or else the first of the neighbouring files that
 // exists. False with *error set when the value is broken or nothing exists.
+// A store that cannot be read has no values: it is only named in the error
+// when nothing is found.
 bool FindPath(const char* valueName, const std::vector<std::string>& neighbours, const char* what,
               std::string* path, std::string* error) {
   std::string reason;
+  bool unreadable = false;
   switch (ReadSharedValue(valueName, path, &reason)) {
     case SharedValue::kPresent:
       return true;
     case SharedValue::kBroken:
       *error = reason;
       return false;
+    case SharedValue::kUnreadable:
+      unreadable = true;
+      break;
     case SharedValue::kAbsent:
       break;
   }
@@ -53,8 +59,8 @@ bool FindPath(const char* valueName, const std::vector<std::string>& neighbours,
       return true;
     }
   }
-  *error = std::string("no ") + what + ": the settings store has no " + Quoted(valueName) +
-           " value under " + kSharedKey;
+  *error = std::string("no ") + what + ": " +
+           (unreadable ? reason : "the settings store has no " + Quoted(valueName) + " value under " + kSharedKey);
   if (neighbours.empty()) return false;
   *error += ", and there is no ";
   for (std::size_t i = 0; i < neighbours.size(); ++i) {
@@ -101,8 +107,19 @@ SharedValue ReadSharedValue(const char* name, std::string* text, std::string* er
   }
   std::string where = platform::SettingsStoreLocation();
   *error = "cannot read the settings store" + (where.empty() ? std::string() : " " + where);
-  return SharedValue::kBroken;
+  return SharedValue::kUnreadable;
 }
+
+namespace {
+
+// For an error about a file found without the store's help: why the store
+// did not name one, when it could not be read ("" when it could).
+std::string StoreNote(const char* valueName) {
+  std::string text, reason;
+  return ReadSharedValue(valueName, &text, &reason) == SharedValue::kUnreadable ? " (" + reason + ")" : "";
+}
+
+}  // namespace
 
 bool FindLibraryPath(std::string* path, std::string* error) {
   std::string libraryName = platform::LibraryFileName();
@@ -120,7 +137,7 @@ bool BindLibrary(ToolState* state, std::string* error) {
   std::string why;
   state->library = platform::OpenDynamicLibrary(state->libraryPath.c_str(), &why);
   if (!state->library) {
-    *error = "cannot load the library " + state->libraryPath + ": " + why;
+    *error = "cannot load the library " + state->libraryPath + ": " + why + StoreNote("Coloring");
     return false;
   }
   auto getTable =
@@ -139,7 +156,67 @@ bool BindLibrary(ToolState* state, std::string* error) {
   return true;
 }
 
-bool ReadTextFile(const char* path, ToolState* state, std::string* error) {
+namespace {
+
+// What can be seen of a file from outside without reading it: if it is the
+// same before and after the read, the bytes read are one state of the file.
+struct FileStamp {
+  bool regular = false;                     // a regular file: size and time mean something
+  std::uintmax_t size = 0;                  // its size
+  std::filesystem::file_time_type written;  // its last change
+  bool operator==(const FileStamp& other) const {
+    return regular == other.regular && size == other.size && written == other.written;
+  }
+};
+
+FileStamp StampOf(const char* path) {
+  FileStamp stamp;
+  std::error_code ec;
+  std::filesystem::path where(path);
+  if (!std::filesystem::is_regular_file(where, ec)) return stamp;
+  stamp.size = std::filesystem::file_size(where, ec);
+  if (!ec) stamp.written = std::filesystem::last_write_time(where, ec);
+  stamp.regular = !ec;
+  return stamp;
+}
+
+std::string LimitText(std::size_t limit) {
+  return limit == kTextLimit ? std::string("2 GB") : std::to_string(limit) + " bytes";
+}
+
+// Reads a stream of unknown length (a pipe, a device) to its end in
+// blocks, then joins them: while reading, the memory held passes the
+// limit by one block at most (a growing buffer would hold an old and a new
+// copy at once). False, with nothing kept, once more than limit bytes come.
+bool ReadStream(std::FILE* file, std::size_t limit, std::vector<char>* text, std::size_t* size) {
+  constexpr std::size_t kBlock = std::size_t{1} << 22;
+  std::vector<std::unique_ptr<char[]>> blocks;
+  std::size_t total = 0, inLast = kBlock;  // bytes read, and of them in the last block
+  for (;;) {
+    if (inLast == kBlock) {
+      if (total > limit) return false;
+      blocks.emplace_back(new char[kBlock]);
+      inLast = 0;
+    }
+    std::size_t got = std::fread(blocks.back().get() + inLast, 1, kBlock - inLast, file);
+    inLast += got;
+    total += got;
+    if (got == 0) break;
+  }
+  if (total > limit) return false;
+  text->resize(total + 1);
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    std::size_t bytes = i + 1 < blocks.size() ? kBlock : inLast;
+    std::memcpy(text->data() + i * kBlock, blocks[i].get(), bytes);
+    blocks[i].reset();
+  }
+  *size = total;
+  return true;
+}
+
+}  // namespace
+
+bool ReadTextFile(const char* path, ToolState* state, std::string* error, std::size_t limit) {
   state->filePath = path;
   bool input = state->filePath == kStandardInput;
   if (input) platform::SetBinaryStream(stdin);
@@ -150,18 +227,34 @@ bool ReadTextFile(const char* path, ToolState* state, std::string* error) {
   }
   // The size is only a hint for the buffer: reading goes on until the end
   // of the file, however many reads that takes. With the hint right, the
-  // buffer is allocated once and the last read just finds the end.
-  std::error_code ec;
-  std::uintmax_t hint = input ? 0 : std::filesystem::file_size(std::filesystem::path(path), ec);
-  if (input) ec = std::make_error_code(std::errc::not_supported);
+  // buffer is allocated once and the last read just finds the end. The
+  // buffer never grows past limit + 1 bytes: a file that never ends (a
+  // device, a pipe) is refused once it passes the limit.
+  FileStamp before = input ? FileStamp{} : StampOf(path);
+  if (before.regular && before.size > limit) {
+    std::fclose(file);
+    *error = "cannot read " + state->filePath + ": larger than " + LimitText(limit);
+    return false;
+  }
   std::vector<char>& text = state->text;
-  text.assign(!ec && hint < 0x7fffffffu ? static_cast<std::size_t>(hint) + 1 : 65536, 0);
   std::size_t size = 0;
-  for (;;) {
-    if (size == text.size()) text.resize(size + std::max<std::size_t>(65536, size / 2));
-    std::size_t got = std::fread(text.data() + size, 1, text.size() - size, file);
-    size += got;
-    if (got == 0) break;
+  bool tooLarge = false;
+  if (before.regular) {
+    text.assign(static_cast<std::size_t>(before.size) + 1, 0);
+    for (;;) {
+      if (size == text.size()) {
+        if (size > limit) {
+          tooLarge = true;
+          break;
+        }
+        text.resize(std::min(size + std::max<std::size_t>(65536, size / 2), limit + 1));
+      }
+      std::size_t got = std::fread(text.data() + size, 1, text.size() - size, file);
+      size += got;
+      if (got == 0) break;
+    }
+  } else {
+    tooLarge = !ReadStream(file, limit, &text, &size);
   }
   bool failed = std::ferror(file) != 0;
   int readErrno = errno;
@@ -170,8 +263,16 @@ bool ReadTextFile(const char* path, ToolState* state, std::string* error) {
     *error = "cannot read " + state->filePath + ": " + std::strerror(readErrno);
     return false;
   }
-  if (size >= 0x7fffffffu) {
-    *error = "cannot read " + state->filePath + ": larger than 2 GB";
+  if (tooLarge || size > limit) {
+    state->text = std::vector<char>();
+    *error = "cannot read " + state->filePath + ": larger than " + LimitText(limit);
+    return false;
+  }
+  // A file written meanwhile (truncated, grown, rewritten) gives bytes of
+  // no one state of it: refused rather than coloured half old, half new.
+  if (before.regular && (size != before.size || !(StampOf(path) == before))) {
+    state->text = std::vector<char>();
+    *error = "cannot read " + state->filePath + ": it changed while it was read";
     return false;
   }
   // One zero byte after the text, so an empty file still has a line start.
@@ -184,23 +285,11 @@ bool ReadTextFile(const char* path, ToolState* state, std::string* error) {
   return true;
 }
 
-bool MapTextFile(const char* path, ToolState* state, std::string* error) {
-  if (std::string(path) != kStandardInput) {
-    state->mapping = platform::MapFile(path, &state->textData, &state->textSize);
-    if (state->mapping) {
-      state->filePath = path;
-      state->lines = SplitLines(state->textData, state->textSize);
-      return true;
-    }
-  }
-  return ReadTextFile(path, state, error);
-}
-
 bool LoadBase(ToolState* state, std::string* error) {
   if (!FindBasePath(&state->basePath, error)) return false;
   state->base = state->table.LoadColorBase(state->basePath.c_str(), 0);
   if (!state->base) {
-    *error = "no syntax base at " + state->basePath;
+    *error = "no syntax base at " + state->basePath + StoreNote("ColorBaseHrc");
     return false;
   }
   return true;
@@ -248,8 +337,6 @@ void ReleaseText(ToolState* state) {
   SetLineTable(nullptr, nullptr, 0);
   state->lines = std::vector<LineEntry>();
   state->text = std::vector<char>();
-  platform::UnmapFile(state->mapping);
-  state->mapping = nullptr;
   state->textData = nullptr;
   state->textSize = 0;
 }

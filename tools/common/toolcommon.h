@@ -17,7 +17,6 @@
 
 namespace platform {
 struct DynamicLibrary;
-struct FileMapping;
 }
 
 namespace toolcommon {
@@ -40,7 +39,8 @@ struct LineEntry {
 enum class SharedValue {
   kPresent,  // *text holds the value
   kAbsent,   // no such value (or no such key)
-  kBroken,   // the store could not be read, or the value is too long; *error says which
+  kBroken,      // the value is too long; *error says so
+  kUnreadable,  // the store could not be read (its values count as missing); *error says where
 };
 
 // Reads value name of the shared key as text: at most kSharedValueLimit
@@ -68,9 +68,8 @@ struct ToolState {
   platform::DynamicLibrary* library = nullptr;  // loaded library, or null
   TintrelTable table{};                 // the library's table, once bound
   std::string filePath;                 // the text file as the command line named it
-  std::vector<char> text;               // the whole file plus one zero byte after it (unless mapped)
-  platform::FileMapping* mapping = nullptr;  // the file mapped instead of read, or null
-  const char* textData = nullptr;       // the text's bytes: text.data() or the mapping
+  std::vector<char> text;               // the whole file plus one zero byte after it
+  const char* textData = nullptr;       // the text's bytes: text.data()
   std::size_t textSize = 0;             // bytes at textData (without the zero byte)
   std::vector<LineEntry> lines;         // line table over textData
   std::string basePath;                 // the syntax base that was loaded
@@ -95,14 +94,16 @@ bool FindBasePath(std::string* path, std::string* error);
 // the table's own size where pointers are wider).
 bool BindLibrary(ToolState* state, std::string* error);
 
-// Reads the whole file at path into state->text and splits it into lines.
-// The path "-" (kStandardInput) reads standard input to its end.
-bool ReadTextFile(const char* path, ToolState* state, std::string* error);
+// The most bytes a text may have: the line table's offsets are ints.
+inline constexpr std::size_t kTextLimit = 0x7ffffffe;
 
-// As ReadTextFile, but maps a regular file instead of copying it (the
-// mapping lives until ReleaseText); reads the ordinary way where mapping is
-// not possible (standard input, a pipe, a device).
-bool MapTextFile(const char* path, ToolState* state, std::string* error);
+// Reads the whole file at path into state->text and splits it into lines.
+// The path "-" (kStandardInput) reads standard input to its end. A file
+// that passes limit bytes while it is read (one that never ends: a device,
+// a pipe) fails as soon as it does; a regular file whose size or time
+// changes while it is read fails too ("it changed while it was read"), so
+// the text is always one whole state of the file.
+bool ReadTextFile(const char* path, ToolState* state, std::string* error, std::size_t limit = kTextLimit);
 
 // Finds the syntax base ("ColorBaseHrc", else ColorSet.Hrc beside the
 // executable, else ../share/tintrel/) and loads it into state->base.
@@ -142,6 +143,33 @@ bool ColorInWindows(ToolState* state, bool finish, int window, Sink&& sink, std:
 // the scheme (read from state->basePath and the documents it includes).
 // Schemes with neither a description nor a pattern are left out.
 std::string ListSchemes(const ToolState& state);
+
+// The alias table's file name, beside the base's document (names.cpp).
+inline constexpr const char kAliasFile[] = "Aliases.hrc";
+
+// The scheme a user means by name (any case): a scheme of that name, else
+// the scheme of the file type a file "x.NAME" chooses (not the catch-all
+// any name gets), else the scheme the alias table gives the name; null
+// when none of them knows it.
+Scheme* FindSchemeByName(const ToolState& state, const std::string& name);
+
+// A Files pattern as the file names it matches, for people: "*.c *.h" for
+// /\.((c)|(h))$/i, "Makefile GNUmakefile" for a whole name after a
+// directory separator; the pattern itself when it is more than
+// alternatives of fixed texts.
+std::string PatternAsNames(const std::string& pattern);
+
+// For --detect: one line saying which scheme the text of state (read,
+// its base loaded) gets and why: by --syntax, by its name (or --name), or
+// by its first line (a Switch rule of the scheme its name chooses asks for
+// another); a mode line (Emacs "-*- C++ -*-", Vim "vim: ft=c") is named
+// too. No line break at the end.
+std::string DescribeChoice(ToolState* state, const TypeChoice& choice);
+
+// True when text looks like binary data rather than text: a zero byte in
+// its first kBinaryProbe bytes.
+inline constexpr std::size_t kBinaryProbe = 8192;
+bool LooksBinary(const char* text, std::size_t size);
 
 // LoadBase, ChooseFileType by state->filePath, ColorLines.
 bool ColorAllLines(ToolState* state, bool finish, std::string* error);

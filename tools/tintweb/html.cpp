@@ -54,6 +54,13 @@ void EscapeHtml(const std::string& text, PageOutput* out) {
   EscapeHtml(text.data(), static_cast<long long>(text.size()), out);
 }
 
+// The width of the line-number column in cells, for a text of lineCount
+// lines: with its two cells of gap a whole number of tab stops (8 cells).
+std::size_t NumberColumnWidth(std::size_t lineCount) {
+  std::size_t digits = std::to_string(lineCount).size();
+  return (digits + 2 + 7) / 8 * 8 - 2;
+}
+
 // The CSS declarations of a theme's styles for colour c.
 std::string StyleDeclarations(const Theme& theme, int c) {
   std::string css;
@@ -68,7 +75,7 @@ std::string StyleDeclarations(const Theme& theme, int c) {
 
 // The stylesheet: the page's colours, one class per foreground (f0..f15)
 // and per background (b0..b15), and the line-number column.
-std::string StyleSheet(const HtmlOptions& options, int pageColor, bool everything) {
+std::string StyleSheet(const HtmlOptions& options, int pageColor, bool everything, std::size_t lineCount) {
   std::string css = "body { margin: 0; background: ";
   AppendHex(options.theme[pageColor >> 4], &css);
   css += "; color: ";
@@ -100,12 +107,15 @@ std::string StyleSheet(const HtmlOptions& options, int pageColor, bool everythin
     css += "; display: inline-block; width: 100%; }\n";
   }
   if (options.lineNumbers || everything) {
-    // The number is generated content, which copying leaves out.
+    // The number is generated content, which copying leaves out. Its
+    // column, gap included, is a whole number of tab stops wide, so that
+    // the text's tabs stop where they would without it.
+    std::size_t width = NumberColumnWidth(lineCount);
     css +=
-        "pre { counter-reset: line; }\n"
+        "pre { counter-reset: line; tab-size: 8; }\n"
         ".line { counter-increment: line; }\n"
-        ".line::before { content: counter(line); display: inline-block; min-width: 5ch; "
-        "margin-right: 2ch; text-align: right; opacity: 0.6; user-select: none; }\n";
+        ".line::before { content: counter(line); display: inline-block; width: " + std::to_string(width) +
+        "ch; margin-right: 2ch; text-align: right; opacity: 0.6; user-select: none; }\n";
   }
   return css;
 }
@@ -192,7 +202,7 @@ class HtmlWriter : public TextWriter {
     EscapeHtml(options.title, out);
     if (options.cssLink.empty()) {
       out->Append("</title>\n<style>\n");
-      out->Append(StyleSheet(options, pageColor_).c_str());
+      out->Append(StyleSheet(options, pageColor_, false, state.lines.size()).c_str());
       out->Append("</style>\n</head>\n<body>\n<pre>");
     } else {
       out->Append("</title>\n<link rel=\"stylesheet\" href=\"");
@@ -228,7 +238,8 @@ class HtmlWriter : public TextWriter {
     if (options_.lineNumbers && options_.fragment && options_.inlineStyles) {
       // No style sheet draws the number: it is text, which copying takes along.
       std::string number = std::to_string(i + 1);
-      number.insert(0, number.size() < 5 ? 5 - number.size() : 0, ' ');
+      std::size_t width = NumberColumnWidth(state_.lines.size());
+      number.insert(0, number.size() < width ? width - number.size() : 0, ' ');
       out->Append(("<span style=\"opacity: 0.6; user-select: none\">" + number + "  </span>").c_str());
     }
   }

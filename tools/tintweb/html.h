@@ -4,6 +4,7 @@
 // IsValidUtf8, WriteHtml.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -24,8 +25,10 @@ struct HtmlOptions : TextOptions {
 // The page's style sheet for a text whose file type has colour pageColor:
 // the body's colours, a class per foreground and background colour, marked
 // lines and the number column; everything: all of them, whatever the
-// options use (what --print-css writes for pages that link it).
-std::string StyleSheet(const HtmlOptions& options, int pageColor, bool everything = false);
+// options use (what --print-css writes for pages that link it). lineCount,
+// the text's lines, sets the width of the number column.
+std::string StyleSheet(const HtmlOptions& options, int pageColor, bool everything = false,
+                       std::size_t lineCount = 0);
 
 // True when size bytes of text are well-formed UTF-8 (no overlong forms,
 // no surrogates, nothing above U+10FFFF).

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "platform/stdio.h"
+#include "platform/target.h"
 #include "tools/common/cli.h"
 #include "tools/common/toolcommon.h"
 #include "tools/tintweb/ansi.h"
@@ -51,13 +53,16 @@ struct Render {
   bool titleGiven = false;      // --title: the same title on every page
   toolcommon::TypeChoice choice;
   int window = kWindowLines;    // lines coloured and written at a time; 0: all at once
+  std::set<platform::FileIdentity> inputs;  // the files named as inputs: never an output
+  bool binary = false;          // --binary: a page even of binary data
 };
 
 // One text to make a page of, and where the page goes ("" = standard output).
 struct Job {
   std::string input;
   std::string output;
-  std::string error;  // set when it failed
+  std::string error;           // set when it failed
+  bool makeDirectory = false;  // the output's directory is made if missing (-d)
 };
 
 // The extension of -d's pages in a format.
@@ -106,18 +111,72 @@ bool WriteText(ToolState* state, const Render& render, const std::string& input,
   return true;
 }
 
-// A page written to a temporary file beside path, which replaces path only
-// once the page is whole: a failure leaves an old file as it was.
-bool WriteFileAtomically(ToolState* state, const Render& render, const Job& job, std::string* error) {
-  // A name no other writer (thread or process) picks at the same time.
+// Where an output named on the command line really goes: the file at the
+// end of its chain of symbolic links (so the link is kept and its target
+// replaced), and how it is written. A regular file, or none yet, is
+// replaced by renaming a whole page over it; any other kind (a device, a
+// FIFO) is written in place, as a shell's redirection would, never
+// replaced by a regular file (a FIFO only while a program reads it).
+struct Target {
+  fs::path path;         // the output after following links
+  bool inPlace = false;  // not a regular file: opened and written as it is
+};
+
+bool ResolveTarget(const std::string& output, Target* target, std::string* error) {
+  fs::path path(output);
+  for (int links = 0;; ++links) {
+    std::error_code ec;
+    fs::file_status status = fs::symlink_status(path, ec);
+    if (ec && status.type() != fs::file_type::not_found) {
+      *error = "cannot write " + output + ": " + ec.message();
+      return false;
+    }
+    if (status.type() == fs::file_type::symlink) {
+      fs::path next = links < 40 ? fs::read_symlink(path, ec) : fs::path();
+      if (links >= 40 || ec) {
+        *error = "cannot write " + output + ": " + (ec ? ec.message() : "too many levels of symbolic links");
+        return false;
+      }
+      path = next.is_absolute() ? next : path.parent_path() / next;
+      continue;
+    }
+    if (status.type() == fs::file_type::directory) {
+      *error = "cannot write " + output + ": it is a directory";
+      return false;
+    }
+    target->path = path;
+    target->inPlace = status.type() != fs::file_type::not_found && status.type() != fs::file_type::regular;
+    return true;
+  }
+}
+
+// A new file beside target, with a short name (the target's own name may
+// already be as long as a name can be) that no other writer, thread or
+// process, picks at the same time.
+std::FILE* CreateTemporaryBeside(const fs::path& target, fs::path* temporary) {
   static std::atomic<unsigned> serial{0};
   static const unsigned run = std::random_device{}();
-  fs::path target(job.output);
-  fs::path temporary = target;
-  temporary += ".tmp" + std::to_string(run) + "-" + std::to_string(serial++);
-  std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
+  char name[40];
+  for (int attempt = 0;; ++attempt) {
+    std::snprintf(name, sizeof name, ".tintweb-%08x-%u", run, serial++);
+    *temporary = target.parent_path() / name;
+    std::FILE* file = platform::CreateNewFile(temporary->string().c_str());
+    if (file || errno != EEXIST || attempt == 100) return file;
+  }
+}
+
+// Writes the page of job into target. A regular target is replaced only
+// once the page is whole: the page goes to a temporary file beside it,
+// renamed over it at the end, so a failure leaves an old file as it was
+// and no temporary behind.
+bool WriteFileAtomically(ToolState* state, const Render& render, const Job& job, const Target& target,
+                         std::string* error) {
+  fs::path temporary;
+  std::FILE* file = target.inPlace ? platform::OpenInPlace(target.path.string().c_str())
+                                   : CreateTemporaryBeside(target.path, &temporary);
   if (!file) {
-    *error = "cannot write " + job.output + ": " + std::strerror(errno);
+    *error = "cannot write " + job.output + ": " +
+             (target.inPlace && errno == ENXIO ? std::string("no program reads it") : std::strerror(errno));
     return false;
   }
   tintweb::PageOutput out(file);
@@ -127,30 +186,61 @@ bool WriteFileAtomically(ToolState* state, const Render& render, const Job& job,
     ok = false;
   }
   std::error_code ec;
-  if (ok) {
-    fs::rename(temporary, target, ec);
+  if (ok && !target.inPlace) {
+    fs::rename(temporary, target.path, ec);
     if (ec) {
       *error = "cannot replace " + job.output + ": " + ec.message();
       ok = false;
     }
   }
   if (!ok) {
-    fs::remove(temporary, ec);
+    if (!target.inPlace) fs::remove(temporary, ec);
     if (error->rfind("cannot write the page", 0) == 0) *error = job.output + ": " + *error;
   }
   return ok;
 }
 
 // Colours one text with a bound library and a loaded base, and writes its page.
+// An output that is one of the run's inputs is refused before anything is
+// read or written: its page would replace the text it is made from.
 bool MakePage(ToolState* state, const Render& render, const Job& job, std::string* error) {
-  bool ok = toolcommon::MapTextFile(job.input.c_str(), state, error) &&
+  Target target;
+  if (!job.output.empty()) {
+    if (job.makeDirectory) {
+      std::error_code ec;
+      fs::path parent = fs::path(job.output).parent_path();
+      fs::create_directories(parent, ec);
+      if (ec) {
+        *error = "cannot make the directory " + parent.string() + ": " + ec.message();
+        return false;
+      }
+    }
+    if (!ResolveTarget(job.output, &target, error)) return false;
+    platform::FileIdentity identity;
+    if (platform::IdentifyFile(target.path.string().c_str(), &identity) && render.inputs.count(identity)) {
+      *error = "cannot write " + job.output + ": it is one of the inputs";
+      return false;
+    }
+  }
+  bool ok = toolcommon::ReadTextFile(job.input.c_str(), state, error) &&
             toolcommon::ChooseFileType(state, render.choice, error);
+  // Binary data makes no page but the old one (whose zero bytes end their
+  // pieces, as of old) unless asked for.
+  if (ok && render.format != "page" && !render.binary && toolcommon::LooksBinary(state->textData, state->textSize)) {
+    *error = job.input + ": binary data (a zero byte near the start), no page; --binary makes one";
+    ok = false;
+  }
+  // The empty line after a final line break is a line of the old page
+  // alone; the other formats and numbered lines end with the text's last.
+  std::vector<toolcommon::LineEntry>& lines = state->lines;
+  if (ok && (render.format != "page" || render.html.lineNumbers) && lines.size() > 1 && lines.back().length == 0)
+    lines.pop_back();
   if (ok) {
     if (job.output.empty()) {
       tintweb::PageOutput out(stdout);
       ok = WriteText(state, render, job.input, &out, error) && out.Finish(error);
     } else {
-      ok = WriteFileAtomically(state, render, job, error);
+      ok = WriteFileAtomically(state, render, job, target, error);
     }
   }
   toolcommon::ReleaseText(state);
@@ -161,8 +251,40 @@ bool StartTool(ToolState* state, std::string* error) {
   return toolcommon::BindLibrary(state, error) && toolcommon::LoadBase(state, error);
 }
 
-// -d's page names: DIR/NAME.html, NAME the file's name; a name met before
-// (in any case, for file systems that ignore case) gets -2, -3, ...
+// Where -d puts an input's page, under DIR: the input's own path (so
+// "-d out src/a/x.c" writes out/src/a/x.c.html, and pages of the same
+// file land in the same place whatever the run), kept inside DIR: an
+// absolute path goes under @root/ (with a drive or server name as a
+// directory of its own: C:\src\x.c is @root/C/src/x.c), and each ".."
+// that would climb out of DIR becomes @up ("../x.c" is @up/x.c). Standard
+// input goes by --name, or as "stdin". Empty when the path cannot name a
+// file ("a/..", "dir/").
+fs::path MirroredPath(const std::string& input, const Render& render) {
+  if (input == toolcommon::kStandardInput) return DisplayName(input, render);
+  fs::path path = fs::path(input).lexically_normal();
+  fs::path mirrored;
+  if (path.has_root_path()) {
+    mirrored = "@root";
+    std::string root;
+    for (char c : path.root_name().string())
+      if (c != ':' && c != '/' && c != '\\') root += c;
+    if (!root.empty()) mirrored /= root;
+    path = path.relative_path();
+  }
+  for (const fs::path& part : path) {
+    if (part == "..") {
+      mirrored /= "@up";
+    } else if (!part.empty() && part != ".") {
+      mirrored /= part;
+    }
+  }
+  if (path.empty() || !path.has_filename()) return fs::path();
+  return mirrored;
+}
+
+// -d's pages: DIR/PATH.html, PATH as MirroredPath gives it. Two inputs
+// whose pages would share a name (in any case, for file systems that
+// ignore case) give the later one -2, -3, ...
 std::vector<Job> DirectoryJobs(const std::vector<std::string>& files, const std::string& dir,
                                const Render& render) {
   const char* extension = PageExtension(render.format);
@@ -170,14 +292,17 @@ std::vector<Job> DirectoryJobs(const std::vector<std::string>& files, const std:
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
   };
-  std::set<std::string> taken;  // page names given so far, in lower case
+  std::map<std::string, std::string> taken;  // page names given so far, in lower case: by which path
   std::vector<Job> jobs;
   for (const std::string& input : files) {
-    std::string name = DisplayName(input, render);
+    fs::path mirrored = MirroredPath(input, render);
+    if (mirrored.empty()) mirrored = DisplayName(input, render);  // not a file: its read fails
+    std::string name = mirrored.generic_string();
     std::string page = name + extension;
-    for (int n = 2; taken.count(lower(page)); ++n) page = name + "-" + std::to_string(n) + extension;
-    taken.insert(lower(page));
-    jobs.push_back(Job{input, (fs::path(dir) / page).string(), ""});
+    for (int n = 2; taken.count(lower(page)) && taken[lower(page)] != name; ++n)
+      page = name + "-" + std::to_string(n) + extension;
+    taken[lower(page)] = name;
+    jobs.push_back(Job{input, (fs::path(dir) / fs::path(page).make_preferred()).string(), "", true});
   }
   return jobs;
 }
@@ -191,6 +316,7 @@ void RunJobs(std::vector<Job>* jobs, int workers, ToolState* first, const Render
   auto work = [&](ToolState* state, const std::string& startError) {
     for (std::size_t i; (i = next++) < jobs->size();) {
       Job& job = (*jobs)[i];
+      if (!job.error.empty()) continue;
       if (!startError.empty()) {
         job.error = job.input + ": " + startError;
         continue;
@@ -279,11 +405,11 @@ int main(int argc, char** argv) {
   bool listThemes = false;
   app.add_option("-o,--output", output, "write the page to FILE (replaced only once the page is whole)")
       ->option_text("FILE");
-  app.add_option("-d,--output-dir", outputDir, "one page per file, DIR/NAME.html (DIR is made if missing)")
+  app.add_option("-d,--output-dir", outputDir, "one page per file, DIR/PATH.html for each file PATH (DIR is made if missing)")
       ->option_text("DIR");
   app.add_option("-j,--jobs", jobs, "with -d: colour N files at once (default: one per processor)")
       ->option_text("N")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::Range(1, 1024));
   app.add_option("-f,--format", render.format, "page (the default), html, ansi, latex or rtf")
       ->option_text("FORMAT")
       ->check(CLI::IsMember({"page", "html", "ansi", "latex", "rtf"}));
@@ -321,6 +447,10 @@ int main(int argc, char** argv) {
   app.add_option("--print-css", printCss, "print the style sheet of a theme (for --css, --fragment), and exit")
       ->option_text("THEME");
   app.add_flag("--no-config", noConfig, "ignore the configuration file");
+  // What the file types are chosen by, and binary input.
+  bool detect = false;
+  app.add_flag("--detect", detect, "say which scheme each file gets and why (its name, first line, mode line), and exit");
+  app.add_flag("--binary", render.binary, "make a page of binary data too (a zero byte near the start)");
   // Not for users: the window of lines, for tests and measurements (0: one
   // ParseLines over the whole text).
   app.add_option("--window-lines", render.window, "")->group("");
@@ -390,7 +520,7 @@ int main(int argc, char** argv) {
   if (page && !highlights.empty()) return cli.UsageError("--highlight-line needs --format html, ansi, latex or rtf");
   if (!output.empty() && !outputDir.empty()) return cli.UsageError("--output and --output-dir do not go together");
   if (jobs && outputDir.empty()) return cli.UsageError("--jobs needs --output-dir");
-  if (common.files.size() > 1 && outputDir.empty())
+  if (common.files.size() > 1 && outputDir.empty() && !detect)
     return cli.UsageError("several files need --output-dir (one page per file)");
   // Documents for paper take the light theme unless told otherwise.
   render.html.themeGiven = app.count("--theme") > 0;
@@ -422,13 +552,37 @@ int main(int argc, char** argv) {
     toolcommon::ReleaseTool(&state);
     return Fail(error);
   }
-  if (!common.syntax.empty() && !state.table.FindScheme(state.base, common.syntax.c_str())) {
+  if (detect) {
+    bool failed = false;
+    for (const std::string& file : common.files) {
+      if (!toolcommon::ReadTextFile(file.c_str(), &state, &error)) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "tintweb: %s\n", error.c_str());
+        failed = true;
+        continue;
+      }
+      std::string line = toolcommon::DescribeChoice(&state, render.choice);
+      if (toolcommon::LooksBinary(state.textData, state.textSize)) line += "; binary data";
+      std::printf("%s\n", line.c_str());
+      toolcommon::ReleaseText(&state);
+    }
+    toolcommon::ReleaseTool(&state);
+    if (std::fflush(stdout) != 0) return Fail("cannot write to standard output");
+    return failed ? toolcommon::kExitFailed : toolcommon::kExitDone;
+  }
+  if (!common.syntax.empty() && !toolcommon::FindSchemeByName(state, common.syntax)) {
     state.filePath = common.files[0];
     toolcommon::ChooseFileType(&state, render.choice, &error);  // words the error, with the nearest names
     toolcommon::ReleaseTool(&state);
     return cli.UsageError("--syntax: " + error);
   }
 
+  for (const std::string& file : common.files) {
+    platform::FileIdentity identity;
+    if (file == toolcommon::kStandardInput ? platform::IdentifyStandardInput(&identity)
+                                           : platform::IdentifyFile(file.c_str(), &identity))
+      render.inputs.insert(identity);
+  }
   if (outputDir.empty()) {
     Job job{common.files[0], output, ""};
     bool ok = MakePage(&state, render, job, &error);

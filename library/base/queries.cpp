@@ -65,8 +65,14 @@ FileType* FindFileType(ColorBase* base, const char* fileName, int n) {
   if (!base || !fileName) return nullptr;
   for (FileType* fileType = base->fileTypes; fileType; fileType = fileType->next) {
     if (!fileType->pattern) continue;  // the default and trailing entries
-    MatchResult match;
-    if (!MatchRegExp(fileType->pattern, fileName, &match)) continue;
+    // A state of its own: the pattern stays as loaded, so that lookups may
+    // run on several threads at once.
+    RegExpState state{};
+    RegExpMatch match;
+    if (!SearchRegExp(fileType->pattern, &state, fileName, fileName, fileName + std::strlen(fileName), &match,
+                      nullptr)) {
+      continue;
+    }
     if (n == 0) return fileType;
     --n;
   }

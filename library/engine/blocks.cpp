@@ -87,7 +87,7 @@ void TruncateBlockTree(ParseContext* context, int line) {
 }
 
 void OpenBlockRecord(ParseContext* context, BlockOpening* opening, Rule* rule, int color,
-                     const MatchResult* startMatch) {
+                     const RegExpMatch* startMatch) {
   *opening = {};
   opening->outer = context->openBlocks;
   opening->rule = rule;
@@ -111,7 +111,7 @@ void MakeRecord(ParseContext* context, BlockOpening* opening) {
   auto* node = static_cast<BlockNode*>(std::calloc(1, sizeof(BlockNode)));
   if (!node) return;
 
-  const MatchResult* start = opening->startMatch;
+  const RegExpMatch* start = opening->startMatch;
   int keep = 0;
   for (int i = 0; i < 16; i++) {
     if (start->ends[i] > keep) keep = start->ends[i];

@@ -184,7 +184,7 @@ bool ConsumedSet(const RegExpNode* node, bool ignoreCase, ByteSet* set) {
 // When the last node of the top-level list is a mandatory "$", a match ends
 // at the text's end, so every byte from its start on is one that some
 // element can consume.
-void FindLineEnd(const RegExp* re, RegExpFacts* facts) {
+void FindLineEnd(const RegExpProgram* re, RegExpFacts* facts) {
   const RegExpNode* list = re->program->param.child;
   const RegExpNode* last = nullptr;
   const RegExpNode* beforeLast = nullptr;
@@ -341,10 +341,9 @@ int16_t OnlyByte(const ByteSet& set) {
 
 }  // namespace
 
-void AnalyseRegExp(RegExp* re) {
+void AnalyseRegExp(RegExpProgram* re) {
   RegExpFacts& facts = re->facts;
   facts = RegExpFacts{};
-  re->runCache = RunCache{};  // it named nodes of the program just replaced
   const RegExpNode* root = re->program;
   const bool ignoreCase = re->ignoreCase != 0;
 
@@ -394,11 +393,11 @@ void AnalyseRegExp(RegExp* re) {
 // A pending pattern compiles here on first use: that changes nothing a
 // caller can see of it, so the queries stay const for their callers.
 const RegExpFacts* GetRegExpFacts(const RegExp* re) {
-  return re && Usable(const_cast<RegExp*>(re)) ? &re->facts : nullptr;
+  return re && Usable(re) ? &re->facts : nullptr;
 }
 
 int GetRegExpStartSet(const RegExp* re, unsigned char bitmap[32]) {
-  if (!re || !Usable(const_cast<RegExp*>(re)) || !re->facts.startSetKnown || !bitmap) return 0;
+  if (!re || !Usable(re) || !re->facts.startSetKnown || !bitmap) return 0;
   std::memcpy(bitmap, re->facts.startSet.bits, 32);
   return 1;
 }

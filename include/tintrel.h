@@ -4,6 +4,15 @@
  * GetRegExpProc) by name, hands it a table whose first word states how many
  * bytes it expects, and from then on calls only through the copied entries.
  * The records below cross the tables; the handles are opaque.
+ *
+ * Threads. A loaded ColorBase is not changed by its users: FindFileType, the
+ * queries and the parses of any number of contexts that use one base may
+ * run on different threads at once. A ParseContext (and its region list)
+ * belongs to one thread at a time; only StopParse and a wait on its
+ * progress event may come from another thread during a parse. A RegExp of
+ * the expression table holds the state of its searches: one object serves
+ * one search at a time, different objects may be searched at once. Loading
+ * and FreeColorBase must not overlap with any other use of that base.
  */
 #ifndef TINTREL_H
 #define TINTREL_H

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -192,40 +191,30 @@ std::vector<Job> DirectoryJobs(const std::vector<std::string>& files, const std:
   return jobs;
 }
 
-// Runs the jobs on `workers` threads, each with its own library table, base
-// and parse context: a loaded base's patterns keep their match state in
-// themselves, so one base serves one thread. first is the state already
-// started on this thread; it serves the first worker.
+// Runs the jobs on `workers` threads that share first's library and base
+// (a loaded base is not changed by parses, so threads may share it), each
+// with a parse context and a text of its own. first serves the first worker.
 void RunJobs(std::vector<Job>* jobs, int workers, ToolState* first, const Render& render) {
   std::atomic<std::size_t> next{0};
-  auto work = [&](ToolState* state, const std::string& startError) {
-    for (std::size_t i; (i = next++) < jobs->size();) {
-      Job& job = (*jobs)[i];
-      if (!startError.empty()) {
-        job.error = job.input + ": " + startError;
-        continue;
-      }
-      MakePage(state, render, job, &job.error);
-    }
+  auto work = [&](ToolState* state) {
+    for (std::size_t i; (i = next++) < jobs->size();) MakePage(state, render, (*jobs)[i], &(*jobs)[i].error);
   };
   workers = std::max(1, std::min<int>(workers, static_cast<int>(jobs->size())));
   std::vector<ToolState> states(static_cast<std::size_t>(workers - 1));
   std::vector<std::thread> threads;
-  // One load at a time: the loader opens the base's files without sharing
-  // (in the Windows build a second open of the same file meanwhile fails).
-  std::mutex loading;
   for (ToolState& state : states) {
+    // Borrowed from first, which alone frees them.
+    state.libraryPath = first->libraryPath;
+    state.table = first->table;
+    state.basePath = first->basePath;
+    state.base = first->base;
     threads.emplace_back([&, s = &state] {
-      std::string error;
-      {
-        std::lock_guard<std::mutex> lock(loading);
-        StartTool(s, &error);
-      }
-      work(s, error);
-      toolcommon::ReleaseTool(s);
+      work(s);
+      toolcommon::ReleaseText(s);
+      s->base = nullptr;
     });
   }
-  work(first, "");
+  work(first);
   for (std::thread& t : threads) t.join();
 }
 

@@ -43,20 +43,7 @@ ColorBase* LoadColorBaseFromMemory(const char* data, int length, int defaultColo
 
 int FreeColorBase(ColorBase* base) {
   if (!base) return 0;
-  while (Scheme* scheme = base->schemes) {
-    base->schemes = scheme->next;
-    DestroyScheme(scheme);
-  }
-  while (FileType* fileType = base->fileTypes) {
-    base->fileTypes = fileType->next;
-    DestroyFileType(fileType);
-  }
-  delete base->patterns;  // after the schemes whose rules borrowed from it
-  while (Define* define = base->defines) {  // only when a load was cut short
-    base->defines = define->next;
-    std::free(define->name);
-    std::free(define);
-  }
+  ReleaseLists(base);
   std::free(base);
   return 1;
 }

@@ -1,0 +1,215 @@
+// chunks.cpp: one text coloured on several threads. Entry points:
+// SameParseState and ParseLinesOnThreads.
+//
+// The lines are cut into chunks, and each chunk is parsed on a thread of
+// its own as if it began the text (from the top-level state), in a helper
+// context that keeps its block tree. Then, in text order, each chunk's
+// start state is compared with the true state there: the state at the end
+// of the chunk before it, as settled. Where they are the same, the chunk's
+// spans are the ones a single parse makes. Where not, the chunk is parsed
+// again from the true state, a window at a time, until the two parses are
+// in the same state at a line start; from that line on the first parse's
+// spans hold. A chunk whose states never meet is thus parsed sequentially.
+#include <algorithm>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "library/engine/blocks.h"
+#include "library/engine/context.h"
+#include "library/engine/dispatch.h"
+#include "library/engine/engine.h"
+
+namespace {
+
+// ---- the state at a line start ----------------------------------------------
+
+// The innermost block record open at the start of line: the chain up from
+// it is the state a parse resumes in there.
+const BlockNode* OpenAt(ParseContext* context, int line) {
+  return FindBlock(context, line).block;
+}
+
+// The bytes of a block's start line that its end pattern's \yN can read: as
+// far as the start match reaches (MakeRecord keeps that much).
+int StartTextKept(const BlockNode* node) {
+  int keep = 0;
+  for (int i = 0; i < 16; ++i) keep = std::max(keep, node->startMatch.ends[i]);
+  return keep;
+}
+
+bool SameBlock(const BlockNode* a, const BlockNode* b) {
+  if (a->rule != b->rule || a->scheme != b->scheme || a->color != b->color) return false;
+  const RegExpMatch& x = a->startMatch;
+  const RegExpMatch& y = b->startMatch;
+  if (x.count != y.count || std::memcmp(x.starts, y.starts, sizeof x.starts) != 0 ||
+      std::memcmp(x.ends, y.ends, sizeof x.ends) != 0) {
+    return false;
+  }
+  const int keep = StartTextKept(a);
+  if (!a->startText || !b->startText) return a->startText == b->startText;
+  return std::memcmp(a->startText, b->startText, static_cast<size_t>(keep)) == 0;
+}
+
+// ---- lines served to the threads ---------------------------------------------
+
+struct LineRef {
+  const char* text;
+  int length;
+};
+
+// The lines of the call, fetched once on the caller's thread (they stay valid
+// until the call returns), served to the helper contexts on any thread.
+struct ServedText {
+  const LineRef* lines;
+  int first;
+  int count;
+};
+thread_local ServedText tServed{nullptr, 0, 0};
+
+const char* TINTREL_CALL ServedLine(int line, int* length) {
+  const ServedText& served = tServed;
+  if (line < served.first || line - served.first >= served.count) return nullptr;
+  const LineRef& ref = served.lines[line - served.first];
+  *length = ref.length;
+  return ref.text;
+}
+
+struct Chunk {
+  int first;              // its first line
+  int count;              // its lines
+  ParseContext* context;  // its helper context: block tree and spans
+};
+
+// A helper context configured as context is, with a list of lines records.
+ParseContext* NewHelper(const ParseContext* context, int lines) {
+  ParseContext* helper = CreateParseContext();
+  if (!helper) return nullptr;
+  SetLineSource(helper, ServedLine, nullptr);
+  SetContextFileType(helper, context->fileType, context->switchFileType, context->scheme);
+  SetPlainWalk(helper, context->plainWalk != 0);
+  if (!CreateRegionList(helper, lines)) {
+    FreeParseContext(helper);
+    return nullptr;
+  }
+  return helper;
+}
+
+// Appends the spans of lines [from, to) of helper's list (which shows them
+// at its firstLine) to the same lines of list, in their order.
+void CopySpans(RegionList* list, const ParseContext* helper, int from, int to) {
+  const RegionList* source = helper->regions;
+  for (int line = from; line < to; ++line) {
+    const int k = line - source[0].firstLine;
+    if (k < 0 || k >= source[0].count) continue;
+    for (const ColorRegion* span = source[k + 1].firstSpan; span; span = span->next) {
+      AddRegion(list, line, span->start, span->end, span->color);
+    }
+  }
+}
+
+void ParseChunk(const ServedText& served, const Chunk& chunk) {
+  tServed = served;
+  ParseRange(chunk.context, chunk.first, chunk.first, chunk.count, chunk.count);
+  tServed = ServedText{nullptr, 0, 0};
+}
+
+}  // namespace
+
+bool SameParseState(ParseContext* a, ParseContext* b, int line) {
+  const BlockNode* x = OpenAt(a, line);
+  const BlockNode* y = OpenAt(b, line);
+  if (!x || !y) return x == y;
+  // Innermost first, out to the roots; the roots' schemes are the text's.
+  for (; x->parent && y->parent; x = x->parent, y = y->parent) {
+    if (!SameBlock(x, y)) return false;
+  }
+  return !x->parent && !y->parent && x->scheme == y->scheme;
+}
+
+int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int threads) {
+  // A scheme switch asks the client's callback, on the client's thread; a
+  // text of a few chunks' lines is not worth the threads.
+  const bool switchable = firstLine == 0 && context && context->schemeSwitch;
+  if (!context || threads < 2 || count < 2 * kMinChunkLines || firstLine < 0 || switchable ||
+      !context->lineSource || !context->fileType || !context->scheme || !context->regions) {
+    return ParseLines(context, firstLine, count);
+  }
+  // The lines, as the parse would ask for them; it stops at the first missing one.
+  std::vector<LineRef> lines;
+  lines.reserve(static_cast<size_t>(std::min(count, 1 << 20)));
+  for (int k = 0; k < count && firstLine + k <= kLastLine; ++k) {
+    int length = 0;
+    const char* text = context->lineSource(firstLine + k, &length);
+    if (!text) break;
+    lines.push_back(LineRef{text, std::max(length, 0)});
+  }
+  const int available = static_cast<int>(lines.size());
+  const int chunks = std::min(threads, available / kMinChunkLines);
+  if (chunks < 2) return ParseLines(context, firstLine, count);
+  const ServedText served{lines.data(), firstLine, available};
+
+  std::vector<Chunk> parts(static_cast<size_t>(chunks));
+  bool ready = true;
+  for (int i = 0; i < chunks; ++i) {
+    const int from = static_cast<int>(static_cast<int64_t>(available) * i / chunks);
+    const int to = static_cast<int>(static_cast<int64_t>(available) * (i + 1) / chunks);
+    parts[static_cast<size_t>(i)] = Chunk{firstLine + from, to - from, NewHelper(context, to - from)};
+    ready = ready && parts[static_cast<size_t>(i)].context;
+  }
+  auto release = [&] {
+    for (Chunk& chunk : parts) {
+      if (chunk.context) FreeParseContext(chunk.context);
+    }
+  };
+  if (!ready) {  // no memory for the helpers: the one thread does it
+    release();
+    return ParseLines(context, firstLine, count);
+  }
+  {
+    std::vector<std::thread> workers;
+    try {
+      for (int i = 1; i < chunks; ++i) workers.emplace_back(ParseChunk, served, parts[static_cast<size_t>(i)]);
+    } catch (...) {
+      // Fewer threads than asked for: the chunks without one are parsed here.
+    }
+    ParseChunk(served, parts[0]);
+    for (size_t i = workers.size() + 1; i < parts.size(); ++i) ParseChunk(served, parts[i]);
+    for (std::thread& worker : workers) worker.join();
+  }
+
+  // The spans go to the context's list as ParseLines would leave them.
+  RegionList* list = context->regions;
+  list->firstLine = firstLine;
+  for (int k = 0; k < available; ++k) ClearLineRegions(list, firstLine + k);
+  CopySpans(list, parts[0].context, parts[0].first, parts[0].first + parts[0].count);
+  ParseContext* truth = parts[0].context;  // its tree holds the true state at the next chunk's start
+  tServed = served;
+  for (size_t i = 1; i < parts.size(); ++i) {
+    const Chunk& chunk = parts[i];
+    const int end = chunk.first + chunk.count;
+    int line = chunk.first;
+    bool met = SameParseState(truth, chunk.context, line);
+    // Again from the true state, a window of the truth's own list at a time.
+    const int window = truth->regions[0].count;
+    while (!met && line < end) {
+      const int lines = std::min(window, end - line);
+      ParseRange(truth, line, line, lines, lines);
+      int meet = line + 1;
+      while (meet <= line + lines && !SameParseState(truth, chunk.context, meet)) ++meet;
+      met = meet <= line + lines;
+      const int settled = met ? meet : line + lines;
+      CopySpans(list, truth, line, settled);
+      line = settled;
+    }
+    if (met) {
+      CopySpans(list, chunk.context, line, end);
+      truth = chunk.context;
+    }
+  }
+  tServed = ServedText{nullptr, 0, 0};
+  for (const Chunk& chunk : parts) context->stepsTaken += GetParseSteps(chunk.context);
+  release();
+  if (available < count) return firstLine + available;  // where the lines ran out
+  return static_cast<int>(std::min<int64_t>(int64_t{firstLine} + count, int64_t{kLastLine} + 1));
+}

@@ -127,11 +127,11 @@ bool SameParseState(ParseContext* a, ParseContext* b, int line) {
   return !x->parent && !y->parent && x->scheme == y->scheme;
 }
 
-int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int threads) {
+int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int threads, int chunkLines) {
   // A scheme switch asks the client's callback, on the client's thread; a
   // text of a few chunks' lines is not worth the threads.
   const bool switchable = firstLine == 0 && context && context->schemeSwitch;
-  if (!context || threads < 2 || count < 2 * kMinChunkLines || firstLine < 0 || switchable ||
+  if (!context || threads < 2 || chunkLines < 1 || count < 2 * chunkLines || firstLine < 0 || switchable ||
       !context->lineSource || !context->fileType || !context->scheme || !context->regions) {
     return ParseLines(context, firstLine, count);
   }
@@ -145,7 +145,7 @@ int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int thr
     lines.push_back(LineRef{text, std::max(length, 0)});
   }
   const int available = static_cast<int>(lines.size());
-  const int chunks = std::min(threads, available / kMinChunkLines);
+  const int chunks = std::min(threads, available / chunkLines);
   if (chunks < 2) return ParseLines(context, firstLine, count);
   const ServedText served{lines.data(), firstLine, available};
 

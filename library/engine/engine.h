@@ -23,14 +23,15 @@ int ParseRange(ParseContext* context, int from, int windowFirst, int windowCount
 int ParseLines(ParseContext* context, int firstLine, int count);
 
 // ParseLines on up to threads threads, with the same spans in the context's
-// list and the same answer: for a text of at least 2 * kMinChunkLines lines
-// (and no scheme-switch callback at line 0), chunks of lines are parsed at
-// once from the top-level state and then settled in order against the true
-// state (chunks.cpp). Otherwise, or without memory for the helpers, it is
-// ParseLines. The line source is called on the caller's thread only, once
-// a line. The block tree is left as ParseLines leaves it.
+// list and the same answer: for a text of at least two chunks of chunkLines
+// lines (and no scheme-switch callback at line 0), chunks of lines are
+// parsed at once from the top-level state and then settled in order against
+// the true state (chunks.cpp). Otherwise, or without memory for the
+// helpers, it is ParseLines. The line source is called on the caller's
+// thread only, once a line. The block tree is left as ParseLines leaves it.
 constexpr int kMinChunkLines = 1024;
-int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int threads);
+int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int threads,
+                        int chunkLines = kMinChunkLines);
 // Whether the parses that left the block trees of a and b (ParseRange) are in
 // the same state at the start of line: the same blocks open, with the same
 // rules (so end patterns), schemes, colours, start matches and the start-line

@@ -134,6 +134,11 @@ typedef struct TintrelTable {
   int (TINTREL_CALL* ParseRange)(ParseContext* context, int from, int windowFirst,
                                  int windowCount, int parseCount);
   int (TINTREL_CALL* ParseLines)(ParseContext* context, int firstLine, int count);
+  /* Entries after the specified 92 bytes; a caller stating 92 never sees them. */
+  /* ParseLines on up to threads threads: the same answer and spans. A text of
+     2048 lines or more is parsed in chunks at once; the line source is still
+     called on the caller's thread only. */
+  int (TINTREL_CALL* ParseLinesOnThreads)(ParseContext* context, int firstLine, int count, int threads);
 } TintrelTable;
 
 /* The two exported functions. The first word of table is the number of bytes
@@ -164,8 +169,8 @@ TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(RegionList) == 20,
                       "a region list record is 20 bytes");
 TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(RegExpTable) == 36,
                       "the expression table is 36 bytes");
-TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(TintrelTable) == 92,
-                      "the library table is 92 bytes");
+TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || offsetof(TintrelTable, ParseLines) == 88,
+                      "the specified library table is 92 bytes");
 #undef TINTREL_STATIC_ASSERT
 #endif
 

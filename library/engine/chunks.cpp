@@ -75,6 +75,9 @@ const char* TINTREL_CALL ServedLine(int line, int* length) {
   return ref.text;
 }
 
+// Threads one parse uses at most, whatever it is asked for.
+constexpr int kMaxParseThreads = 64;
+
 struct Chunk {
   int first;              // its first line
   int count;              // its lines
@@ -145,7 +148,7 @@ int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int thr
     lines.push_back(LineRef{text, std::max(length, 0)});
   }
   const int available = static_cast<int>(lines.size());
-  const int chunks = std::min(threads, available / chunkLines);
+  const int chunks = std::min({threads, kMaxParseThreads, available / chunkLines});
   if (chunks < 2) return ParseLines(context, firstLine, count);
   const ServedText served{lines.data(), firstLine, available};
 

@@ -36,6 +36,24 @@ using toolcommon::ToolState;
 // Lines coloured at a time: enough that the per-window calls cost nothing,
 // few enough that the spans held stay small (a few MB at most).
 constexpr int kWindowLines = 4096;
+// Texts of at least this many lines are coloured whole, in chunks of lines
+// on --threads threads (the library's ParseLinesOnThreads; the same spans).
+constexpr int kThreadedLines = 2048;
+
+// The whole text parsed on threads threads, as ColorLines parses it on one.
+bool ColorOnThreads(ToolState* state, bool finish, int threads, std::string* error) {
+  const TintrelTable& t = state->table;
+  const int count = static_cast<int>(state->lines.size());
+  if (!toolcommon::StartColoring(state, error)) return false;
+  state->regions = t.CreateRegionList(state->context, count);
+  if (!state->regions) {
+    *error = "out of memory for the spans of " + std::to_string(count) + " lines";
+    return false;
+  }
+  t.ParseLinesOnThreads(state->context, 0, count, threads);
+  if (finish) t.FinishRegions(state->context);
+  return true;
+}
 
 // How every page of the run is made.
 struct Render {
@@ -44,6 +62,7 @@ struct Render {
   bool titleGiven = false;      // --title: the same title on every page
   toolcommon::TypeChoice choice;
   int window = kWindowLines;    // lines coloured and written at a time; 0: all at once
+  int threads = 1;              // a text of kThreadedLines or more is parsed on this many
 };
 
 // One text to make a page of, and where the page goes ("" = standard output).
@@ -103,10 +122,14 @@ bool WriteText(ToolState* state, const Render& render, const std::string& input,
   }
   // tintshow paints the spans as the engine left them; the pages need them finished.
   bool finish = render.format != "ansi";
-  if (render.window <= 0) {
+  const int count = static_cast<int>(state->lines.size());
+  if (render.threads > 1 && count >= kThreadedLines && state->table.ParseLinesOnThreads) {
+    if (!ColorOnThreads(state, finish, render.threads, error)) return false;
+    writer->Lines(0, count);
+  } else if (render.window <= 0) {
     // The whole text in one parse, as of old.
     if (!toolcommon::ColorLines(state, finish, error)) return false;
-    writer->Lines(0, static_cast<int>(state->lines.size()));
+    writer->Lines(0, count);
   } else {
     auto sink = [&writer](int first, int count) { writer->Lines(first, count); };
     if (!toolcommon::ColorInWindows(state, finish, render.window, sink, error)) return false;
@@ -242,6 +265,11 @@ int main(int argc, char** argv) {
   app.add_option("-j,--jobs", jobs, "with -d: colour N files at once (default: one per processor)")
       ->option_text("N")
       ->check(CLI::PositiveNumber);
+  int threads = 0;
+  app.add_option("--threads", threads,
+                 "colour a file of 2048 lines or more on N threads (default: one per processor; 1 with -d)")
+      ->option_text("N")
+      ->check(CLI::PositiveNumber);
   app.add_option("-f,--format", render.format, "page (the default), html or ansi")
       ->option_text("FORMAT")
       ->check(CLI::IsMember({"page", "html", "ansi"}));
@@ -259,6 +287,8 @@ int main(int argc, char** argv) {
   const toolcommon::CommonOptions& common = cli.Common();
   render.choice = toolcommon::TypeChoice{common.name, common.syntax};
   render.titleGiven = app.count("--title") > 0;
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  render.threads = threads ? threads : outputDir.empty() ? cores : 1;
 
   if (listThemes) {
     for (const auto& [name, description] : tintweb::ThemeNames())

@@ -9,7 +9,8 @@
 // spans are the ones a single parse makes. Where not, the chunk is parsed
 // again from the true state, a window at a time, until the two parses are
 // in the same state at a line start; from that line on the first parse's
-// spans hold. A chunk whose states never meet is thus parsed sequentially.
+// spans hold (a parse from a line start depends on nothing but that state).
+// A chunk whose states never meet is thus parsed sequentially.
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "library/engine/context.h"
 #include "library/engine/dispatch.h"
 #include "library/engine/engine.h"
+#include "library/regexp/regexp.h"
 
 namespace {
 
@@ -38,12 +40,21 @@ int StartTextKept(const BlockNode* node) {
   return keep;
 }
 
+// What a level inside the block and the block's end depend on: the end
+// pattern, the rule's colours (for the end match), the scheme and colour
+// inside, the start match's count (where the end's group colours begin),
+// and, only for an end pattern with \yN, the start match and the text it
+// covers. Blocks of different rules that agree on all that are alike.
 bool SameBlock(const BlockNode* a, const BlockNode* b) {
-  if (a->rule != b->rule || a->scheme != b->scheme || a->color != b->color) return false;
+  if (a->rule->end != b->rule->end || std::memcmp(a->rule->colors, b->rule->colors, sizeof a->rule->colors) != 0 ||
+      a->scheme != b->scheme || a->color != b->color || a->startMatch.count != b->startMatch.count) {
+    return false;
+  }
+  const RegExpFacts* facts = a->rule->end ? GetRegExpFacts(a->rule->end) : nullptr;
+  if (!facts || !facts->refersToBackReference) return true;  // no end, or one that reads no start text
   const RegExpMatch& x = a->startMatch;
   const RegExpMatch& y = b->startMatch;
-  if (x.count != y.count || std::memcmp(x.starts, y.starts, sizeof x.starts) != 0 ||
-      std::memcmp(x.ends, y.ends, sizeof x.ends) != 0) {
+  if (std::memcmp(x.starts, y.starts, sizeof x.starts) != 0 || std::memcmp(x.ends, y.ends, sizeof x.ends) != 0) {
     return false;
   }
   const int keep = StartTextKept(a);
@@ -77,6 +88,8 @@ const char* TINTREL_CALL ServedLine(int line, int* length) {
 
 // Threads one parse uses at most, whatever it is asked for.
 constexpr int kMaxParseThreads = 64;
+// Lines of the first window a chunk is parsed again in from the true state.
+constexpr int kFirstWindow = 16;
 
 struct Chunk {
   int first;              // its first line
@@ -96,19 +109,6 @@ ParseContext* NewHelper(const ParseContext* context, int lines) {
     return nullptr;
   }
   return helper;
-}
-
-// Appends the spans of lines [from, to) of helper's list (which shows them
-// at its firstLine) to the same lines of list, in their order.
-void CopySpans(RegionList* list, const ParseContext* helper, int from, int to) {
-  const RegionList* source = helper->regions;
-  for (int line = from; line < to; ++line) {
-    const int k = line - source[0].firstLine;
-    if (k < 0 || k >= source[0].count) continue;
-    for (const ColorRegion* span = source[k + 1].firstSpan; span; span = span->next) {
-      AddRegion(list, line, span->start, span->end, span->color);
-    }
-  }
 }
 
 void ParseChunk(const ServedText& served, const Chunk& chunk) {
@@ -185,7 +185,7 @@ int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int thr
   RegionList* list = context->regions;
   list->firstLine = firstLine;
   for (int k = 0; k < available; ++k) ClearLineRegions(list, firstLine + k);
-  CopySpans(list, parts[0].context, parts[0].first, parts[0].first + parts[0].count);
+  TakeRegions(list, parts[0].context->regions, parts[0].first, parts[0].first + parts[0].count);
   ParseContext* truth = parts[0].context;  // its tree holds the true state at the next chunk's start
   tServed = served;
   for (size_t i = 1; i < parts.size(); ++i) {
@@ -193,20 +193,21 @@ int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int thr
     const int end = chunk.first + chunk.count;
     int line = chunk.first;
     bool met = SameParseState(truth, chunk.context, line);
-    // Again from the true state, a window of the truth's own list at a time.
-    const int window = truth->regions[0].count;
+    // Again from the true state, in windows of the truth's own list that
+    // double from a few lines, since the states mostly meet soon. Once the
+    // two parses are in the same state at a line start they stay so, so
+    // each window is compared at its end only.
+    int window = kFirstWindow;
     while (!met && line < end) {
-      const int lines = std::min(window, end - line);
+      const int lines = std::min({window, truth->regions[0].count, end - line});
       ParseRange(truth, line, line, lines, lines);
-      int meet = line + 1;
-      while (meet <= line + lines && !SameParseState(truth, chunk.context, meet)) ++meet;
-      met = meet <= line + lines;
-      const int settled = met ? meet : line + lines;
-      CopySpans(list, truth, line, settled);
-      line = settled;
+      TakeRegions(list, truth->regions, line, line + lines);
+      line += lines;
+      met = SameParseState(truth, chunk.context, line);
+      window *= 2;
     }
     if (met) {
-      CopySpans(list, chunk.context, line, end);
+      TakeRegions(list, chunk.context->regions, line, end);
       truth = chunk.context;
     }
   }

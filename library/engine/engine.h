@@ -33,9 +33,10 @@ constexpr int kMinChunkLines = 1024;
 int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int threads,
                         int chunkLines = kMinChunkLines);
 // Whether the parses that left the block trees of a and b (ParseRange) are in
-// the same state at the start of line: the same blocks open, with the same
-// rules (so end patterns), schemes, colours, start matches and the start-line
-// text those matches cover; a parse from there goes on alike in both.
+// the same state at the start of line: as many blocks open, each with the
+// same end pattern, rule colours, scheme, colour and start match count, and
+// where the end pattern reads the start text (\yN), the same start match
+// and start-line text; a parse from there goes on alike in both.
 bool SameParseState(ParseContext* a, ParseContext* b, int line);
 
 // The work of the context's parses since it was created: the steps of their
@@ -56,6 +57,12 @@ RegionList* NewRegionList(int count, int firstLine);
 int AddRegion(RegionList* list, int line, int start, int end, int color);
 // Frees the line's spans and empties its chain; 0 for a line outside the list.
 int ClearLineRegions(RegionList* list, int line);
+// Moves the chains of lines [from, to) of source onto the end of the same
+// lines' chains of list, without copying a span: source's spans all become
+// list's (those of other lines go to its free list), and source is left
+// with empty lines and an empty store, ready for use again. The lists are
+// two different ones.
+void TakeRegions(RegionList* list, RegionList* source, int from, int to);
 // Frees every span and the list itself. A null list is ignored.
 void FreeRegionList(RegionList* list);
 // Inserts a copy of span into chain (sorted by start, no overlaps) so that the

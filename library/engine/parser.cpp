@@ -53,9 +53,17 @@ namespace {
 // A key for the text of a line entered by a parse, unique in the process, so
 // that the searches may keep what they found in it (RegExpState::textKey) while
 // it stays the same text.
+// Each thread takes its keys from a block of its own, so that threads
+// parsing at once do not share one counter line by line.
 uint64_t NewTextKey() {
-  static std::atomic<uint64_t> last{0};
-  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  constexpr uint64_t kBlock = 1 << 16;
+  static std::atomic<uint64_t> blocks{0};
+  thread_local uint64_t next = 0, end = 0;
+  if (next == end) {
+    next = blocks.fetch_add(1, std::memory_order_relaxed) * kBlock + 1;
+    end = next + kBlock - 1;
+  }
+  return next++;
 }
 
 // What trying the rules at a column answers (MatchRulesAt, TryRule and the

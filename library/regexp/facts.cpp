@@ -152,6 +152,7 @@ bool WalkList(StartWalk& w, const RegExpNode* node) {
 struct TreeMarks {
   bool recorders;
   bool backRefs;
+  bool foreignBackRefs;
 };
 
 void MarkTree(const RegExpNode* node, TreeMarks* marks) {
@@ -160,6 +161,7 @@ void MarkTree(const RegExpNode* node, TreeMarks* marks) {
     else if (node->kind == ReSingle && (node->param.code == ReMarkStart || node->param.code == ReMarkEnd))
       marks->recorders = true;
     else if (node->kind == ReBackRef) marks->backRefs = true;
+    else if (node->kind == ReForeignBackRef) marks->foreignBackRefs = true;
     if (HasChildList(node)) MarkTree(node->param.child, marks);
   }
 }
@@ -357,11 +359,12 @@ void AnalyseRegExp(RegExpProgram* re) {
   // through the openings of groups and of "+" (whose first repetition must
   // match), fails at a byte that node refuses before any group closes.
   const RegExpNode* lead = LeadNode(root);
-  TreeMarks marks{false, false};
+  TreeMarks marks{false, false, false};
   if (root) MarkTree(root, &marks);
   facts.quietFailures = root && (!marks.recorders || (lead && IsOneCharNode(lead)));
   facts.refersToOwnGroups = root && marks.backRefs;
   facts.recordsOnFailure = root && marks.recorders;
+  facts.refersToBackReference = root && marks.foreignBackRefs;
   re->noBackRefs = root && !facts.refersToOwnGroups ? 1 : 0;
 
   // The first-element hint: a character, "^" or "\b".

@@ -92,6 +92,7 @@ struct RegExpFacts {
   bool refersToOwnGroups;    // the pattern holds \N: an attempt may depend on earlier ones
   bool recordsOnFailure;     // the pattern holds a group, \m or \M: an attempt that fails
                              //   may leave result entries behind
+  bool refersToBackReference; // the pattern holds \yN: it reads the back-reference text
   RegExpLead lead;           // what the first element tests
   bool endsAtLineEnd;        // the top level ends with a mandatory "$" and there is no
                              //   back-reference: a match from P runs to the text's end

@@ -62,7 +62,7 @@ struct Render {
   bool titleGiven = false;      // --title: the same title on every page
   toolcommon::TypeChoice choice;
   int window = kWindowLines;    // lines coloured and written at a time; 0: all at once
-  int threads = 1;              // a text of kThreadedLines or more is parsed on this many
+  int threads = 1;              // a text of kThreadedLines or more is parsed on this many (--threads)
 };
 
 // One text to make a page of, and where the page goes ("" = standard output).
@@ -266,8 +266,7 @@ int main(int argc, char** argv) {
       ->option_text("N")
       ->check(CLI::PositiveNumber);
   int threads = 0;
-  app.add_option("--threads", threads,
-                 "colour a file of 2048 lines or more on N threads (default: one per processor; 1 with -d)")
+  app.add_option("--threads", threads, "colour a file of 2048 lines or more on N threads (default: 1)")
       ->option_text("N")
       ->check(CLI::PositiveNumber);
   app.add_option("-f,--format", render.format, "page (the default), html or ansi")
@@ -287,8 +286,9 @@ int main(int argc, char** argv) {
   const toolcommon::CommonOptions& common = cli.Common();
   render.choice = toolcommon::TypeChoice{common.name, common.syntax};
   render.titleGiven = app.count("--title") > 0;
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  render.threads = threads ? threads : outputDir.empty() ? cores : 1;
+  // One thread unless asked: the whole text's spans, which a parse on
+  // threads holds at once, cost more than the threads save on most files.
+  render.threads = threads ? threads : 1;
 
   if (listThemes) {
     for (const auto& [name, description] : tintweb::ThemeNames())

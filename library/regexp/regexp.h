@@ -184,10 +184,18 @@ int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char
                 MatchResult* match, int noMove);
 // ParseRegExp with a budget shared by several searches: the search takes at
 // most *budget steps (and never more than a search's own bound), and *budget
-// goes down by the steps it took. A step is one visit of a pattern node, or
-// one character of a back-reference compare. A search that runs out
-// of steps fails, as one that exhausts its own bound does; with *budget at 0
-// or below it fails at once. A null budget is ParseRegExp.
+// goes down by the steps it took. A null budget is ParseRegExp.
+//
+// The contract of steps. They bound the work of one search (its own bound,
+// 2^25) and, through a shared budget, of all the searches of one line (the
+// engine's line budget). A step is one visit of a pattern node, or one
+// character of a back-reference compare; a shortcut of the matcher counts
+// the steps of the walk it stands for, except that an attempt of a row (a
+// pattern of a few one-character tests) counts one. A search that runs out
+// of steps fails, whatever it would have found (one whose budget is 0 or
+// below fails at once); a search that stays within its steps answers and
+// fills its record exactly as the plain walk would. Positions the search
+// skips without an attempt (no possible start there) cost no steps.
 int ParseRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                       MatchResult* match, int noMove, int64_t* budget);
 

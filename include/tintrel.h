@@ -137,7 +137,7 @@ typedef struct TintrelTable {
   /* Entries after the specified 92 bytes; a caller stating 92 never sees them. */
   /* ParseLines on up to threads threads: the same answer and spans. A text of
      2048 lines or more is parsed in chunks at once; the line source is still
-     called on the caller's thread only. */
+     called on the caller's thread only, and StopParse does not shorten it. */
   int (TINTREL_CALL* ParseLinesOnThreads)(ParseContext* context, int firstLine, int count, int threads);
 } TintrelTable;
 

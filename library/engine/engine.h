@@ -29,6 +29,7 @@ int ParseLines(ParseContext* context, int firstLine, int count);
 // the true state (chunks.cpp). Otherwise, or without memory for the
 // helpers, it is ParseLines. The line source is called on the caller's
 // thread only, once a line. The block tree is left as ParseLines leaves it.
+// A StopParse meanwhile does not shorten a parse on threads.
 constexpr int kMinChunkLines = 1024;
 int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int threads,
                         int chunkLines = kMinChunkLines);

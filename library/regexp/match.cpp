@@ -21,8 +21,8 @@ namespace {
 
 using Byte = unsigned char;
 
-inline Byte At(const char* p) { return static_cast<Byte>(*p); }
-inline int32_t Offset(const RegExpState* re, const char* p) { return static_cast<int32_t>(p - re->lineStart); }
+inline Byte At(const char* p) { return SubjectByte(p); }
+inline int32_t Offset(const RegExpState* re, const char* p) { return SubjectOffset(re, p); }
 inline bool IsWord(Byte c) { return InCharTable(WordSet, c); }
 
 bool MatchCompound(RegExpState* re, const RegExpNode* node);
@@ -779,111 +779,6 @@ inline bool Attempt(RegExpState* re, const char* start) {
   return true;
 }
 
-// An attempt of a row program (see AnalyseRegExpRow), the same as Attempt
-// without the walk: the nodes are tested in order up to the first that
-// refuses (an optional one that refuses is passed over, as "?" never gives
-// back), and every group whose nodes were all passed has its entry
-// written, as its list would have completed before that refusal.
-bool RowAttempt(RegExpState* re, const char* start) {
-  const int n = re->prog->rowLength;
-  const RegExpRow& row = *re->prog->row;
-  const char* end = re->subjectEnd;
-  const char* at[9];  // at[i]: P before node i
-  const char* p = start;
-  int k = 0;
-  for (; k < n; ++k) {
-    at[k] = p;
-    if (p < end && row.sets[k].Has(At(p))) ++p;
-    else if (!((row.optional >> k) & 1)) break;
-  }
-  at[k] = p;
-  RegExpMatch* m = re->result;
-  for (int i = 0; i < row.groupCount; ++i) {
-    const int16_t* group = row.groups[i];
-    if (group[2] > k) continue;
-    m->starts[group[0]] = Offset(re, at[group[1]]);
-    m->ends[group[0]] = Offset(re, at[group[2]]);
-  }
-  if (k < n) return false;
-  m->starts[0] = Offset(re, start);  // no \m or \M in a row
-  m->ends[0] = Offset(re, p);
-  return true;
-}
-
-// One step of a visit, as MatchNode takes it: false, out of steps, when
-// none is left.
-inline bool TakeStep(RegExpState* re) {
-  if (re->stepsLeft <= 0) {
-    re->stepsLeft = -1;
-    return false;
-  }
-  --re->stepsLeft;
-  return true;
-}
-
-// An attempt of a line-end program (see AnalyseRegExpRow), the same as
-// Attempt without the walk: the same visits, so the same steps, in the same
-// order: the look-behind (and its operand when a character stands before
-// P), then "$" when the look-behind holds. The end of a directive, "$" not
-// after a backslash, is searched this way from every column of its line.
-bool LineEndAttempt(RegExpState* re, const char* start) {
-  const RegExpNode* look = re->prog->lineEndLook;
-  if (look) {
-    if (!TakeStep(re)) return false;
-    const bool positive = look->kind == ReLookBehind;
-    bool holds = !positive;  // no character before P
-    if (start > re->lineStart) {
-      if (!TakeStep(re)) return false;
-      holds = re->prog->lineEndLookSet.Has(At(start - 1)) == positive;
-    }
-    if (!holds) return false;
-  }
-  if (!TakeStep(re) || start != re->subjectEnd) return false;
-  RegExpMatch* m = re->result;
-  m->starts[0] = Offset(re, start);  // no \m or \M in the form
-  m->ends[0] = Offset(re, start);
-  return true;
-}
-
-// The forward search of a line-end program from start, every position
-// attempted as Search's loop does. With steps enough for the most the
-// attempts can take (three a position), nothing can run out: the steps are
-// summed in one pass, and only the attempt at the end can match.
-int LineEndSearch(RegExpState* re, const char* start) {
-  const char* end = re->subjectEnd;
-  const int64_t positions = end - start + 1;
-  if (re->stepsLeft < 3 * positions) {
-    for (;;) {
-      if (LineEndAttempt(re, start)) return 1;
-      if (re->stepsLeft < 0 || ++start > end) return 0;
-    }
-  }
-  const RegExpNode* look = re->prog->lineEndLook;
-  if (!look) {  // "$" alone: one step a position
-    re->stepsLeft -= static_cast<int32_t>(positions);
-  } else {
-    const bool positive = look->kind == ReLookBehind;
-    const ByteSet& set = re->prog->lineEndLookSet;
-    int64_t steps = 0;
-    bool holds = !positive;
-    const char* p = start;
-    if (p == re->lineStart) {  // the look-behind alone, then "$" when it holds
-      steps += holds ? 2 : 1;
-      ++p;
-    }
-    for (; p <= end; ++p) {
-      holds = set.Has(At(p - 1)) == positive;
-      steps += holds ? 3 : 2;
-    }
-    re->stepsLeft -= static_cast<int32_t>(steps);
-    if (!holds) return 0;
-  }
-  RegExpMatch* m = re->result;
-  m->starts[0] = Offset(re, end);  // no \m or \M in the form
-  m->ends[0] = Offset(re, end);
-  return 1;
-}
-
 // A row attempt costs one step, as a visit of its root would.
 inline bool TryAt(RegExpState* re, const char* start) {
   if (re->prog->rowLength > 0) return --re->stepsLeft >= 0 && RowAttempt(re, start);
@@ -922,151 +817,16 @@ int Search(RegExpState* re, const char* start, int32_t limit, int noMove) {
   }
 }
 
-// Lays out a list for the row: false when some node is neither a
-// one-character node, such a node under "?", nor a numbered group, or the
-// row would be too long.
-bool LayRow(RegExpRow* row, int* length, const RegExpNode* node) {
-  for (; node; node = node->next) {
-    if (node->kind == ReGroup) {
-      // Groups past the fifteenth record nothing; group 0 inside is left to the walk.
-      if (node->low <= 0 || node->low >= 16 || row->groupCount >= 15) return false;
-      const int16_t first = static_cast<int16_t>(*length);
-      if (!LayRow(row, length, node->param.child)) return false;
-      int16_t* group = row->groups[row->groupCount++];
-      group[0] = node->low;
-      group[1] = first;
-      group[2] = static_cast<int16_t>(*length);
-    } else if (IsOneCharNode(node) || (node->kind == ReOptional && IsOneCharNode(node->param.child))) {
-      if (*length >= 8) return false;
-      // "X?" takes X when it matches and never gives it back.
-      if (node->kind == ReOptional) {
-        row->optional |= 1u << *length;
-        row->nodes[(*length)++] = node->param.child;
-      } else {
-        row->nodes[(*length)++] = node;
-      }
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The first character of alternative x, when the walk tests one before
-// anything else: x itself, or the first node of x's list when x is a group.
-// Null when neither; *steps gets the visits up to and including that test.
-const RegExpNode* FirstTested(const RegExpNode* x, int32_t* steps) {
-  if (IsOneCharNode(x)) {
-    *steps = 1;
-    return x;
-  }
-  if (x->kind == ReGroup && x->param.child && IsOneCharNode(x->param.child)) {
-    *steps = 2;
-    return x->param.child;
-  }
-  return nullptr;
-}
-
-// Takes the run marks of MarkAlternatives off every ReAlternative below node.
-void ClearRunMarks(RegExpNode* node) {
-  for (; node; node = node->next) {
-    if (node->kind == ReAlternative) node->high = 0;
-    if ((node->kind == ReGroup || IsRegExpOperator(node->kind)) && node->param.child) {
-      ClearRunMarks(node->param.child);
-    }
-  }
-}
-
-// Marks the runs of alternatives in list (and in the lists below it) whose
-// every alternative, the last one (the node after the last ReAlternative)
-// included, begins by testing one character: at a byte that none of those
-// tests accepts the whole run fails at once (RunMisses). At most four runs,
-// counted in *count.
-void MarkAlternatives(const RegExpProgram* re, RegExpNode* list, RegExpAltRuns* runs, int* count) {
-  const RegExpNode* before = nullptr;
-  for (RegExpNode* node = list; node; before = node, node = node->next) {
-    const int32_t kind = node->kind;
-    if (kind == ReGroup || IsRegExpOperator(kind)) {
-      if (kind == ReAlternative) node->high = 0;
-      if (node->param.child) MarkAlternatives(re, node->param.child, runs, count);
-    }
-    if (kind != ReAlternative || (before && before->kind == ReAlternative) || *count >= 4) continue;
-    ByteSet first{};
-    int32_t steps = 0;
-    const RegExpNode* alt = node;
-    bool usable = true;
-    for (;; alt = alt->next) {
-      const RegExpNode* x = alt && alt->kind == ReAlternative ? alt->param.child : alt;
-      int32_t visits = 0;
-      const RegExpNode* test = x ? FirstTested(x, &visits) : nullptr;
-      if (!test) {
-        usable = false;
-        break;
-      }
-      ByteSet accepted;
-      ElementBytes(test, re->ignoreCase != 0, &accepted);
-      first.AddAll(accepted);
-      steps += visits;
-      if (alt->kind != ReAlternative) break;  // the last alternative
-    }
-    if (!usable) continue;
-    const int i = (*count)++;
-    runs->first[i] = first;
-    runs->missSteps[i] = steps;
-    node->high = static_cast<int16_t>(i + 1);
-  }
-}
-
 }  // namespace
 
-// A row program always takes one character per node, so an attempt at P
-// either matches the row or fails at its first refusing node, with the
-// entries of the groups closed before it: RowAttempt computes that
-// directly. Patterns like "(;)", "(->)", "\/\*", "([+\-]=?)" are rows.
-//
-// The row and the runs get records of their own only when the pattern has
-// them; without memory for one, the walk does the same work (the answers and
-// the steps are the same).
+// The shortcut forms of a fresh program, each from its own file: the row
+// (row.cpp), the runs of alternatives (alt_runs.cpp), the line end
+// (line_end.cpp).
 void AnalyseRegExpRow(RegExpProgram* re) {
   FreeShortcuts(re);
-  RegExpNode* root = re->program;
-  RegExpRow row{};
-  int length = 0;
-  if (root && root->kind == ReGroup && LayRow(&row, &length, root->param.child) && length > 0) {
-    // Each node's test as the set of the bytes it accepts.
-    for (int k = 0; k < length; ++k) ElementBytes(row.nodes[k], re->ignoreCase != 0, &row.sets[k]);
-    re->row = new (std::nothrow) RegExpRow(row);
-    if (re->row) re->rowLength = length;
-  }
-  RegExpAltRuns runs{};
-  int runCount = 0;
-  if (root && root->kind == ReGroup && root->param.child) {
-    MarkAlternatives(re, root->param.child, &runs, &runCount);
-  }
-  if (runCount > 0) {
-    re->altRuns = new (std::nothrow) RegExpAltRuns(runs);
-    if (re->altRuns) {
-      re->altRunCount = runCount;
-    } else {
-      ClearRunMarks(root);  // no record for RunMisses to read
-    }
-  }
-  // "$", or a look-behind of one character and then "$", at the top level.
-  re->lineEndForm = 0;
-  re->lineEndLook = nullptr;
-  const RegExpNode* first = root && root->kind == ReGroup ? root->param.child : nullptr;
-  const RegExpNode* look = nullptr;
-  if (first && (first->kind == ReLookBehind || first->kind == ReNotLookBehind) && first->low == 1 &&
-      first->param.child && IsOneCharNode(first->param.child)) {
-    look = first;
-    first = first->next;
-  }
-  if (first && first->kind == ReSingle && first->param.code == ReLineEnd && !first->next) {
-    re->lineEndForm = 1;
-    re->lineEndLook = look;
-    re->lineEndLookSet = ByteSet{};
-    if (look) ElementBytes(look->param.child, re->ignoreCase != 0, &re->lineEndLookSet);
-  }
+  AnalyseRow(re);
+  AnalyseAltRuns(re);
+  AnalyseLineEnd(re);
 }
 
 void FreeShortcuts(RegExpProgram* re) {

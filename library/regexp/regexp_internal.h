@@ -211,6 +211,40 @@ inline bool Usable(const RegExp* re) {
   return !re->invalid;
 }
 
+// ---- the matcher's shortcut forms ----------------------------------------
+// Each form of program the matcher attempts without the walk has a file of
+// its own: row.cpp, line_end.cpp, alt_runs.cpp. Each gives the same answers,
+// entries and steps as the walk it stands for.
+
+// The byte at p, and p as an offset into the searched text.
+inline unsigned char SubjectByte(const char* p) { return static_cast<unsigned char>(*p); }
+inline int32_t SubjectOffset(const RegExpState* re, const char* p) {
+  return static_cast<int32_t>(p - re->lineStart);
+}
+// One step of a visit, as the walk takes it: false, out of steps, when none
+// is left.
+inline bool TakeStep(RegExpState* re) {
+  if (re->stepsLeft <= 0) {
+    re->stepsLeft = -1;
+    return false;
+  }
+  --re->stepsLeft;
+  return true;
+}
+
+// row.cpp: gives re a row record and rowLength when its program is a row of
+// one-character nodes inside groups; an attempt of such a program at start.
+void AnalyseRow(RegExpProgram* re);
+bool RowAttempt(RegExpState* re, const char* start);
+// line_end.cpp: the line-end form ("$", alone or after a look-behind of one
+// character); an attempt of it, and its whole forward search from start.
+void AnalyseLineEnd(RegExpProgram* re);
+bool LineEndAttempt(RegExpState* re, const char* start);
+int LineEndSearch(RegExpState* re, const char* start);
+// alt_runs.cpp: the runs of alternatives that fail together, marked in the
+// program and recorded in re->altRuns (read by the walk's RunMisses).
+void AnalyseAltRuns(RegExpProgram* re);
+
 // Gives re a row record and rowLength when the freshly compiled program is
 // a row of one-character nodes inside groups (rowLength 0, no record,
 // otherwise); likewise the line-end form and the runs of alternatives

@@ -109,7 +109,10 @@ void MakeRecord(ParseContext* context, BlockOpening* opening) {
   opening->savedBlock = context->currentBlock;
   opening->savedInsertion = context->insertionPoint;
   auto* node = static_cast<BlockNode*>(std::calloc(1, sizeof(BlockNode)));
-  if (!node) return;
+  if (!node) {
+    context->recordLost = 1;
+    return;
+  }
 
   const RegExpMatch* start = opening->startMatch;
   int keep = 0;
@@ -120,6 +123,7 @@ void MakeRecord(ParseContext* context, BlockOpening* opening) {
   node->startText = static_cast<char*>(std::malloc(static_cast<size_t>(keep) + 1));
   if (!node->startText) {
     std::free(node);
+    context->recordLost = 1;
     return;
   }
   std::memcpy(node->startText, opening->startText, static_cast<size_t>(keep));

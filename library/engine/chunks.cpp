@@ -13,6 +13,7 @@
 // A chunk whose states never meet is thus parsed sequentially.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -138,21 +139,28 @@ int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int thr
       !context->lineSource || !context->fileType || !context->scheme || !context->regions) {
     return ParseLines(context, firstLine, count);
   }
-  // The lines, as the parse would ask for them; it stops at the first missing one.
+  // The lines, as the parse would ask for them; it stops at the first missing
+  // one. Without memory for the tables the one thread does it all.
   std::vector<LineRef> lines;
-  lines.reserve(static_cast<size_t>(std::min(count, 1 << 20)));
-  for (int k = 0; k < count && firstLine + k <= kLastLine; ++k) {
-    int length = 0;
-    const char* text = context->lineSource(firstLine + k, &length);
-    if (!text) break;
-    lines.push_back(LineRef{text, std::max(length, 0)});
+  std::vector<Chunk> parts;
+  try {
+    lines.reserve(static_cast<size_t>(std::min(count, 1 << 16)));
+    for (int k = 0; k < count && firstLine + k <= kLastLine; ++k) {
+      int length = 0;
+      const char* text = context->lineSource(firstLine + k, &length);
+      if (!text) break;
+      lines.push_back(LineRef{text, std::max(length, 0)});
+    }
+    const int chunks = std::min({threads, kMaxParseThreads, static_cast<int>(lines.size()) / chunkLines});
+    parts.resize(static_cast<size_t>(std::max(chunks, 0)));
+  } catch (const std::bad_alloc&) {
+    return ParseLines(context, firstLine, count);
   }
   const int available = static_cast<int>(lines.size());
-  const int chunks = std::min({threads, kMaxParseThreads, available / chunkLines});
+  const int chunks = static_cast<int>(parts.size());
   if (chunks < 2) return ParseLines(context, firstLine, count);
   const ServedText served{lines.data(), firstLine, available};
 
-  std::vector<Chunk> parts(static_cast<size_t>(chunks));
   bool ready = true;
   for (int i = 0; i < chunks; ++i) {
     const int from = static_cast<int>(static_cast<int64_t>(available) * i / chunks);
@@ -180,6 +188,14 @@ int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int thr
     for (size_t i = workers.size() + 1; i < parts.size(); ++i) ParseChunk(served, parts[i]);
     for (std::thread& worker : workers) worker.join();
   }
+  // A block record lost for want of memory leaves a tree that no longer
+  // tells the states apart: the one thread does it all.
+  bool lost = false;
+  for (const Chunk& chunk : parts) lost = lost || chunk.context->recordLost;
+  if (lost) {
+    release();
+    return ParseLines(context, firstLine, count);
+  }
 
   // The spans go to the context's list as ParseLines would leave them.
   RegionList* list = context->regions;
@@ -201,6 +217,11 @@ int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int thr
     while (!met && line < end) {
       const int lines = std::min({window, truth->regions[0].count, end - line});
       ParseRange(truth, line, line, lines, lines);
+      if (truth->recordLost) {  // as above; ParseLines clears every line it parses
+        tServed = ServedText{nullptr, 0, 0};
+        release();
+        return ParseLines(context, firstLine, count);
+      }
       TakeRegions(list, truth->regions, line, line + lines);
       line += lines;
       met = SameParseState(truth, chunk.context, line);

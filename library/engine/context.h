@@ -82,6 +82,7 @@ struct ParseContext {
   uint8_t endMatched;          // the level that just returned ended at its end match
   uint8_t stopRecorded;        // resultLine holds the line where a stop was noticed
   uint8_t plainWalk;           // try every rule at every column (no dispatch tables)
+  uint8_t recordLost;          // a block record could not be made (no memory) since creation
   int regionLines;             // the count given to the last CreateRegionList
   int currentColor;            // colour of the level being parsed; the base for MixColor
   int column;                  // current column of the current line

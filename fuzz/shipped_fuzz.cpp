@@ -2,7 +2,9 @@
 // whole (ParseLines) and in windows (ParseRange as an editor scrolls), and
 // checks that every window's spans equal those of the whole parse: the block
 // records let a window start in the middle of the text and still colour it
-// exactly as a parse from the top does.
+// exactly as a parse from the top does. A parse of chunks of lines on
+// several threads (the engine's own entry, which the tools use) must equal
+// it too.
 //
 // Input: one byte that selects the file type, one that sets the window
 // height, then the text (lines end at LF). The base is
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "fuzz/client.h"
+#include "library/engine/engine.h"
 
 using fuzzclient::Check;
 using fuzzclient::Span;
@@ -104,6 +107,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     previousTop = top;
   }
+
+  // The same text in chunks of a few lines on two to five threads: the
+  // spans of the whole parse again.
+  ParseContext* chunked = t.CreateParseContext();
+  Check(chunked != nullptr, "CreateParseContext");
+  t.SetLineSource(chunked, fuzzclient::LineSource, nullptr);
+  t.SetContextFileType(chunked, type, type, info.scheme);
+  RegionList* chunkedList = t.CreateRegionList(chunked, count);
+  Check(chunkedList != nullptr, "CreateRegionList for the chunks");
+  const int threads = 2 + (data[1] >> 3) % 4;
+  const int chunkLines = 1 + (data[1] >> 5) % 4;
+  Check(ParseLinesOnThreads(chunked, 0, count, threads, chunkLines) == count,
+        "ParseLinesOnThreads parses every line");
+  for (int line = 0; line < count; ++line) {
+    if (fuzzclient::LineSpans(chunkedList, line) != expected[static_cast<std::size_t>(line)]) {
+      std::fprintf(stderr, "line %d on %d threads, chunks of %d lines or more, differs from the whole parse\n",
+                   line, threads, chunkLines);
+      fuzzclient::Fail("chunks parsed on threads equal the whole parse");
+    }
+  }
+  t.FreeParseContext(chunked);
 
   // Finished, the whole parse's spans are sorted and disjoint.
   Check(t.FinishRegions(whole) == 1, "FinishRegions");

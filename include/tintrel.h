@@ -4,6 +4,15 @@
  * GetRegExpProc) by name, hands it a table whose first word states how many
  * bytes it expects, and from then on calls only through the copied entries.
  * The records below cross the tables; the handles are opaque.
+ *
+ * Threads. A loaded ColorBase is not changed by its users: FindFileType, the
+ * queries and the parses of any number of contexts that use one base may
+ * run on different threads at once. A ParseContext (and its region list)
+ * belongs to one thread at a time; only StopParse and a wait on its
+ * progress event may come from another thread during a parse. A RegExp of
+ * the expression table holds the state of its searches: one object serves
+ * one search at a time, different objects may be searched at once. Loading
+ * and FreeColorBase must not overlap with any other use of that base.
  */
 #ifndef TINTREL_H
 #define TINTREL_H
@@ -125,6 +134,11 @@ typedef struct TintrelTable {
   int (TINTREL_CALL* ParseRange)(ParseContext* context, int from, int windowFirst,
                                  int windowCount, int parseCount);
   int (TINTREL_CALL* ParseLines)(ParseContext* context, int firstLine, int count);
+  /* Entries after the specified 92 bytes; a caller stating 92 never sees them. */
+  /* ParseLines on up to threads threads: the same answer and spans. A text of
+     2048 lines or more is parsed in chunks at once; the line source is still
+     called on the caller's thread only, and StopParse does not shorten it. */
+  int (TINTREL_CALL* ParseLinesOnThreads)(ParseContext* context, int firstLine, int count, int threads);
 } TintrelTable;
 
 /* The two exported functions. The first word of table is the number of bytes
@@ -155,8 +169,8 @@ TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(RegionList) == 20,
                       "a region list record is 20 bytes");
 TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(RegExpTable) == 36,
                       "the expression table is 36 bytes");
-TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(TintrelTable) == 92,
-                      "the library table is 92 bytes");
+TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || offsetof(TintrelTable, ParseLines) == 88,
+                      "the specified library table is 92 bytes");
 #undef TINTREL_STATIC_ASSERT
 #endif
 

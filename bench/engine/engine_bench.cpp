@@ -3,7 +3,8 @@
 // keywords, nested blocks) with the 25-rule scheme of c_sample.h. Reports
 // bytes per second and spans per second, for the whole text through
 // ParseLines and for windows of 50 lines through ParseRange, each with the
-// dispatch tables and with the plain walk over every rule and table.
+// dispatch tables and with the plain walk over every rule and table; and the
+// whole text on 1, 2, 4 and 8 threads.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -98,7 +99,21 @@ void BM_ParseRangeWindows(benchmark::State& state) {
   FreeParseContext(context);
 }
 
+// The whole text on 1, 2, 4 and 8 threads (ParseLinesOnThreads, chunks of
+// at least 1024 lines): wall-clock speed, since the work is spread.
+void BM_ParseLinesOnThreads(benchmark::State& state) {
+  ParseContext* context = NewContext(kLines, false);
+  const int threads = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ParseLinesOnThreads(context, 0, kLines, threads));
+  }
+  Report(state, CountSpans(context->regions));
+  FreeParseContext(context);
+}
+
 BENCHMARK(BM_ParseLines)->ArgName("plain")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseLinesOnThreads)->ArgName("threads")->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseRangeWindows)->ArgName("plain")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -242,6 +242,8 @@ bool SetUpLists(ColorBase* base) {
   return base->patterns != nullptr;
 }
 
+}  // namespace
+
 void ReleaseLists(ColorBase* base) {
   ReleaseDefines(base);
   while (Scheme* scheme = base->schemes) {
@@ -257,8 +259,6 @@ void ReleaseLists(ColorBase* base) {
   base->schemeCount = 0;
   base->fileTypeCount = 0;
 }
-
-}  // namespace
 
 bool BuildColorBase(ColorBase* base, const char* data, int length) {
   base->defines = nullptr;

@@ -30,6 +30,9 @@ struct LoadState {
 // Reads the document in [data, data + length) into the (empty) base; false
 // when it has no root element, and the base then holds no records.
 bool BuildColorBase(ColorBase* base, const char* data, int length);
+// Frees every list of base (schemes, file types, patterns, defines) and
+// leaves them empty; the record itself stays.
+void ReleaseLists(ColorBase* base);
 
 // The spelling of a path that include cycles are found by: "\\" read as "/",
 // empty and "." segments dropped, "dir/.." taken out. "part.hrc",

@@ -3,10 +3,10 @@
 // patterns such as "/$/" and the here-document ends in dozens of schemes),
 // and each compile costs time and a kilobyte or more.
 //
-// Sharing is sound because a RegExp's search state lives only for one
-// search: the engine sets the back-reference text before every search of an
-// end pattern, as it must for a block nested in itself, and the run cache is
-// keyed by the text and the pattern's own node, whichever rule searched.
+// Sharing is sound because a search changes nothing in a pattern: its state,
+// the back-reference of an end pattern included, lives in the searcher's
+// RegExpState, and a pattern compiles once on its first use, whichever rule
+// or thread uses it first.
 //
 // Entry points: PatternPool::Get, PatternPool::EndOfLoad.
 #pragma once

@@ -43,20 +43,7 @@ ColorBase* LoadColorBaseFromMemory(const char* data, int length, int defaultColo
 
 int FreeColorBase(ColorBase* base) {
   if (!base) return 0;
-  while (Scheme* scheme = base->schemes) {
-    base->schemes = scheme->next;
-    DestroyScheme(scheme);
-  }
-  while (FileType* fileType = base->fileTypes) {
-    base->fileTypes = fileType->next;
-    DestroyFileType(fileType);
-  }
-  delete base->patterns;  // after the schemes whose rules borrowed from it
-  while (Define* define = base->defines) {  // only when a load was cut short
-    base->defines = define->next;
-    std::free(define->name);
-    std::free(define);
-  }
+  ReleaseLists(base);
   std::free(base);
   return 1;
 }
@@ -65,8 +52,14 @@ FileType* FindFileType(ColorBase* base, const char* fileName, int n) {
   if (!base || !fileName) return nullptr;
   for (FileType* fileType = base->fileTypes; fileType; fileType = fileType->next) {
     if (!fileType->pattern) continue;  // the default and trailing entries
-    MatchResult match;
-    if (!MatchRegExp(fileType->pattern, fileName, &match)) continue;
+    // A state of its own: the pattern stays as loaded, so that lookups may
+    // run on several threads at once.
+    RegExpState state{};
+    RegExpMatch match;
+    if (!SearchRegExp(fileType->pattern, &state, fileName, fileName, fileName + std::strlen(fileName), &match,
+                      nullptr)) {
+      continue;
+    }
     if (n == 0) return fileType;
     --n;
   }

@@ -87,7 +87,7 @@ void TruncateBlockTree(ParseContext* context, int line) {
 }
 
 void OpenBlockRecord(ParseContext* context, BlockOpening* opening, Rule* rule, int color,
-                     const MatchResult* startMatch) {
+                     const RegExpMatch* startMatch) {
   *opening = {};
   opening->outer = context->openBlocks;
   opening->rule = rule;
@@ -109,9 +109,12 @@ void MakeRecord(ParseContext* context, BlockOpening* opening) {
   opening->savedBlock = context->currentBlock;
   opening->savedInsertion = context->insertionPoint;
   auto* node = static_cast<BlockNode*>(std::calloc(1, sizeof(BlockNode)));
-  if (!node) return;
+  if (!node) {
+    context->recordLost = 1;
+    return;
+  }
 
-  const MatchResult* start = opening->startMatch;
+  const RegExpMatch* start = opening->startMatch;
   int keep = 0;
   for (int i = 0; i < 16; i++) {
     if (start->ends[i] > keep) keep = start->ends[i];
@@ -120,6 +123,7 @@ void MakeRecord(ParseContext* context, BlockOpening* opening) {
   node->startText = static_cast<char*>(std::malloc(static_cast<size_t>(keep) + 1));
   if (!node->startText) {
     std::free(node);
+    context->recordLost = 1;
     return;
   }
   std::memcpy(node->startText, opening->startText, static_cast<size_t>(keep));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "library/base/base.h"
+#include "library/regexp/regexp.h"
 #include "tintrel.h"
 
 struct ParseContext;
@@ -25,7 +26,7 @@ struct BlockNode {
   int lastLine;            // the line where the end matched, or where the parse ended
   int color;               // the block colour: Color0 mixed over the colour it opened in
   Scheme* scheme;          // the scheme inside the block
-  MatchResult startMatch;  // copy of the start pattern's match on line firstLine - 1
+  RegExpMatch startMatch;  // copy of the start pattern's match on line firstLine - 1
   Rule* rule;              // the BlockRule; its end pattern ends the block
   char* startText;         // owned copy of the start line, as far as startMatch reaches
   BlockNode* firstChild;   // first block opened inside this one
@@ -63,7 +64,7 @@ struct BlockOpening {
   BlockOpening* outer;          // the enclosing open block of this parse, or null
   Rule* rule;                   // the BlockRule
   int color;                    // the block colour
-  const MatchResult* startMatch; // the start match, in the opener's frame
+  const RegExpMatch* startMatch; // the start match, in the opener's frame
   const char* startText;        // the start line's characters (valid during the parse)
   int startLength;              // the start line's length
   int startLine;                // S: the line where the start pattern matched
@@ -76,6 +77,6 @@ struct BlockOpening {
 // Opens a block at the context's line and column: fills opening and makes
 // it the context's innermost open block. No record is made yet.
 void OpenBlockRecord(ParseContext* context, BlockOpening* opening, Rule* rule, int color,
-                     const MatchResult* startMatch);
+                     const RegExpMatch* startMatch);
 // Closes the innermost open block, which ended on endLine.
 void CloseBlockRecord(ParseContext* context, BlockOpening* opening, int endLine);

@@ -9,10 +9,10 @@
 #include "library/base/base.h"
 #include "library/engine/blocks.h"
 #include "library/engine/engine.h"
+#include "library/regexp/regexp.h"
 #include "platform/event.h"
 
 // Limits of the engine.
-constexpr int kMaxEngineLineLength = 32767;  // longer lines are cut to this many characters
 constexpr int kMaxBlockDepth = 1000;         // blocks nest this deep; deeper ones do not open
 constexpr int kMaxRuleIncludeDepth = 64;     // pending successors of included rule lists
 constexpr int kMaxSwitchRestarts = 8;        // scheme switches per parse call
@@ -75,13 +75,14 @@ struct ParseContext {
   BlockNode root;              // root of the block tree, lines 0..kLastLine
   BlockNode* currentBlock;     // the innermost open block record at the position
   BlockNode* insertionPoint;   // last child of currentBlock that ended before the position
-  MatchResult endMatch;        // the current level's end match on the current line
+  RegExpMatch endMatch;        // the current level's end match on the current line
   uint8_t colouring;           // the current line lies in the colour window
   uint8_t recordBlocks;        // this parse keeps the block tree (ParseRange)
   uint8_t eventSignalled;      // the progress event was signalled in this parse
   uint8_t endMatched;          // the level that just returned ended at its end match
   uint8_t stopRecorded;        // resultLine holds the line where a stop was noticed
   uint8_t plainWalk;           // try every rule at every column (no dispatch tables)
+  uint8_t recordLost;          // a block record could not be made (no memory) since creation
   int regionLines;             // the count given to the last CreateRegionList
   int currentColor;            // colour of the level being parsed; the base for MixColor
   int column;                  // current column of the current line
@@ -89,7 +90,7 @@ struct ParseContext {
   int colorFrom;               // first line of the colour window
   int colorTo;                 // line just after the colour window
   int parseEnd;                // line just after the last line to parse
-  int lineLength;              // length of the current line (at most kMaxEngineLineLength)
+  int lineLength;              // length of the current line, whole however long
   int lineStarted;             // the current line already holds spans of this parse
   int resultLine;              // what ParseRange returns; after a stop also ParseLines
   int depth;                   // blocks open around the current level
@@ -97,7 +98,8 @@ struct ParseContext {
   uint64_t lineStamp;          // counts the lines each parse enters, never 0 during a parse
   int64_t lineSteps;           // steps the searches of budgetLine may still take
   int budgetLine;              // the line lineSteps belongs to; -1 at the start of a parse
-  uint64_t textKey;            // the key of budgetLine's text for the patterns (SetRegExpTextKey)
+  uint64_t textKey;            // the key of budgetLine's text for the patterns (RegExpState::textKey)
+  RegExpState search;          // the state of this context's pattern searches
   uint64_t stepsTaken;         // steps all searches of this context have taken (GetParseSteps)
   std::atomic<bool> stop;      // set by StopParse from any thread, read after each line
   const char* lineText;        // the current line's characters, owned by the client

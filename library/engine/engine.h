@@ -22,6 +22,24 @@ int FinishRegions(ParseContext* context);
 int ParseRange(ParseContext* context, int from, int windowFirst, int windowCount, int parseCount);
 int ParseLines(ParseContext* context, int firstLine, int count);
 
+// ParseLines on up to threads threads, with the same spans in the context's
+// list and the same answer: for a text of at least two chunks of chunkLines
+// lines (and no scheme-switch callback at line 0), chunks of lines are
+// parsed at once from the top-level state and then settled in order against
+// the true state (chunks.cpp). Otherwise, or without memory for the
+// helpers, it is ParseLines. The line source is called on the caller's
+// thread only, once a line. The block tree is left as ParseLines leaves it.
+// A StopParse meanwhile does not shorten a parse on threads.
+constexpr int kMinChunkLines = 1024;
+int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int threads,
+                        int chunkLines = kMinChunkLines);
+// Whether the parses that left the block trees of a and b (ParseRange) are in
+// the same state at the start of line: as many blocks open, each with the
+// same end pattern, rule colours, scheme, colour and start match count, and
+// where the end pattern reads the start text (\yN), the same start match
+// and start-line text; a parse from there goes on alike in both.
+bool SameParseState(ParseContext* a, ParseContext* b, int line);
+
 // The work of the context's parses since it was created: the steps of their
 // searches, rule visits of plain walks and bytes read by the rules' line
 // tests. The measure of work that tests compare at two sizes.
@@ -43,6 +61,12 @@ int ClearLineRegions(RegionList* list, int line);
 // Empties the chain of every line record. A parse starts with it, so that no
 // record of its window keeps the spans of whatever line it held before.
 void ClearAllLineRegions(RegionList* list);
+// Moves the chains of lines [from, to) of source onto the end of the same
+// lines' chains of list, without copying a span: source's spans all become
+// list's (those of other lines go to its free list), and source is left
+// with empty lines and an empty store, ready for use again. The lists are
+// two different ones.
+void TakeRegions(RegionList* list, RegionList* source, int from, int to);
 // Frees every span and the list itself. A null list is ignored.
 void FreeRegionList(RegionList* list);
 // Inserts a copy of span into chain (sorted by start, no overlaps) so that the

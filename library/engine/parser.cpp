@@ -51,11 +51,19 @@ void SetCurrentScheme(ParseContext* context, Scheme* scheme) {
 namespace {
 
 // A key for the text of a line entered by a parse, unique in the process, so
-// that the patterns may keep what they found in it (SetRegExpTextKey) while
+// that the searches may keep what they found in it (RegExpState::textKey) while
 // it stays the same text.
+// Each thread takes its keys from a block of its own, so that threads
+// parsing at once do not share one counter line by line.
 uint64_t NewTextKey() {
-  static std::atomic<uint64_t> last{0};
-  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  constexpr uint64_t kBlock = 1 << 16;
+  static std::atomic<uint64_t> blocks{0};
+  thread_local uint64_t next = 0, end = 0;
+  if (next == end) {
+    next = blocks.fetch_add(1, std::memory_order_relaxed) * kBlock + 1;
+    end = next + kBlock - 1;
+  }
+  return next++;
 }
 
 // What trying the rules at a column answers (MatchRulesAt, TryRule and the
@@ -83,24 +91,30 @@ enum LevelAnswer : int {
   kLevelRestart = 3,  // a scheme switch: the parse restarts
 };
 
-LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, MatchResult* startMatch,
+LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, RegExpMatch* startMatch,
                        const char* startText);
 
 // ---- matching and painting ------------------------------------------------
 
 // A pattern search on the current line from column from (0..line length),
-// with the pattern's own anchoring. A match must report its whole extent.
+// with the pattern's own anchoring, in the context's search state; an end
+// pattern's \yN read entries of backRef in backText (both null for a start
+// pattern, whose \yN then fail). A match must report its whole extent.
 // A forward search that the pattern's start set shows to be a certain miss
-// does not run the matcher (FindRegExp): the miss leaves the record as it
-// was, and a missed search's record is not read.
+// does not run the matcher: the miss leaves the record as it was, and a
+// missed search's record is not read.
 //
 // The search takes its steps from the line's budget (kLineStepBudget).
-bool Search(ParseContext* context, RegExp* re, int from, MatchResult* match) {
+bool Search(ParseContext* context, const RegExp* re, int from, RegExpMatch* match,
+            const char* backText = nullptr, const RegExpMatch* backRef = nullptr) {
   const char* text = context->lineText;
   const int64_t before = context->lineSteps;
-  SetRegExpTextKey(re, context->textKey);
-  const bool found = FindRegExpWithin(re, text + from, text, text + context->lineLength, match,
-                                      &context->lineSteps) &&
+  RegExpState& state = context->search;
+  state.textKey = context->textKey;
+  state.backRefText = backText;
+  state.backRefResult = backRef;
+  const bool found = SearchRegExp(re, &state, text + from, text, text + context->lineLength, match,
+                                  &context->lineSteps) &&
                      match->starts[0] >= 0 && match->ends[0] >= 0;
   context->stepsTaken += static_cast<uint64_t>(before - context->lineSteps);
   return found;
@@ -114,7 +128,7 @@ void Paint(ParseContext* context, int start, int end, int color) {
 // colour number firstColor + i - 1 mixed over base; unset groups, colours
 // of 255 and colour numbers above 9 paint nothing. Inlined: most calls
 // paint one span or none, and a call of its own would cost as much.
-[[gnu::always_inline]] inline void PaintGroups(ParseContext* context, const MatchResult& match, const uint8_t* colors,
+[[gnu::always_inline]] inline void PaintGroups(ParseContext* context, const RegExpMatch& match, const uint8_t* colors,
                  int firstColor, int base) {
   int count = std::min(match.count, 10);
   for (int i = 1; i < count; i++) {
@@ -127,7 +141,7 @@ void Paint(ParseContext* context, int start, int end, int color) {
 
 // The spans of a block's end match, after its inner level ended at it.
 void PaintBlockEnd(ParseContext* context, const uint8_t* colors, int blockColor, int startCount) {
-  const MatchResult& end = context->endMatch;
+  const RegExpMatch& end = context->endMatch;
   Paint(context, end.starts[0], end.ends[0], MixColor(colors[0], blockColor));
   PaintGroups(context, end, colors, startCount, blockColor);
 }
@@ -143,14 +157,13 @@ bool LineInWindow(const ParseContext* context) {
 // block's end match ends.
 RuleAnswer RunBlock(ParseContext* context, Rule* rule) {
   if (context->depth >= kMaxBlockDepth) return kNoRuleMatched;
-  MatchResult start;
+  RegExpMatch start;
   if (!Search(context, rule->start, context->column, &start)) return kNoRuleMatched;
 
   int startColumn = context->column;
   int startLine = context->line;
   int blockColor = MixColor(rule->colors[0], context->currentColor);
   const char* startText = context->lineText;  // valid until the parse call returns
-  if (rule->end) SetRegExpBackReference(rule->end, startText, &start);
   context->column = std::clamp<int>(start.ends[0], startColumn, context->lineLength);
   context->lineStarted = 1;
 
@@ -192,17 +205,16 @@ RuleAnswer RunBlock(ParseContext* context, Rule* rule) {
 // on the stack of deep nesting.
 [[gnu::noinline]] RuleAnswer TryRegExpRule(ParseContext* context, Rule* rule) {
   int column = context->column;
-  MatchResult start;
+  RegExpMatch start;
   if (!Search(context, rule->start, column, &start)) return kNoRuleMatched;
   if (!rule->end) {
     if (context->colouring) PaintGroups(context, start, rule->colors, 0, context->currentColor);
     context->column = std::max(column, start.ends[0] - 1);
     return rule->lowPriority ? kLowRuleMatched : kRuleMatched;
   }
-  SetRegExpBackReference(rule->end, context->lineText, &start);
-  MatchResult end;
+  RegExpMatch end;
   int from = std::clamp<int>(start.ends[0], column, context->lineLength);
-  if (!Search(context, rule->end, from, &end)) return kNoRuleMatched;
+  if (!Search(context, rule->end, from, &end, context->lineText, &start)) return kNoRuleMatched;
   if (context->colouring) {
     int current = context->currentColor;
     Paint(context, start.starts[0], end.ends[0], MixColor(rule->colors[0], current));
@@ -220,7 +232,7 @@ RuleAnswer RunBlock(ParseContext* context, Rule* rule) {
   if (context->line != 0 || context->column != 0) return kNoRuleMatched;
   if (rule->scheme == context->scheme || context->restarts >= kMaxSwitchRestarts) return kNoRuleMatched;
   if (!context->schemeSwitch || !context->switchFileType) return kNoRuleMatched;
-  MatchResult match;
+  RegExpMatch match;
   if (!Search(context, rule->start, 0, &match)) return kNoRuleMatched;
   if (!context->schemeSwitch(rule->scheme)) return kNoRuleMatched;
   context->restarts++;
@@ -396,7 +408,7 @@ ScanAnswer ScanLine(ParseContext* context, int limit) {
 // end pattern matches (kLevelEnded with the line where it matched, endMatched
 // set), the lines run out or the parse is stopped (kLevelEnded, endMatched
 // clear), or a scheme switch restarts the parse (kLevelRestart).
-LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, MatchResult* startMatch,
+LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, RegExpMatch* startMatch,
                        const char* startText) {
   context->endMatched = 0;
   if (context->line >= context->parseEnd) return kLevelEnded;
@@ -417,7 +429,7 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, Match
   int hitLine = -1;
   int hitColumn = 0;
   int reusable = -1;  // the end pattern also writes nothing when it fails: -1 not known yet
-  MatchResult hit;
+  RegExpMatch hit;
   do {
     context->colouring = LineInWindow(context);
     context->currentColor = levelColor;
@@ -427,7 +439,7 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, Match
       context->endMatched = 0;
       return kLevelEnded;
     }
-    length = std::clamp(length, 0, kMaxEngineLineLength);
+    length = std::max(length, 0);
     context->lineText = text;
     context->lineLength = length;
     if (context->line != context->budgetLine) {
@@ -466,8 +478,7 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, Match
         }
       }
       if (!known) {
-        SetRegExpBackReference(end, startText, startMatch);
-        found = Search(context, end, context->column, &context->endMatch);
+        found = Search(context, end, context->column, &context->endMatch, startText, startMatch);
         if (!found) {
           missLine = context->line;
           missColumn = context->column;
@@ -479,8 +490,8 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, Match
       }
     }
     if (!found) {
-      context->endMatch.starts[0] = static_cast<short>(length);
-      context->endMatch.ends[0] = static_cast<short>(length);
+      context->endMatch.starts[0] = length;
+      context->endMatch.ends[0] = length;
     }
     if (context->colouring) Paint(context, context->column, context->endMatch.starts[0], levelColor);
     ScanAnswer scan = ScanLine(context, std::min<int>(context->endMatch.ends[0], length));

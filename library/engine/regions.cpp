@@ -128,6 +128,47 @@ void ClearAllLineRegions(RegionList* list) {
   }
 }
 
+void TakeRegions(RegionList* list, RegionList* source, int from, int to) {
+  SpanStore* store = StoreOf(list);
+  SpanStore* other = StoreOf(source);
+  // The source's chunks become the list's: the newest ones when the list has
+  // none (carving goes on in the source's newest), else the oldest (full).
+  if (other->chunks) {
+    if (!store->chunks) {
+      store->chunks = other->chunks;
+      store->used = other->used;
+    } else {
+      SpanChunk* last = store->chunks;
+      while (last->next) last = last->next;
+      last->next = other->chunks;
+    }
+  }
+  if (other->freeList) {
+    ColorRegion* last = other->freeList;
+    while (last->next) last = last->next;
+    last->next = store->freeList;
+    store->freeList = other->freeList;
+  }
+  *other = SpanStore{};
+  for (int k = 0; k < source->count; ++k) {
+    RegionList& record = source[k + 1];
+    if (!record.firstSpan) continue;
+    const long long line = static_cast<long long>(source->firstLine) + k;
+    RegionList* target = line >= from && line < to ? LineRecord(list, static_cast<int>(line)) : nullptr;
+    if (!target) {
+      FreeChain(list, record.firstSpan, record.lastSpan);
+    } else if (target->lastSpan) {
+      target->lastSpan->next = record.firstSpan;
+      target->lastSpan = record.lastSpan;
+    } else {
+      target->firstSpan = record.firstSpan;
+      target->lastSpan = record.lastSpan;
+    }
+    record.firstSpan = nullptr;
+    record.lastSpan = nullptr;
+  }
+}
+
 void FreeRegionList(RegionList* list) {
   if (!list) return;
   SpanStore* store = StoreOf(list);

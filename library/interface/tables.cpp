@@ -142,6 +142,10 @@ int TINTREL_CALL EntryParseLines(ParseContext* context, int firstLine, int count
   return context ? Shield([&] { return ParseLines(context, firstLine, count); }) : 0;
 }
 
+int TINTREL_CALL EntryParseLinesOnThreads(ParseContext* context, int firstLine, int count, int threads) {
+  return context ? Shield([&] { return ParseLinesOnThreads(context, firstLine, count, threads); }) : 0;
+}
+
 const TintrelTable kTintrelTable = {
     sizeof(TintrelTable),
     EntryLoadColorBase,
@@ -166,6 +170,7 @@ const TintrelTable kTintrelTable = {
     EntryFinishRegions,
     EntryParseRange,
     EntryParseLines,
+    EntryParseLinesOnThreads,
 };
 
 // The handshake: copy the first n bytes the caller asks for (never past our

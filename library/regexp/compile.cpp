@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "library/regexp/regexp_internal.h"
@@ -557,10 +558,26 @@ RegExp* NewRegExpOnFirstUse(const char* pattern) {
     return nullptr;
   }
   std::memcpy(re->pendingPattern, pattern, length + 1);
+  re->pending.store(true, std::memory_order_release);
   return re;
 }
 
-bool CompilePending(RegExp* re) {
+namespace {
+
+// Held by the first-use compiles of every pattern: each runs once however
+// many threads reach it, and none of them is on the path of a search after.
+std::mutex& PendingLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+}  // namespace
+
+bool CompilePending(const RegExp* pattern) {
+  std::lock_guard<std::mutex> hold(PendingLock());
+  // The object changes here, once, as if it had compiled at creation.
+  RegExp* re = const_cast<RegExp*>(pattern);
+  if (!re->pending.load(std::memory_order_relaxed)) return !re->invalid;  // another thread compiled it
   if (!re->pendingPattern) return false;
   bool noMemory = false;
   const bool ok = Compile(re, re->pendingPattern, &noMemory);
@@ -568,6 +585,7 @@ bool CompilePending(RegExp* re) {
   if (!ok && noMemory) return false;  // the text stays for the next use
   delete[] re->pendingPattern;
   re->pendingPattern = nullptr;
+  re->pending.store(false, std::memory_order_release);
   return ok;
 }
 
@@ -575,6 +593,7 @@ int SetRegExpPattern(RegExp* re, const char* pattern) {
   if (!re) return 0;
   delete[] re->pendingPattern;  // the new pattern replaces one not yet compiled
   re->pendingPattern = nullptr;
+  re->pending.store(false, std::memory_order_relaxed);
   re->invalid = 1;
   re->subMatchCount = 0;
   const bool ok = Compile(re, pattern, nullptr);

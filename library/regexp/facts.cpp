@@ -152,6 +152,7 @@ bool WalkList(StartWalk& w, const RegExpNode* node) {
 struct TreeMarks {
   bool recorders;
   bool backRefs;
+  bool foreignBackRefs;
 };
 
 void MarkTree(const RegExpNode* node, TreeMarks* marks) {
@@ -160,6 +161,7 @@ void MarkTree(const RegExpNode* node, TreeMarks* marks) {
     else if (node->kind == ReSingle && (node->param.code == ReMarkStart || node->param.code == ReMarkEnd))
       marks->recorders = true;
     else if (node->kind == ReBackRef) marks->backRefs = true;
+    else if (node->kind == ReForeignBackRef) marks->foreignBackRefs = true;
     if (HasChildList(node)) MarkTree(node->param.child, marks);
   }
 }
@@ -184,7 +186,7 @@ bool ConsumedSet(const RegExpNode* node, bool ignoreCase, ByteSet* set) {
 // When the last node of the top-level list is a mandatory "$", a match ends
 // at the text's end, so every byte from its start on is one that some
 // element can consume.
-void FindLineEnd(const RegExp* re, RegExpFacts* facts) {
+void FindLineEnd(const RegExpProgram* re, RegExpFacts* facts) {
   const RegExpNode* list = re->program->param.child;
   const RegExpNode* last = nullptr;
   const RegExpNode* beforeLast = nullptr;
@@ -341,10 +343,9 @@ int16_t OnlyByte(const ByteSet& set) {
 
 }  // namespace
 
-void AnalyseRegExp(RegExp* re) {
+void AnalyseRegExp(RegExpProgram* re) {
   RegExpFacts& facts = re->facts;
   facts = RegExpFacts{};
-  re->runCache = RunCache{};  // it named nodes of the program just replaced
   const RegExpNode* root = re->program;
   const bool ignoreCase = re->ignoreCase != 0;
 
@@ -358,11 +359,12 @@ void AnalyseRegExp(RegExp* re) {
   // through the openings of groups and of "+" (whose first repetition must
   // match), fails at a byte that node refuses before any group closes.
   const RegExpNode* lead = LeadNode(root);
-  TreeMarks marks{false, false};
+  TreeMarks marks{false, false, false};
   if (root) MarkTree(root, &marks);
   facts.quietFailures = root && (!marks.recorders || (lead && IsOneCharNode(lead)));
   facts.refersToOwnGroups = root && marks.backRefs;
   facts.recordsOnFailure = root && marks.recorders;
+  facts.refersToBackReference = root && marks.foreignBackRefs;
   re->noBackRefs = root && !facts.refersToOwnGroups ? 1 : 0;
 
   // The first-element hint: a character, "^" or "\b".
@@ -394,11 +396,11 @@ void AnalyseRegExp(RegExp* re) {
 // A pending pattern compiles here on first use: that changes nothing a
 // caller can see of it, so the queries stay const for their callers.
 const RegExpFacts* GetRegExpFacts(const RegExp* re) {
-  return re && Usable(const_cast<RegExp*>(re)) ? &re->facts : nullptr;
+  return re && Usable(re) ? &re->facts : nullptr;
 }
 
 int GetRegExpStartSet(const RegExp* re, unsigned char bitmap[32]) {
-  if (!re || !Usable(const_cast<RegExp*>(re)) || !re->facts.startSetKnown || !bitmap) return 0;
+  if (!re || !Usable(re) || !re->facts.startSetKnown || !bitmap) return 0;
   std::memcpy(bitmap, re->facts.startSet.bits, 32);
   return 1;
 }

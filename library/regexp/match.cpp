@@ -8,7 +8,10 @@
 //
 // Recursion follows the pattern, never the text: lists, repetitions and the
 // stepping back of repeats are loops, and the compiler bounds how deeply
-// continuation tests and nesting can stack up. Nothing here allocates.
+// continuation tests and nesting can stack up. A search allocates nothing
+// and changes nothing in the compiled pattern: all it writes is its
+// RegExpState and its match record. Only AnalyseRegExpRow, run by a compile,
+// allocates (the row and run records).
 #include <cstring>
 #include <new>
 
@@ -18,22 +21,22 @@ namespace {
 
 using Byte = unsigned char;
 
-inline Byte At(const char* p) { return static_cast<Byte>(*p); }
-inline short Offset(const RegExp* re, const char* p) { return static_cast<short>(p - re->lineStart); }
+inline Byte At(const char* p) { return SubjectByte(p); }
+inline int32_t Offset(const RegExpState* re, const char* p) { return SubjectOffset(re, p); }
 inline bool IsWord(Byte c) { return InCharTable(WordSet, c); }
 
-bool MatchCompound(RegExp* re, const RegExpNode* node);
-bool MatchList(RegExp* re, const RegExpNode* node);
-inline bool MatchNode(RegExp* re, const RegExpNode* node);
+bool MatchCompound(RegExpState* re, const RegExpNode* node);
+bool MatchList(RegExpState* re, const RegExpNode* node);
+inline bool MatchNode(RegExpState* re, const RegExpNode* node);
 
 // An operand is a single node (its next is null); only an alternative needs
 // the list walk, for the way it skips the alternatives after it.
-inline bool MatchOperand(RegExp* re, const RegExpNode* x) {
+inline bool MatchOperand(RegExpState* re, const RegExpNode* x) {
   return x->kind == ReAlternative ? MatchList(re, x) : MatchNode(re, x);
 }
 
 // Whether the one character c satisfies a consuming element code.
-inline bool TestChar(const RegExp* re, int32_t code, Byte c) {
+inline bool TestChar(const RegExpState* re, int32_t code, Byte c) {
   switch (code) {
     case ReAnyChar: return true;
     case ReDigit: return c >= '0' && c <= '9';
@@ -45,16 +48,16 @@ inline bool TestChar(const RegExp* re, int32_t code, Byte c) {
     case ReUpper: return InCharTable(UpperSet, c);
     case ReLower: return InCharTable(LowerSet, c);
     default:
-      if (re->ignoreCase) return ReFoldTable[c] == ReFoldTable[code & 0xFF];
+      if (re->prog->ignoreCase) return ReFoldTable[c] == ReFoldTable[code & 0xFF];
       return c == code;
   }
 }
 
 // Element test with advance set: consuming codes need P before the end.
-inline bool TestElement(RegExp* re, int32_t code) {
+inline bool TestElement(RegExpState* re, int32_t code) {
   const char* p = re->position;
   if (code < 256) {  // a plain character, the most common element
-    if (p < re->subjectEnd && (re->ignoreCase ? ReFoldTable[At(p)] == ReFoldTable[code & 0xFF] : At(p) == code)) {
+    if (p < re->subjectEnd && (re->prog->ignoreCase ? ReFoldTable[At(p)] == ReFoldTable[code & 0xFF] : At(p) == code)) {
       re->position = p + 1;
       return true;
     }
@@ -82,7 +85,7 @@ inline bool TestElement(RegExp* re, int32_t code) {
   }
 }
 
-inline bool OneCharMatches(const RegExp* re, const RegExpNode* x, Byte c) {
+inline bool OneCharMatches(const RegExpState* re, const RegExpNode* x, Byte c) {
   if (x->kind == ReCharSet) return InCharTable(x->param.bitmap, c);
   if (x->kind == ReNotCharSet) return !InCharTable(x->param.bitmap, c);
   return TestChar(re, x->param.code, c);
@@ -97,14 +100,14 @@ inline int Depth(const RegExpNode* node) {
 
 // Where the list of group node ended in the continuation test that set
 // restMatched (see AcceptRest); such a group is less than kRegExpRestLevels deep.
-inline const char* RestEnd(const RegExp* re, const RegExpNode* node) {
+inline const char* RestEnd(const RegExpState* re, const RegExpNode* node) {
   const int depth = Depth(node);
   return depth < kRegExpRestLevels ? re->restEnds[depth] : re->position;
 }
 
 // A group: its list, then its entry. Out of the way of MatchCompound's
 // frame, since nearly every rule pattern has one.
-inline bool MatchGroup(RegExp* re, const RegExpNode* node) {
+inline bool MatchGroup(RegExpState* re, const RegExpNode* node) {
   const char* s = re->position;
   if (!MatchList(re, node->param.child)) {
     re->position = s;
@@ -113,7 +116,7 @@ inline bool MatchGroup(RegExp* re, const RegExpNode* node) {
   // When a repeat inside has matched all the rest, P is already at the end
   // of the whole match; the list ended where the repeat's test left it.
   const char* end = re->restMatched ? RestEnd(re, node) : re->position;
-  MatchResult* m = re->result;
+  RegExpMatch* m = re->result;
   const int g = node->low;
   if (g == 0) {
     // \m and \M win over the bounds of the whole match.
@@ -128,7 +131,7 @@ inline bool MatchGroup(RegExp* re, const RegExpNode* node) {
 
 // One node at P. Elements and sets, most of the visits, are decided here
 // without the frame of MatchCompound. Every visit counts one step.
-inline bool MatchNode(RegExp* re, const RegExpNode* node) {
+inline bool MatchNode(RegExpState* re, const RegExpNode* node) {
   if (re->stepsLeft <= 0) {  // out of steps: every node fails, and so does the attempt
     re->stepsLeft = -1;
     return false;
@@ -153,7 +156,7 @@ inline bool MatchNode(RegExp* re, const RegExpNode* node) {
 
 // Advances p over at most max characters (max below 0: no limit) that the
 // one-character node x accepts; the kind is decided once, outside the loop.
-const char* SpanOneChar(const RegExp* re, const RegExpNode* x, const char* p, int max) {
+const char* SpanOneChar(const RegExpState* re, const RegExpNode* x, const char* p, int max) {
   const char* end = re->subjectEnd;
   if (max >= 0 && end - p > max) end = p + max;
   const unsigned char* table = nullptr;
@@ -177,7 +180,7 @@ const char* SpanOneChar(const RegExp* re, const RegExpNode* x, const char* p, in
   }
   if (table) {
     while (p < end && InCharTable(table, At(p)) != inverted) ++p;
-  } else if (code < 256 && !re->ignoreCase) {
+  } else if (code < 256 && !re->prog->ignoreCase) {
     while (p < end && At(p) == code) ++p;
   } else {
     while (p < end && TestChar(re, code, At(p))) ++p;
@@ -191,13 +194,13 @@ constexpr ptrdiff_t kRunCacheLength = 32;
 // Greedy repetition of x as often as it matches, or at most max times (max
 // below 0: no limit, and then a repetition that consumes nothing ends the
 // loop, since the next one would do the same). Returns the repetitions made.
-int RepeatGreedy(RegExp* re, const RegExpNode* x, int max) {
+int RepeatGreedy(RegExpState* re, const RegExpNode* x, int max) {
   if (IsOneCharNode(x)) {
     const char* from = re->position;
     // A run found before in the same text (see SetRegExpTextKey) that
     // holds from ends where it ended: every byte from there to its end is
     // one x takes, and the byte at its end is not.
-    RunCache& run = re->runCache;
+    RegExpRun& run = re->runs[(reinterpret_cast<uintptr_t>(x) / sizeof(RegExpNode)) & 3];
     if (max < 0 && re->textKey != 0 && run.key == re->textKey && run.node == x && from >= run.from &&
         from <= run.end) {
       re->position = run.end;
@@ -206,7 +209,7 @@ int RepeatGreedy(RegExp* re, const RegExpNode* x, int max) {
       // Only long runs are kept, so that the short ones of the rest of the
       // pattern do not push them out.
       if (max < 0 && re->textKey != 0 && re->position - from >= kRunCacheLength) {
-        run = RunCache{re->textKey, x, from, re->position};
+        run = RegExpRun{re->textKey, x, from, re->position};
       }
     }
     return static_cast<int>(re->position - from);
@@ -233,7 +236,7 @@ inline bool RestReplayable(const RegExpNode* node) {
 
 // A list whose node has just matched with restMatched set: everything after
 // it has matched. The top-level list ends that state.
-inline void EndRestAtTopLevel(RegExp* re, const RegExpNode* node) {
+inline void EndRestAtTopLevel(RegExpState* re, const RegExpNode* node) {
   if (!node->parent) re->restMatched = 0;
 }
 
@@ -245,7 +248,7 @@ inline void EndRestAtTopLevel(RegExp* re, const RegExpNode* node) {
 // out of, where that group's list ended (see AcceptRest), unless a repeat in
 // one of the lists it matched has already matched all the rest and left
 // those of the levels above it.
-bool Continue(RegExp* re, const RegExpNode* c) {
+bool Continue(RegExpState* re, const RegExpNode* c) {
   const RegExpNode* from = c;
   const char* ends[kRegExpRestLevels];  // ends[i]: end of the list of the i-th node climbed to
   int climbed = 0;
@@ -280,8 +283,8 @@ bool Continue(RegExp* re, const RegExpNode* c) {
 // from q as usual, since that context may try the rest differently.
 // This keeps a row of repeats linear instead of doubling the work with
 // each one.
-inline void AcceptRest(RegExp* re, const RegExpNode* node, const char* q) {
-  if (re->noBackRefs && RestReplayable(node)) {
+inline void AcceptRest(RegExpState* re, const RegExpNode* node, const char* q) {
+  if (re->prog->noBackRefs && RestReplayable(node)) {
     re->restMatched = 1;
   } else {
     re->restMatched = 0;  // a nested repeat's shortcut is not taken here
@@ -296,9 +299,9 @@ inline void AcceptRest(RegExp* re, const RegExpNode* node, const char* q) {
 // fails, and with it the list, having written nothing: its steps are taken
 // without the walk. With fewer steps left than the walk needs, false: the
 // walk runs (it would run out of steps partway).
-inline bool RunMisses(RegExp* re, const RegExpNode* node) {
+inline bool RunMisses(RegExpState* re, const RegExpNode* node) {
   const int i = node->high - 1;
-  const RegExpAltRuns* runs = re->altRuns;
+  const RegExpAltRuns* runs = re->prog->altRuns;
   const char* p = re->position;
   if (p < re->subjectEnd && runs->first[i].Has(At(p))) return false;
   if (re->stepsLeft < runs->missSteps[i]) return false;
@@ -306,10 +309,10 @@ inline bool RunMisses(RegExp* re, const RegExpNode* node) {
   return true;
 }
 
-bool MatchList(RegExp* re, const RegExpNode* node) {
+bool MatchList(RegExpState* re, const RegExpNode* node) {
   for (; node; node = node->next) {
     if (node->kind == ReAlternative) {
-      if (node->high > 0 && !re->plainWalk && RunMisses(re, node)) return false;
+      if (node->high > 0 && !re->prog->plainWalk && RunMisses(re, node)) return false;
       if (MatchOperand(re, node->param.child)) {
         if (re->restMatched) {
           EndRestAtTopLevel(re, node);
@@ -344,7 +347,7 @@ const RegExpNode* FirstOfRest(const RegExpNode* c) {
 // True when node y, visited at q, surely fails without side effects: a
 // one-character node refusing the byte at q (or the end), or a position test
 // (^ $ \b \B \c) that fails at q. False when nothing is known.
-inline bool CertainMiss(const RegExp* re, const RegExpNode* y, const char* q) {
+inline bool CertainMiss(const RegExpState* re, const RegExpNode* y, const char* q) {
   if (y->kind == ReSingle) {
     const char* end = re->subjectEnd;
     const char* begin = re->lineStart;
@@ -368,7 +371,7 @@ inline bool CertainMiss(const RegExp* re, const RegExpNode* y, const char* q) {
 // misses at q, it counts the step and moves q back by one. It stops with
 // steps left to take, so the first real test happens exactly as it would
 // have. Returns the new q; spare goes down by the positions passed.
-inline const char* StepBackOverMisses(RegExp* re, const RegExpNode* y, const char* q, const char* s,
+inline const char* StepBackOverMisses(RegExpState* re, const RegExpNode* y, const char* q, const char* s,
                                       int* spare) {
   if (!y) return q;
   while (q > s && *spare > 0 && re->stepsLeft > 0 && CertainMiss(re, y, q)) {
@@ -384,7 +387,7 @@ inline const char* StepBackOverMisses(RegExp* re, const RegExpNode* y, const cha
 // may repeat from zero ("\\s*") ending in one that must match ("\\("). Such a
 // list fails at a byte outside the set before any group closes, so it writes
 // nothing. False when the operand is anything else.
-bool LookAheadLead(const RegExp* re, const RegExpNode* y, ByteSet* set) {
+bool LookAheadLead(const RegExpState* re, const RegExpNode* y, ByteSet* set) {
   const RegExpNode* node = y->param.child;
   while (node && node->kind == ReGroup && !node->next) node = node->param.child;
   *set = ByteSet{};
@@ -393,7 +396,7 @@ bool LookAheadLead(const RegExp* re, const RegExpNode* y, ByteSet* set) {
     const bool optional = node->kind == ReStar || node->kind == ReLazyStar || node->kind == ReOptional ||
                           node->kind == ReLazyOptional;
     const RegExpNode* element = optional ? node->param.child : node;
-    if (!IsOneCharNode(element) || !ElementBytes(element, re->ignoreCase != 0, &own)) return false;
+    if (!IsOneCharNode(element) || !ElementBytes(element, re->prog->ignoreCase != 0, &own)) return false;
     set->AddAll(own);
     if (!optional) return true;
   }
@@ -404,10 +407,10 @@ bool LookAheadLead(const RegExp* re, const RegExpNode* y, ByteSet* set) {
 // begins with the look-ahead y: every place given back holds a byte the
 // repeat's one-character operand took, and the look-ahead cannot begin with
 // any of them ("[\\w$]*(\\s*\\()?=" on a run of identifier characters).
-bool GiveBackFutile(const RegExp* re, const RegExpNode* node, const RegExpNode* y) {
+bool GiveBackFutile(const RegExpState* re, const RegExpNode* node, const RegExpNode* y) {
   const RegExpNode* x = node->param.child;
   ByteSet taken, lead;
-  if (!IsOneCharNode(x) || !ElementBytes(x, re->ignoreCase != 0, &taken)) return false;
+  if (!IsOneCharNode(x) || !ElementBytes(x, re->prog->ignoreCase != 0, &taken)) return false;
   if (!LookAheadLead(re, y, &lead)) return false;
   for (size_t i = 0; i < sizeof taken.bits; ++i) {
     if (taken.bits[i] & lead.bits[i]) return false;
@@ -420,7 +423,7 @@ bool GiveBackFutile(const RegExp* re, const RegExpNode* node, const RegExpNode* 
 // (P at that point); false when the stepping back ran out.
 // On false, *lastSteps holds the steps of the last test, the one at s, or
 // -1 when the giving back stopped before s.
-bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s, int32_t* lastSteps) {
+bool SettleGreedy(RegExpState* re, const RegExpNode* node, const char* s, int32_t* lastSteps) {
   // Most repeats settle at their first test; the rest's first node is looked
   // up only once that has failed.
   const RegExpNode* y = nullptr;
@@ -460,7 +463,7 @@ bool SettleGreedy(RegExp* re, const RegExpNode* node, const char* s, int32_t* la
 
 // The first n repetitions of x, which a counted repeat must match; *k
 // receives how many matched. False, with P back at s, when fewer did.
-inline bool MatchMinimum(RegExp* re, const RegExpNode* x, int n, const char* s, int* k) {
+inline bool MatchMinimum(RegExpState* re, const RegExpNode* x, int n, const char* s, int* k) {
   *k = 0;
   while (*k < n && MatchOperand(re, x)) ++*k;
   if (*k < n) {
@@ -480,11 +483,11 @@ inline bool MatchMinimum(RegExp* re, const RegExpNode* x, int n, const char* s, 
 // attempt: so the node fails, and the steps of that walk are taken without
 // it. With fewer steps left than it needs, the walk runs as before (it
 // would run out of steps partway).
-inline bool SettleOrFail(RegExp* re, const RegExpNode* node, const char* s) {
+inline bool SettleOrFail(RegExpState* re, const RegExpNode* node, const char* s) {
   int32_t lastSteps = 0;
   if (SettleGreedy(re, node, s, &lastSteps)) return true;
   re->position = s;
-  if (!node->parent && lastSteps >= 0 && re->noBackRefs && !re->plainWalk && re->stepsLeft >= lastSteps) {
+  if (!node->parent && lastSteps >= 0 && re->prog->noBackRefs && !re->prog->plainWalk && re->stepsLeft >= lastSteps) {
     re->stepsLeft -= lastSteps;
     return false;
   }
@@ -492,7 +495,7 @@ inline bool SettleOrFail(RegExp* re, const RegExpNode* node, const char* s) {
 }
 
 // X*, X+ and X?: as many repetitions as match, then give back.
-[[gnu::always_inline]] inline bool MatchGreedy(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
+[[gnu::always_inline]] inline bool MatchGreedy(RegExpState* re, const RegExpNode* node, const char* s, int32_t kind) {
   const RegExpNode* x = node->param.child;
   switch (kind) {
     case ReStar:
@@ -509,7 +512,7 @@ inline bool SettleOrFail(RegExp* re, const RegExpNode* node, const char* s) {
 }
 
 // X*?, X+? and X??: the rest first, one more repetition at a time.
-[[gnu::always_inline]] inline bool MatchLazy(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
+[[gnu::always_inline]] inline bool MatchLazy(RegExpState* re, const RegExpNode* node, const char* s, int32_t kind) {
   const RegExpNode* x = node->param.child;
   if (kind == ReLazyOptional) {
     if (Continue(re, node)) {
@@ -538,7 +541,7 @@ inline bool SettleOrFail(RegExp* re, const RegExpNode* node, const char* s) {
 
 // One more repetition of x for an open repeat: false when x fails; else
 // *k counts it and *empty tells whether it consumed nothing.
-inline bool MatchRepetition(RegExp* re, const RegExpNode* x, int* k, bool* empty) {
+inline bool MatchRepetition(RegExpState* re, const RegExpNode* x, int* k, bool* empty) {
   const char* before = re->position;
   if (!MatchOperand(re, x)) return false;
   ++*k;
@@ -547,7 +550,7 @@ inline bool MatchRepetition(RegExp* re, const RegExpNode* x, int* k, bool* empty
 }
 
 // X{n,}: as many repetitions as match, at least n, then give back.
-inline bool MatchRepeatFrom(RegExp* re, const RegExpNode* node, const char* s) {
+inline bool MatchRepeatFrom(RegExpState* re, const RegExpNode* node, const char* s) {
   const RegExpNode* x = node->param.child;
   const int n = node->low;
   int k = 0;
@@ -592,7 +595,7 @@ inline bool MatchRepeatFrom(RegExp* re, const RegExpNode* node, const char* s) {
 }
 
 // X{n,m}: n repetitions, as many more as match up to m, then give back.
-inline bool MatchRepeatRange(RegExp* re, const RegExpNode* node, const char* s) {
+inline bool MatchRepeatRange(RegExpState* re, const RegExpNode* node, const char* s) {
   const RegExpNode* x = node->param.child;
   const int n = node->low, m = node->high;
   int k;
@@ -621,7 +624,7 @@ inline bool MatchRepeatRange(RegExp* re, const RegExpNode* node, const char* s) 
 }
 
 // X{n,}?: n repetitions, then the rest first, one more at a time.
-inline bool MatchLazyRepeatFrom(RegExp* re, const RegExpNode* node, const char* s) {
+inline bool MatchLazyRepeatFrom(RegExpState* re, const RegExpNode* node, const char* s) {
   const RegExpNode* x = node->param.child;
   const int n = node->low;
   int k = 0;
@@ -643,7 +646,7 @@ inline bool MatchLazyRepeatFrom(RegExp* re, const RegExpNode* node, const char* 
 }
 
 // X{n,m}?: n repetitions, then the rest first, one more at a time up to m.
-inline bool MatchLazyRepeatRange(RegExp* re, const RegExpNode* node, const char* s) {
+inline bool MatchLazyRepeatRange(RegExpState* re, const RegExpNode* node, const char* s) {
   const RegExpNode* x = node->param.child;
   const int n = node->low, m = node->high;
   int k;
@@ -664,7 +667,7 @@ inline bool MatchLazyRepeatRange(RegExp* re, const RegExpNode* node, const char*
 }
 
 // The counted repeats X{n,}, X{n,m} and their lazy forms.
-[[gnu::always_inline]] inline bool MatchCounted(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
+[[gnu::always_inline]] inline bool MatchCounted(RegExpState* re, const RegExpNode* node, const char* s, int32_t kind) {
   switch (kind) {
     case ReRepeatFrom: return MatchRepeatFrom(re, node, s);
     case ReRepeatRange: return MatchRepeatRange(re, node, s);
@@ -675,7 +678,7 @@ inline bool MatchLazyRepeatRange(RegExp* re, const RegExpNode* node, const char*
 
 // X?=, X?!, X?#N and X?~N: X tested where it stands (or N characters
 // back), P left at s.
-[[gnu::always_inline]] inline bool MatchLookAround(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
+[[gnu::always_inline]] inline bool MatchLookAround(RegExpState* re, const RegExpNode* node, const char* s, int32_t kind) {
   const RegExpNode* x = node->param.child;
   const bool positive = kind == ReLookAhead || kind == ReLookBehind;
   if (kind == ReLookBehind || kind == ReNotLookBehind) {
@@ -689,7 +692,7 @@ inline bool MatchLazyRepeatRange(RegExp* re, const RegExpNode* node, const char*
 
 // A back-reference compare of len characters costs a step per character
 // (the visit counted one); false, out of steps, when they are not left.
-inline bool TakeCompareSteps(RegExp* re, int len) {
+inline bool TakeCompareSteps(RegExpState* re, int len) {
   if (re->stepsLeft < len - 1) {
     re->stepsLeft = -1;
     return false;
@@ -700,10 +703,10 @@ inline bool TakeCompareSteps(RegExp* re, int len) {
 
 // \N (this match's entry N) and \yN (entry N of the back-reference record,
 // in its text): the same characters again at P.
-[[gnu::always_inline]] inline bool MatchBackRef(RegExp* re, const RegExpNode* node, const char* s, int32_t kind) {
+[[gnu::always_inline]] inline bool MatchBackRef(RegExpState* re, const RegExpNode* node, const char* s, int32_t kind) {
   const int i = node->param.code;
   if (kind == ReBackRef) {
-    const MatchResult* m = re->result;
+    const RegExpMatch* m = re->result;
     const int from = m->starts[i], to = m->ends[i];
     if (from < 0 || to < 0) return false;
     if (from >= to) return true;
@@ -714,7 +717,7 @@ inline bool TakeCompareSteps(RegExp* re, int len) {
     re->position = s + len;
     return true;
   }
-  const MatchResult* m = re->backRefResult;
+  const RegExpMatch* m = re->backRefResult;
   if (!re->backRefText || !m) return false;
   const int from = m->starts[i], to = m->ends[i];
   if (from >= to) return true;
@@ -730,7 +733,7 @@ inline bool TakeCompareSteps(RegExp* re, int len) {
 
 // The nodes MatchNode does not handle itself: repeats, look-arounds
 // and back-references. Its step has been counted by MatchNode.
-[[gnu::noinline]] bool MatchCompound(RegExp* re, const RegExpNode* node) {
+[[gnu::noinline]] bool MatchCompound(RegExpState* re, const RegExpNode* node) {
   const char* s = re->position;
   switch (node->kind) {
     case ReStar: return MatchGreedy(re, node, s, ReStar);
@@ -766,152 +769,47 @@ inline bool PreCheck(int32_t hint, bool ignoreCase, const char* p, const char* b
 
 // One attempt at start: the root group, recorded as entry 0 unless \m or \M
 // already set its sides.
-inline bool Attempt(RegExp* re, const char* start) {
+inline bool Attempt(RegExpState* re, const char* start) {
   re->position = start;
   // A run out of steps may have let a repeat settle on too little; it fails.
-  if (!MatchList(re, re->program->param.child) || re->stepsLeft < 0) return false;
-  MatchResult* m = re->result;
+  if (!MatchList(re, re->prog->program->param.child) || re->stepsLeft < 0) return false;
+  RegExpMatch* m = re->result;
   if (m->starts[0] == -1) m->starts[0] = Offset(re, start);
   if (m->ends[0] == -1) m->ends[0] = Offset(re, re->position);
   return true;
 }
 
-// An attempt of a row program (see AnalyseRegExpRow), the same as Attempt
-// without the walk: the nodes are tested in order up to the first that
-// refuses (an optional one that refuses is passed over, as "?" never gives
-// back), and every group whose nodes were all passed has its entry
-// written, as its list would have completed before that refusal.
-bool RowAttempt(RegExp* re, const char* start) {
-  const int n = re->rowLength;
-  const RegExpRow& row = *re->row;
-  const char* end = re->subjectEnd;
-  const char* at[9];  // at[i]: P before node i
-  const char* p = start;
-  int k = 0;
-  for (; k < n; ++k) {
-    at[k] = p;
-    if (p < end && row.sets[k].Has(At(p))) ++p;
-    else if (!((row.optional >> k) & 1)) break;
-  }
-  at[k] = p;
-  MatchResult* m = re->result;
-  for (int i = 0; i < row.groupCount; ++i) {
-    const int16_t* group = row.groups[i];
-    if (group[2] > k) continue;
-    m->starts[group[0]] = Offset(re, at[group[1]]);
-    m->ends[group[0]] = Offset(re, at[group[2]]);
-  }
-  if (k < n) return false;
-  m->starts[0] = Offset(re, start);  // no \m or \M in a row
-  m->ends[0] = Offset(re, p);
-  return true;
-}
-
-// One step of a visit, as MatchNode takes it: false, out of steps, when
-// none is left.
-inline bool TakeStep(RegExp* re) {
-  if (re->stepsLeft <= 0) {
-    re->stepsLeft = -1;
-    return false;
-  }
-  --re->stepsLeft;
-  return true;
-}
-
-// An attempt of a line-end program (see AnalyseRegExpRow), the same as
-// Attempt without the walk: the same visits, so the same steps, in the same
-// order: the look-behind (and its operand when a character stands before
-// P), then "$" when the look-behind holds. The end of a directive, "$" not
-// after a backslash, is searched this way from every column of its line.
-bool LineEndAttempt(RegExp* re, const char* start) {
-  const RegExpNode* look = re->lineEndLook;
-  if (look) {
-    if (!TakeStep(re)) return false;
-    const bool positive = look->kind == ReLookBehind;
-    bool holds = !positive;  // no character before P
-    if (start > re->lineStart) {
-      if (!TakeStep(re)) return false;
-      holds = re->lineEndLookSet.Has(At(start - 1)) == positive;
-    }
-    if (!holds) return false;
-  }
-  if (!TakeStep(re) || start != re->subjectEnd) return false;
-  MatchResult* m = re->result;
-  m->starts[0] = Offset(re, start);  // no \m or \M in the form
-  m->ends[0] = Offset(re, start);
-  return true;
-}
-
-// The forward search of a line-end program from start, every position
-// attempted as Search's loop does. With steps enough for the most the
-// attempts can take (three a position), nothing can run out: the steps are
-// summed in one pass, and only the attempt at the end can match.
-int LineEndSearch(RegExp* re, const char* start) {
-  const char* end = re->subjectEnd;
-  const int64_t positions = end - start + 1;
-  if (re->stepsLeft < 3 * positions) {
-    for (;;) {
-      if (LineEndAttempt(re, start)) return 1;
-      if (re->stepsLeft < 0 || ++start > end) return 0;
-    }
-  }
-  const RegExpNode* look = re->lineEndLook;
-  if (!look) {  // "$" alone: one step a position
-    re->stepsLeft -= static_cast<int32_t>(positions);
-  } else {
-    const bool positive = look->kind == ReLookBehind;
-    const ByteSet& set = re->lineEndLookSet;
-    int64_t steps = 0;
-    bool holds = !positive;
-    const char* p = start;
-    if (p == re->lineStart) {  // the look-behind alone, then "$" when it holds
-      steps += holds ? 2 : 1;
-      ++p;
-    }
-    for (; p <= end; ++p) {
-      holds = set.Has(At(p - 1)) == positive;
-      steps += holds ? 3 : 2;
-    }
-    re->stepsLeft -= static_cast<int32_t>(steps);
-    if (!holds) return 0;
-  }
-  MatchResult* m = re->result;
-  m->starts[0] = Offset(re, end);  // no \m or \M in the form
-  m->ends[0] = Offset(re, end);
-  return 1;
-}
-
 // A row attempt costs one step, as a visit of its root would.
-inline bool TryAt(RegExp* re, const char* start) {
-  if (re->rowLength > 0) return --re->stepsLeft >= 0 && RowAttempt(re, start);
-  if (re->lineEndForm) return LineEndAttempt(re, start);
+inline bool TryAt(RegExpState* re, const char* start) {
+  if (re->prog->rowLength > 0) return --re->stepsLeft >= 0 && RowAttempt(re, start);
+  if (re->prog->lineEndForm) return LineEndAttempt(re, start);
   return Attempt(re, start);
 }
 
-// The search after the pre-check, with at most limit steps; the matcher
-// fields are set.
-int Search(RegExp* re, const char* start, int32_t limit) {
-  MatchResult* m = re->result;
+// The search after the pre-check, with at most limit steps, anchored at
+// start when noMove is set; the matcher fields are set.
+int Search(RegExpState* re, const char* start, int32_t limit, int noMove) {
+  RegExpMatch* m = re->result;
   std::memset(m->starts, 0xFF, sizeof m->starts);
   std::memset(m->ends, 0xFF, sizeof m->ends);
-  m->count = re->subMatchCount;
+  m->count = re->prog->subMatchCount;
   const char* end = re->subjectEnd;
   if (start > end) return 1;
   re->stepsLeft = limit;
   re->restMatched = 0;
-  if (re->noMove) return TryAt(re, start) ? 1 : 0;
+  if (noMove) return TryAt(re, start) ? 1 : 0;
   // Positions that cannot begin a match are skipped without an attempt, when
   // no attempt there could have written an entry either.
-  const bool skip = re->facts.startSetKnown && re->facts.quietFailures;
-  const int32_t hint = re->firstHint;
-  const bool findHint = skip && hint > 0 && hint < 256 && !re->ignoreCase;
-  if (re->lineEndForm && !skip) return LineEndSearch(re, start);
+  const bool skip = re->prog->facts.startSetKnown && re->prog->facts.quietFailures;
+  const int32_t hint = re->prog->firstHint;
+  const bool findHint = skip && hint > 0 && hint < 256 && !re->prog->ignoreCase;
+  if (re->prog->lineEndForm && !skip) return LineEndSearch(re, start);
   for (;;) {
     if (findHint) {
       start = static_cast<const char*>(std::memchr(start, hint, static_cast<size_t>(end - start)));
       if (!start) return 0;
     } else if (skip) {
-      while (start < end && !re->facts.startSet.Has(At(start))) ++start;
+      while (start < end && !re->prog->facts.startSet.Has(At(start))) ++start;
       if (start == end) return 0;
     }
     if (TryAt(re, start)) return 1;
@@ -919,154 +817,19 @@ int Search(RegExp* re, const char* start, int32_t limit) {
   }
 }
 
-// Lays out a list for the row: false when some node is neither a
-// one-character node, such a node under "?", nor a numbered group, or the
-// row would be too long.
-bool LayRow(RegExpRow* row, int* length, const RegExpNode* node) {
-  for (; node; node = node->next) {
-    if (node->kind == ReGroup) {
-      // Groups past the fifteenth record nothing; group 0 inside is left to the walk.
-      if (node->low <= 0 || node->low >= 16 || row->groupCount >= 15) return false;
-      const int16_t first = static_cast<int16_t>(*length);
-      if (!LayRow(row, length, node->param.child)) return false;
-      int16_t* group = row->groups[row->groupCount++];
-      group[0] = node->low;
-      group[1] = first;
-      group[2] = static_cast<int16_t>(*length);
-    } else if (IsOneCharNode(node) || (node->kind == ReOptional && IsOneCharNode(node->param.child))) {
-      if (*length >= 8) return false;
-      // "X?" takes X when it matches and never gives it back.
-      if (node->kind == ReOptional) {
-        row->optional |= 1u << *length;
-        row->nodes[(*length)++] = node->param.child;
-      } else {
-        row->nodes[(*length)++] = node;
-      }
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The first character of alternative x, when the walk tests one before
-// anything else: x itself, or the first node of x's list when x is a group.
-// Null when neither; *steps gets the visits up to and including that test.
-const RegExpNode* FirstTested(const RegExpNode* x, int32_t* steps) {
-  if (IsOneCharNode(x)) {
-    *steps = 1;
-    return x;
-  }
-  if (x->kind == ReGroup && x->param.child && IsOneCharNode(x->param.child)) {
-    *steps = 2;
-    return x->param.child;
-  }
-  return nullptr;
-}
-
-// Takes the run marks of MarkAlternatives off every ReAlternative below node.
-void ClearRunMarks(RegExpNode* node) {
-  for (; node; node = node->next) {
-    if (node->kind == ReAlternative) node->high = 0;
-    if ((node->kind == ReGroup || IsRegExpOperator(node->kind)) && node->param.child) {
-      ClearRunMarks(node->param.child);
-    }
-  }
-}
-
-// Marks the runs of alternatives in list (and in the lists below it) whose
-// every alternative, the last one (the node after the last ReAlternative)
-// included, begins by testing one character: at a byte that none of those
-// tests accepts the whole run fails at once (RunMisses). At most four runs,
-// counted in *count.
-void MarkAlternatives(const RegExp* re, RegExpNode* list, RegExpAltRuns* runs, int* count) {
-  const RegExpNode* before = nullptr;
-  for (RegExpNode* node = list; node; before = node, node = node->next) {
-    const int32_t kind = node->kind;
-    if (kind == ReGroup || IsRegExpOperator(kind)) {
-      if (kind == ReAlternative) node->high = 0;
-      if (node->param.child) MarkAlternatives(re, node->param.child, runs, count);
-    }
-    if (kind != ReAlternative || (before && before->kind == ReAlternative) || *count >= 4) continue;
-    ByteSet first{};
-    int32_t steps = 0;
-    const RegExpNode* alt = node;
-    bool usable = true;
-    for (;; alt = alt->next) {
-      const RegExpNode* x = alt && alt->kind == ReAlternative ? alt->param.child : alt;
-      int32_t visits = 0;
-      const RegExpNode* test = x ? FirstTested(x, &visits) : nullptr;
-      if (!test) {
-        usable = false;
-        break;
-      }
-      ByteSet accepted;
-      ElementBytes(test, re->ignoreCase != 0, &accepted);
-      first.AddAll(accepted);
-      steps += visits;
-      if (alt->kind != ReAlternative) break;  // the last alternative
-    }
-    if (!usable) continue;
-    const int i = (*count)++;
-    runs->first[i] = first;
-    runs->missSteps[i] = steps;
-    node->high = static_cast<int16_t>(i + 1);
-  }
-}
-
 }  // namespace
 
-// A row program always takes one character per node, so an attempt at P
-// either matches the row or fails at its first refusing node, with the
-// entries of the groups closed before it: RowAttempt computes that
-// directly. Patterns like "(;)", "(->)", "\/\*", "([+\-]=?)" are rows.
-//
-// The row and the runs get records of their own only when the pattern has
-// them; without memory for one, the walk does the same work (the answers and
-// the steps are the same).
-void AnalyseRegExpRow(RegExp* re) {
+// The shortcut forms of a fresh program, each from its own file: the row
+// (row.cpp), the runs of alternatives (alt_runs.cpp), the line end
+// (line_end.cpp).
+void AnalyseRegExpRow(RegExpProgram* re) {
   FreeShortcuts(re);
-  RegExpNode* root = re->program;
-  RegExpRow row{};
-  int length = 0;
-  if (root && root->kind == ReGroup && LayRow(&row, &length, root->param.child) && length > 0) {
-    // Each node's test as the set of the bytes it accepts.
-    for (int k = 0; k < length; ++k) ElementBytes(row.nodes[k], re->ignoreCase != 0, &row.sets[k]);
-    re->row = new (std::nothrow) RegExpRow(row);
-    if (re->row) re->rowLength = length;
-  }
-  RegExpAltRuns runs{};
-  int runCount = 0;
-  if (root && root->kind == ReGroup && root->param.child) {
-    MarkAlternatives(re, root->param.child, &runs, &runCount);
-  }
-  if (runCount > 0) {
-    re->altRuns = new (std::nothrow) RegExpAltRuns(runs);
-    if (re->altRuns) {
-      re->altRunCount = runCount;
-    } else {
-      ClearRunMarks(root);  // no record for RunMisses to read
-    }
-  }
-  // "$", or a look-behind of one character and then "$", at the top level.
-  re->lineEndForm = 0;
-  re->lineEndLook = nullptr;
-  const RegExpNode* first = root && root->kind == ReGroup ? root->param.child : nullptr;
-  const RegExpNode* look = nullptr;
-  if (first && (first->kind == ReLookBehind || first->kind == ReNotLookBehind) && first->low == 1 &&
-      first->param.child && IsOneCharNode(first->param.child)) {
-    look = first;
-    first = first->next;
-  }
-  if (first && first->kind == ReSingle && first->param.code == ReLineEnd && !first->next) {
-    re->lineEndForm = 1;
-    re->lineEndLook = look;
-    re->lineEndLookSet = ByteSet{};
-    if (look) ElementBytes(look->param.child, re->ignoreCase != 0, &re->lineEndLookSet);
-  }
+  AnalyseRow(re);
+  AnalyseAltRuns(re);
+  AnalyseLineEnd(re);
 }
 
-void FreeShortcuts(RegExp* re) {
+void FreeShortcuts(RegExpProgram* re) {
   delete re->row;
   re->row = nullptr;
   re->rowLength = 0;
@@ -1084,7 +847,7 @@ int SetRegExpNoMove(RegExp* re, int flag) {
 int GetRegExpNoMove(const RegExp* re) { return re ? re->noMove : 0; }
 
 void SetRegExpTextKey(RegExp* re, uint64_t key) {
-  if (re) re->textKey = key;
+  if (re) re->state.textKey = key;
 }
 
 int SetRegExpBackReference(RegExp* re, const char* text, MatchResult* match) {
@@ -1094,51 +857,41 @@ int SetRegExpBackReference(RegExp* re, const char* text, MatchResult* match) {
   return 1;
 }
 
-int MatchRegExp(RegExp* re, const char* text, MatchResult* match) {
-  if (!re || !text || !Usable(re)) return 0;
-  re->textKey = 0;  // a text of the caller's: nothing is known of it
-  const char* end = text + std::strlen(text);
-  if (re->noMove && re->firstHint && !PreCheck(re->firstHint, re->ignoreCase, text, text, end))
-    return 0;
-  re->lineStart = text;
-  re->subjectEnd = end;
-  re->result = match ? match : &re->scratch;
-  return Search(re, text, kRegExpMaxSteps);
-}
-
 namespace {
 
-// ParseRegExp once its arguments are checked and the no-move flag is taken,
-// with the steps of budget (null: a search's own bound).
-inline int ParseChecked(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
-                        MatchResult* match, int noMove, int64_t* budget) {
-  // The common path of the highlighter: an anchored attempt at a column that
-  // the first element rules out, decided before anything is written.
-  if (noMove && re->firstHint && !PreCheck(re->firstHint, re->ignoreCase, start, lineBegin, lineEnd))
+// A search of prog in state from start once its arguments are checked, with
+// the steps of budget (null: a search's own bound). Anchored at start when
+// noMove is set; then a start that the first element rules out is decided
+// before anything is written (the common path of the highlighter).
+inline int SearchChecked(const RegExpProgram* prog, RegExpState* state, const char* start,
+                         const char* lineBegin, const char* lineEnd, RegExpMatch* match, int noMove,
+                         int64_t* budget) {
+  if (noMove && prog->firstHint && !PreCheck(prog->firstHint, prog->ignoreCase, start, lineBegin, lineEnd))
     return 0;
-  re->subjectEnd = lineEnd;
-  re->lineStart = lineBegin;
-  re->result = match ? match : &re->scratch;
   int32_t limit = kRegExpMaxSteps;
   if (budget) {
     if (*budget <= 0) return 0;
     if (*budget < limit) limit = static_cast<int32_t>(*budget);
   }
-  const int found = Search(re, start, limit);
-  if (budget) *budget -= re->stepsLeft < 0 ? limit : limit - re->stepsLeft;
+  state->prog = prog;
+  state->subjectEnd = lineEnd;
+  state->lineStart = lineBegin;
+  state->result = match;
+  const int found = Search(state, start, limit, noMove);
+  if (budget) *budget -= state->stepsLeft < 0 ? limit : limit - state->stepsLeft;
   return found;
 }
 
-inline bool ArgumentsHold(const RegExp* re, const char* start, const char* lineBegin, const char* lineEnd) {
+inline bool ArgumentsHold(const char* start, const char* lineBegin, const char* lineEnd) {
   // A text that runs backwards, or a start before it, has nothing to match.
-  return start && lineBegin && lineEnd && lineEnd >= lineBegin && start >= lineBegin && !re->invalid;
+  return start && lineBegin && lineEnd && lineEnd >= lineBegin && start >= lineBegin;
 }
 
-// For FindRegExp's forward search from start (at most lineEnd) with a known
-// start set: where its first attempt may be made, or null for a certain miss.
-// Out of line, so that the anchored searches pay nothing for it.
-[[gnu::noinline]] const char* FirstChance(const RegExp* re, const char* start, const char* lineEnd) {
-  const RegExpFacts& facts = re->facts;
+// For a forward search from start (at most lineEnd) with a known start set:
+// where its first attempt may be made, or null for a certain miss. Out of
+// line, so that the anchored searches pay nothing for it.
+[[gnu::noinline]] const char* FirstChance(const RegExpProgram* prog, const char* start, const char* lineEnd) {
+  const RegExpFacts& facts = prog->facts;
   const char* p = start;
   if (facts.startByte >= 0) {
     p = static_cast<const char*>(std::memchr(p, facts.startByte, static_cast<size_t>(lineEnd - p)));
@@ -1152,7 +905,66 @@ inline bool ArgumentsHold(const RegExp* re, const char* start, const char* lineB
   return facts.quietFailures ? p : start;
 }
 
+// The forward search of SearchRegExp and FindRegExpWithin on a usable re.
+inline int FindChecked(const RegExp* re, RegExpState* state, const char* start, const char* lineBegin,
+                       const char* lineEnd, RegExpMatch* match, int64_t* budget) {
+  if (!ArgumentsHold(start, lineBegin, lineEnd)) return 0;
+  if (!re->noMove && re->facts.startSetKnown && start <= lineEnd) {
+    start = FirstChance(re, start, lineEnd);
+    if (!start) return 0;  // match untouched, no steps taken
+  }
+  return SearchChecked(re, state, start, lineBegin, lineEnd, match, re->noMove, budget);
+}
+
+// The table object's searches: its own state, its back-reference record read
+// as it is now, and the entries handed back in the record of 16-bit offsets
+// when the search wrote any (a search rejected before it ran leaves match
+// as it was). Offsets past 32767 do not fit that record; they wrap.
+class TableSearch {
+ public:
+  explicit TableSearch(RegExp* re) : re_(re) {
+    wide_.count = -1;
+    RegExpState& state = re->state;
+    state.backRefText = re->backRefText;
+    state.backRefResult = nullptr;
+    if (re->backRefResult) {
+      for (int i = 0; i < 16; ++i) {
+        backRef_.starts[i] = re->backRefResult->starts[i];
+        backRef_.ends[i] = re->backRefResult->ends[i];
+      }
+      backRef_.count = re->backRefResult->count;
+      state.backRefResult = &backRef_;
+    }
+  }
+  RegExpState* State() { return &re_->state; }
+  RegExpMatch* Wide() { return &wide_; }
+  // The answer, with the entries copied into match (when given).
+  int Answer(int found, MatchResult* match) {
+    if (wide_.count != -1 && match) {
+      for (int i = 0; i < 16; ++i) {
+        match->starts[i] = static_cast<short>(wide_.starts[i]);
+        match->ends[i] = static_cast<short>(wide_.ends[i]);
+      }
+      match->count = wide_.count;
+    }
+    return found;
+  }
+
+ private:
+  RegExp* re_;
+  RegExpMatch wide_;
+  RegExpMatch backRef_;
+};
+
 }  // namespace
+
+int MatchRegExp(RegExp* re, const char* text, MatchResult* match) {
+  if (!re || !text || !Usable(re)) return 0;
+  re->state.textKey = 0;  // a text of the caller's: nothing is known of it
+  TableSearch search(re);
+  const char* end = text + std::strlen(text);
+  return search.Answer(SearchChecked(re, search.State(), text, text, end, search.Wide(), re->noMove, nullptr), match);
+}
 
 int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                 MatchResult* match, int noMove) {
@@ -1162,39 +974,30 @@ int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char
 int ParseRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                       MatchResult* match, int noMove, int64_t* budget) {
   if (!re) return 0;
-  re->textKey = 0;  // only FindRegExpWithin searches a keyed text
+  re->state.textKey = 0;  // only FindRegExpWithin searches a keyed text
   if (noMove != -1) re->noMove = noMove;
   else noMove = re->noMove;
-  if (!Usable(re) || !ArgumentsHold(re, start, lineBegin, lineEnd)) return 0;
-  return ParseChecked(re, start, lineBegin, lineEnd, match, noMove, budget);
+  if (!Usable(re) || !ArgumentsHold(start, lineBegin, lineEnd)) return 0;
+  TableSearch search(re);
+  return search.Answer(SearchChecked(re, search.State(), start, lineBegin, lineEnd, search.Wide(), noMove, budget),
+                       match);
 }
 
 int FindRegExp(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                MatchResult* match) {
-  if (re) re->textKey = 0;
+  if (re) re->state.textKey = 0;
   return FindRegExpWithin(re, start, lineBegin, lineEnd, match, nullptr);
 }
 
-namespace {
-
-// The first search of a pattern still to be compiled, kept off the path of
-// every other search.
-[[gnu::noinline, gnu::cold]] int FindPending(RegExp* re, const char* start, const char* lineBegin,
-                                              const char* lineEnd, MatchResult* match, int64_t* budget) {
-  if (!CompilePending(re)) return 0;
-  return FindRegExpWithin(re, start, lineBegin, lineEnd, match, budget);
-}
-
-}  // namespace
-
 int FindRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                      MatchResult* match, int64_t* budget) {
-  if (!re) return 0;
-  if (re->invalid && re->pendingPattern) return FindPending(re, start, lineBegin, lineEnd, match, budget);
-  if (!ArgumentsHold(re, start, lineBegin, lineEnd)) return 0;
-  if (!re->noMove && re->facts.startSetKnown && start <= lineEnd) {
-    start = FirstChance(re, start, lineEnd);
-    if (!start) return 0;  // match untouched, no steps taken
-  }
-  return ParseChecked(re, start, lineBegin, lineEnd, match, re->noMove, budget);
+  if (!re || !Usable(re)) return 0;
+  TableSearch search(re);
+  return search.Answer(FindChecked(re, search.State(), start, lineBegin, lineEnd, search.Wide(), budget), match);
+}
+
+int SearchRegExp(const RegExp* re, RegExpState* state, const char* start, const char* lineBegin,
+                 const char* lineEnd, RegExpMatch* match, int64_t* budget) {
+  if (!re || !state || !match || !Usable(re)) return 0;
+  return FindChecked(re, state, start, lineBegin, lineEnd, match, budget);
 }

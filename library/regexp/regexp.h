@@ -3,8 +3,10 @@
 // SetRegExpPattern compile "/body/flags"; ParseRegExp, MatchRegExp and
 // FindRegExp search; GetRegExpFacts tells what the compile found out about
 // the pattern (which bytes can begin a match, what it must consume, ...);
-// ReadNumber reads numeric texts. The program tree and the matcher's state stay inside
-// library/regexp (regexp_internal.h); a RegExp is opaque here.
+// ReadNumber reads numeric texts. A compiled pattern is a program that
+// searches do not change; the state of a search lives in a RegExpState its
+// caller owns (the table's RegExp object carries one of its own). The program
+// tree stays inside library/regexp (regexp_internal.h); a RegExp is opaque here.
 #pragma once
 
 #include <cstddef>
@@ -90,6 +92,7 @@ struct RegExpFacts {
   bool refersToOwnGroups;    // the pattern holds \N: an attempt may depend on earlier ones
   bool recordsOnFailure;     // the pattern holds a group, \m or \M: an attempt that fails
                              //   may leave result entries behind
+  bool refersToBackReference; // the pattern holds \yN: it reads the back-reference text
   RegExpLead lead;           // what the first element tests
   bool endsAtLineEnd;        // the top level ends with a mandatory "$" and there is no
                              //   back-reference: a match from P runs to the text's end
@@ -103,6 +106,63 @@ struct RegExpFacts {
   int16_t secondRequiredCount; // bytes of secondRequiredSet; 256 when there is none
   ByteSet secondRequiredSet; // the same for another mandatory element, the next best one
 };
+
+// ---- searches of the library's own ------------------------------------------
+
+// The match record of the library's own searches: the entries of
+// MatchResult with offsets that fit a line of any length. The table's
+// MatchResult, with its 16-bit offsets, is made from one for its clients.
+struct RegExpMatch {
+  int32_t starts[16]; // start offsets of entries 0..15, -1 = unset
+  int32_t ends[16];   // exclusive end offsets of entries 0..15, -1 = unset
+  int32_t count;      // entries the pattern defines: 1 + groups, at most 16
+};
+
+struct RegExpProgram;
+struct RegExpNode;
+
+// A run of one repeated one-character element that a search of a keyed text
+// found (see RegExpState::textKey): [from, end) all taken by node, end at
+// the text's end or at a byte node refuses.
+struct RegExpRun {
+  uint64_t key;             // the text key it was found in; 0 for none
+  const RegExpNode* node;   // the repeat's operand
+  const char* from;         // where the run was begun
+  const char* end;          // where it ended
+};
+
+// The state of searches, owned by their caller, while a compiled pattern
+// stays unchanged by every search: one pattern may be searched by any number
+// of threads at once, each with a state of its own. A state serves one
+// search at a time and may be used for any pattern; zero-initialise it.
+// The caller sets the first three fields; the rest is the matcher's.
+struct RegExpState {
+  uint64_t textKey;            // nonzero: the texts of the searches are one text (same
+                               //   address, same bytes) for as long as the key stays the
+                               //   same; keys are unique to a text for the whole process.
+                               //   A run found by one search is then not scanned again by
+                               //   the next one that begins inside it
+  const char* backRefText;     // text for \yN, or null (\yN then fails)
+  const RegExpMatch* backRefResult; // entries for \yN in backRefText, or null
+  // The matcher's own: they mean nothing between searches, except runs.
+  const RegExpProgram* prog;   // the pattern being searched
+  const char* position;        // current position
+  const char* subjectEnd;      // end of the text
+  const char* lineStart;       // beginning of the text, offset 0
+  RegExpMatch* result;         // record filled by the current search
+  int32_t stepsLeft;           // steps the current search may still take
+  int32_t restMatched;         // a repeat's continuation test has matched the rest of the pattern
+  const char* restEnds[8];     // with restMatched: where the list of the enclosing group at depth d ended
+  RegExpRun runs[4];           // the last long runs found in the text of textKey, by node
+};
+
+// The search of the engine: the forward search of FindRegExp (or the anchored
+// one when the pattern's no-move flag is set) in state, with a budget of
+// steps as ParseRegExpWithin. It changes nothing in re but compiles a pattern
+// of NewRegExpOnFirstUse once, behind a guard: several threads may search
+// one pattern at once, each with its own state. 0 for an invalid pattern.
+int SearchRegExp(const RegExp* re, RegExpState* state, const char* start, const char* lineBegin,
+                 const char* lineEnd, RegExpMatch* match, int64_t* budget);
 
 // ---- operations ------------------------------------------------------------
 
@@ -124,10 +184,18 @@ int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char
                 MatchResult* match, int noMove);
 // ParseRegExp with a budget shared by several searches: the search takes at
 // most *budget steps (and never more than a search's own bound), and *budget
-// goes down by the steps it took. A step is one visit of a pattern node, or
-// one character of a back-reference compare. A search that runs out
-// of steps fails, as one that exhausts its own bound does; with *budget at 0
-// or below it fails at once. A null budget is ParseRegExp.
+// goes down by the steps it took. A null budget is ParseRegExp.
+//
+// The contract of steps. They bound the work of one search (its own bound,
+// 2^25) and, through a shared budget, of all the searches of one line (the
+// engine's line budget). A step is one visit of a pattern node, or one
+// character of a back-reference compare; a shortcut of the matcher counts
+// the steps of the walk it stands for, except that an attempt of a row (a
+// pattern of a few one-character tests) counts one. A search that runs out
+// of steps fails, whatever it would have found (one whose budget is 0 or
+// below fails at once); a search that stays within its steps answers and
+// fills its record exactly as the plain walk would. Positions the search
+// skips without an attempt (no possible start there) cost no steps.
 int ParseRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                       MatchResult* match, int noMove, int64_t* budget);
 
@@ -144,15 +212,13 @@ int FindRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const
                      MatchResult* match, int64_t* budget);
 
 // Tells the pattern that the texts of its next FindRegExpWithin searches are
-// one text (same address, same bytes) as long as key stays the same: a run
-// of one repeated element found in one search (an identifier's characters,
-// say) is then not scanned again by the next search that begins inside it.
-// Keys must be unique to a text for the whole process; 0 (as at creation)
-// says nothing is known. Every other search entry sets it back to 0.
+// one text, as RegExpState::textKey does for SearchRegExp. 0 (as at
+// creation) says nothing is known. Every other search entry sets it back to 0.
 void SetRegExpTextKey(RegExp* re, uint64_t key);
 
 // The facts of the last compile, valid until the next SetRegExpPattern or
-// FreeRegExp; null for a null or invalid re.
+// FreeRegExp; null for a null or invalid re. Safe on several threads at once,
+// like SearchRegExp.
 const RegExpFacts* GetRegExpFacts(const RegExp* re);
 // The no-move flag: nonzero when a search tries only its start position.
 // 0 for a null re.

@@ -9,6 +9,7 @@
 #error "regexp_internal.h belongs to library/regexp; include library/regexp/regexp.h"
 #endif
 
+#include <atomic>
 #include <cstdint>
 
 #include "library/regexp/regexp.h"
@@ -101,16 +102,6 @@ struct RegExpNode {
   RegExpNode* next;   // next node of the same list; null at the end and for operands
 };
 
-// The last run of a one-character repeat that a search of a keyed text
-// found (see SetRegExpTextKey): [from, end) all taken by node, end at the
-// text's end or at a byte node refuses.
-struct RunCache {
-  uint64_t key;             // the text key it was found in; 0 for none
-  const RegExpNode* node;   // the repeat's operand
-  const char* from;         // where the run was begun
-  const char* end;          // where it ended
-};
-
 // A program that is a row of one-character nodes (see AnalyseRegExpRow). Kept
 // apart from RegExp, which most patterns use without one: a base holds a
 // thousand patterns or more, and each byte of them is touched at load.
@@ -128,32 +119,19 @@ struct RegExpAltRuns {
   int32_t missSteps[4];       // the steps of the walk of run i when all of it fails at once
 };
 
-// A compiled pattern and the state of the search running on it. The fields up
-// to subMatchCount are the object's documented layout; the ones after them are
-// the engine's own. Invariant: invalid is 0 only while program holds a
-// complete compiled pattern, and then facts describe it.
-struct RegExp {
+// A compiled pattern: the program tree, what the compile found out about it
+// and the records of the matcher's shortcuts. Written only by a compile (and
+// by the pattern engine's own tests, which switch shortcuts off); a search
+// reads it and keeps its own state in a RegExpState.
+struct RegExpProgram {
   RegExpNode* program;        // root ReGroup (number 0); null before the first compile
-  MatchResult* backRefResult; // entries for \yN, from SetRegExpBackReference; may be null
   int32_t ignoreCase;         // flag "i" of the last compiled pattern
   int32_t extended;           // flag "x" of the last compiled pattern
-  int32_t noMove;             // nonzero: a search tries only its start position
-  int32_t invalid;            // 1 while there is no usable program
-  const char* position;       // matcher: current position
-  const char* subjectEnd;     // matcher: end of the text
-  const char* lineStart;      // matcher: beginning of the text, offset 0
-  const char* backRefText;    // text for \yN, from SetRegExpBackReference; may be null
   int32_t firstHint;          // character, ReLineStart, ReWordStart, or 0 for none
-  MatchResult* result;        // record filled by the current search
   int32_t subMatchCount;      // entries the pattern defines: 1 + groups, at most 16
-
   RegExpFacts facts;          // what the compile found out (AnalyseRegExp)
-  MatchResult scratch;        // stands in when a caller passes no result record
-  int32_t stepsLeft;          // steps the current search may still take (see kRegExpMaxSteps)
   int32_t noBackRefs;         // 1: the rest after a repeat may be taken as matched once
                               //   (set from facts: no \N, matching is a function of position)
-  int32_t restMatched;        // matcher: a repeat's continuation test has matched the rest of the pattern
-  const char* restEnds[8];    // matcher, with restMatched: where the list of the enclosing group at depth d ended
   int32_t rowLength;          // >0: the program is a row of this many one-character nodes, inside
                               //   groups only, laid out in *row
   RegExpRow* row;             // owned; with rowLength > 0, else null
@@ -165,9 +143,22 @@ struct RegExp {
   // MarkAlternatives): the first ReAlternative of run i has high = i + 1.
   int32_t altRunCount;
   RegExpAltRuns* altRuns;     // owned; with altRunCount > 0, else null
-  uint64_t textKey;           // the caller's key of the text searched (SetRegExpTextKey), 0 for none
-  RunCache runCache;          // the last run found in the text of textKey
+};
+
+// The object of the expression table: a compiled pattern and a search state
+// of its own, with the table's settings (no-move flag, back-reference).
+// Invariant: invalid is 0 only while program holds a complete compiled
+// pattern, and then facts describe it. A pattern of NewRegExpOnFirstUse is
+// pending until its first use compiles it; that compile runs once, under
+// the engine's lock, and pending (read without it) tells when it is done.
+struct RegExp : RegExpProgram {
+  MatchResult* backRefResult; // entries for \yN, from SetRegExpBackReference; may be null
+  const char* backRefText;    // text for \yN, from SetRegExpBackReference; may be null
+  int32_t noMove;             // nonzero: a search tries only its start position
+  int32_t invalid;            // 1 while there is no usable program
+  RegExpState state;          // the state of the table's searches on this object
   char* pendingPattern;       // owned; NewRegExpOnFirstUse's text until it compiles, else null
+  std::atomic<bool> pending;  // pendingPattern is still to be compiled
 };
 
 // Repeats nested deeper than this among groups always have the rest of the
@@ -206,24 +197,61 @@ bool ElementBytes(const RegExpNode* node, bool ignoreCase, ByteSet* set);
 
 // Fills re->facts, re->firstHint and re->noBackRefs for a freshly compiled
 // program, and the matcher's row (facts.cpp).
-void AnalyseRegExp(RegExp* re);
+void AnalyseRegExp(RegExpProgram* re);
 
-// Compiles the text NewRegExpOnFirstUse left (invalid stays set while
-// none is left): true once the program is usable. The text goes unless the
-// compile ran out of memory, so a text that does not compile is tried once
-// (compile.cpp). Callers test invalid first; the first use of a pattern
-// pays for its compile.
-bool CompilePending(RegExp* re);
+// Compiles the text NewRegExpOnFirstUse left, once for all threads: true
+// once the program is usable. The text goes unless the compile ran out of
+// memory, so a text that does not compile is tried once, and one short of
+// memory again at the next use (compile.cpp). The first use of a pattern
+// pays for its compile; the others find it done.
+bool CompilePending(const RegExp* re);
 // Makes a pending pattern usable when it can be; false when re stays invalid.
-inline bool Usable(RegExp* re) { return !re->invalid || CompilePending(re); }
+inline bool Usable(const RegExp* re) {
+  if (re->pending.load(std::memory_order_acquire)) return CompilePending(re);
+  return !re->invalid;
+}
+
+// ---- the matcher's shortcut forms ----------------------------------------
+// Each form of program the matcher attempts without the walk has a file of
+// its own: row.cpp, line_end.cpp, alt_runs.cpp. Each gives the same answers,
+// entries and steps as the walk it stands for.
+
+// The byte at p, and p as an offset into the searched text.
+inline unsigned char SubjectByte(const char* p) { return static_cast<unsigned char>(*p); }
+inline int32_t SubjectOffset(const RegExpState* re, const char* p) {
+  return static_cast<int32_t>(p - re->lineStart);
+}
+// One step of a visit, as the walk takes it: false, out of steps, when none
+// is left.
+inline bool TakeStep(RegExpState* re) {
+  if (re->stepsLeft <= 0) {
+    re->stepsLeft = -1;
+    return false;
+  }
+  --re->stepsLeft;
+  return true;
+}
+
+// row.cpp: gives re a row record and rowLength when its program is a row of
+// one-character nodes inside groups; an attempt of such a program at start.
+void AnalyseRow(RegExpProgram* re);
+bool RowAttempt(RegExpState* re, const char* start);
+// line_end.cpp: the line-end form ("$", alone or after a look-behind of one
+// character); an attempt of it, and its whole forward search from start.
+void AnalyseLineEnd(RegExpProgram* re);
+bool LineEndAttempt(RegExpState* re, const char* start);
+int LineEndSearch(RegExpState* re, const char* start);
+// alt_runs.cpp: the runs of alternatives that fail together, marked in the
+// program and recorded in re->altRuns (read by the walk's RunMisses).
+void AnalyseAltRuns(RegExpProgram* re);
 
 // Gives re a row record and rowLength when the freshly compiled program is
 // a row of one-character nodes inside groups (rowLength 0, no record,
 // otherwise); likewise the line-end form and the runs of alternatives
 // (match.cpp).
-void AnalyseRegExpRow(RegExp* re);
+void AnalyseRegExpRow(RegExpProgram* re);
 // Frees the row and run records of AnalyseRegExpRow; the walk does their work.
-void FreeShortcuts(RegExp* re);
+void FreeShortcuts(RegExpProgram* re);
 
 // 1 and bitmap filled with facts.startSet when the start set is known; 0
 // otherwise (the object is invalid, the pattern may match the empty string,

@@ -126,13 +126,14 @@ TEST(Limits, TwentyThousandOpeningBracketsOnLinesOfTheirOwn) {
   EXPECT_EQ(ClearBlockTree(bench.context), 1);
 }
 
-TEST(Limits, LinesAreCutAt32767Characters) {
-  std::string line = std::string(32760, ' ') + "for  for" + std::string(7000, 'x');
+TEST(Limits, LinesPast32767CharactersAreParsedWhole) {
+  std::string line = std::string(32760, ' ') + "for  for" + std::string(7000, 'x') + " for";
   Bench bench("<Scheme Name='main'><KeyWords Color='0x0C'><Word Name='for'/></KeyWords></Scheme>",
               {line});
   ASSERT_TRUE(bench.Ready());
   EXPECT_EQ(ParseLines(bench.context, 0, 1), 1);
-  EXPECT_EQ(bench.Spans(0), (Spans{{0, 32767, 0x1B}, {32760, 32763, 0x1C}}));
+  // The second "for" runs on into "xxx": no word.
+  EXPECT_EQ(bench.Spans(0), (Spans{{0, 39772, 0x1B}, {32760, 32763, 0x1C}, {39769, 39772, 0x1C}}));
 }
 
 // ---- includes and empty matches -------------------------------------------

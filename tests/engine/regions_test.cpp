@@ -126,6 +126,41 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, 2, A}, {2, 4, B}, {4, 6, A}, {6, 8, C}, {8, 11, B}, {11, 14, C}, {14, 20, A}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Chains move from one list to another without a copy: the lines asked for
+// get them after their own spans, the source is left empty and takes new
+// spans again, and both lists free alike (ASan checks the stores).
+TEST(RegionList, TakeRegionsMovesTheChainsOfTheLinesAskedFor) {
+  RegionList* list = NewRegionList(4, 10);    // lines 10..13
+  RegionList* source = NewRegionList(3, 11);  // lines 11..13
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(source, nullptr);
+  AddRegion(list, 12, 0, 1, 1);
+  for (int k = 0; k < 1200; ++k) AddRegion(source, 12, k, k + 1, 2);  // over two chunks of spans
+  AddRegion(source, 11, 5, 6, 3);
+  AddRegion(source, 13, 7, 8, 4);  // not asked for
+  const ColorRegion* moved = source[2].firstSpan;
+  TakeRegions(list, source, 11, 13);
+  EXPECT_EQ(Chain(list, 2), (std::vector<Span>{{5, 6, 3}}));
+  std::vector<Span> line12 = Chain(list, 3);
+  ASSERT_EQ(line12.size(), 1201u);
+  EXPECT_EQ(line12[0], (Span{0, 1, 1}));
+  EXPECT_EQ(line12[1200], (Span{1199, 1200, 2}));
+  EXPECT_EQ(list[3].firstSpan->next, moved);  // the same records, linked on
+  EXPECT_EQ(Chain(list, 4), (std::vector<Span>{}));
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(source[k].firstSpan, nullptr);
+    EXPECT_EQ(source[k].lastSpan, nullptr);
+  }
+  // Both take spans again: the list from the freed line 13 and its chunks.
+  AddRegion(source, 13, 1, 2, 5);
+  EXPECT_EQ(Chain(source, 3), (std::vector<Span>{{1, 2, 5}}));
+  for (int k = 0; k < 600; ++k) AddRegion(list, 13, k, k + 1, 6);
+  EXPECT_EQ(Chain(list, 4).size(), 600u);
+  EXPECT_EQ(Chain(list, 3).size(), 1201u);  // untouched by the new spans
+  FreeRegionList(source);
+  FreeRegionList(list);
+}
+
 TEST(RegionList, InsertRegionKeepsTheChainSortedAndDisjoint) {
   RegionList* list = NewRegionList(1, 0);
   ColorRegion a = {A, 0, 10, nullptr, 0};

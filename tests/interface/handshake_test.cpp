@@ -93,7 +93,7 @@ TEST_P(Handshake, NegativeSizeCopiesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, Handshake,
-    ::testing::Values(TableKind{"Library", GetTintrelProc, sizeof(TintrelTable), 22},
+    ::testing::Values(TableKind{"Library", GetTintrelProc, sizeof(TintrelTable), 23},
                       TableKind{"RegExp", GetRegExpProc, sizeof(RegExpTable), 8}),
     [](const ::testing::TestParamInfo<TableKind>& info) { return std::string(info.param.name); });
 
@@ -122,7 +122,7 @@ TEST(HandshakeLayout, ShortCallerGetsLeadingSlotsOnly) {
 
 TEST(HandshakeLayout, InterfaceSizesOnThirtyTwoBitTargets) {
   if (sizeof(void*) != 4) GTEST_SKIP() << "the interface sizes are those of 32-bit addresses";
-  EXPECT_EQ(sizeof(TintrelTable), 92u);
+  EXPECT_EQ(offsetof(TintrelTable, ParseLinesOnThreads), 92u);  // the specified table, then ours
   EXPECT_EQ(sizeof(RegExpTable), 36u);
   EXPECT_EQ(offsetof(TintrelTable, ParseLines), 88u);
   EXPECT_EQ(offsetof(RegExpTable, ParseRegExp), 32u);

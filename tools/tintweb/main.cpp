@@ -16,7 +16,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -44,6 +43,24 @@ using toolcommon::ToolState;
 // Lines coloured at a time: enough that the per-window calls cost nothing,
 // few enough that the spans held stay small (a few MB at most).
 constexpr int kWindowLines = 4096;
+// Texts of at least this many lines are coloured whole, in chunks of lines
+// on --threads threads (the library's ParseLinesOnThreads; the same spans).
+constexpr int kThreadedLines = 2048;
+
+// The whole text parsed on threads threads, as ColorLines parses it on one.
+bool ColorOnThreads(ToolState* state, bool finish, int threads, std::string* error) {
+  const TintrelTable& t = state->table;
+  const int count = static_cast<int>(state->lines.size());
+  if (!toolcommon::StartColoring(state, error)) return false;
+  state->regions = t.CreateRegionList(state->context, count);
+  if (!state->regions) {
+    *error = "out of memory for the spans of " + std::to_string(count) + " lines";
+    return false;
+  }
+  t.ParseLinesOnThreads(state->context, 0, count, threads);
+  if (finish) t.FinishRegions(state->context);
+  return true;
+}
 
 // How every page of the run is made.
 struct Render {
@@ -55,6 +72,7 @@ struct Render {
   int window = kWindowLines;    // lines coloured and written at a time; 0: all at once
   std::set<platform::FileIdentity> inputs;  // the files named as inputs: never an output
   bool binary = false;          // --binary: a page even of binary data
+  int threads = 1;              // a text of kThreadedLines or more is parsed on this many (--threads)
 };
 
 // One text to make a page of, and where the page goes ("" = standard output).
@@ -99,10 +117,14 @@ bool WriteText(ToolState* state, const Render& render, const std::string& input,
   }
   // tintshow paints the spans as the engine left them; the pages need them finished.
   bool finish = render.format != "ansi";
-  if (render.window <= 0) {
+  const int count = static_cast<int>(state->lines.size());
+  if (render.threads > 1 && count >= kThreadedLines && state->table.ParseLinesOnThreads) {
+    if (!ColorOnThreads(state, finish, render.threads, error)) return false;
+    writer->Lines(0, count);
+  } else if (render.window <= 0) {
     // The whole text in one parse, as of old.
     if (!toolcommon::ColorLines(state, finish, error)) return false;
-    writer->Lines(0, static_cast<int>(state->lines.size()));
+    writer->Lines(0, count);
   } else {
     auto sink = [&writer](int first, int count) { writer->Lines(first, count); };
     if (!toolcommon::ColorInWindows(state, finish, render.window, sink, error)) return false;
@@ -307,41 +329,33 @@ std::vector<Job> DirectoryJobs(const std::vector<std::string>& files, const std:
   return jobs;
 }
 
-// Runs the jobs on `workers` threads, each with its own library table, base
-// and parse context: a loaded base's patterns keep their match state in
-// themselves, so one base serves one thread. first is the state already
-// started on this thread; it serves the first worker.
+// Runs the jobs on `workers` threads that share first's library and base
+// (a loaded base is not changed by parses, so threads may share it), each
+// with a parse context and a text of its own. first serves the first worker.
 void RunJobs(std::vector<Job>* jobs, int workers, ToolState* first, const Render& render) {
   std::atomic<std::size_t> next{0};
-  auto work = [&](ToolState* state, const std::string& startError) {
+  auto work = [&](ToolState* state) {
     for (std::size_t i; (i = next++) < jobs->size();) {
       Job& job = (*jobs)[i];
-      if (!job.error.empty()) continue;
-      if (!startError.empty()) {
-        job.error = job.input + ": " + startError;
-        continue;
-      }
-      MakePage(state, render, job, &job.error);
+      if (job.error.empty()) MakePage(state, render, job, &job.error);
     }
   };
   workers = std::max(1, std::min<int>(workers, static_cast<int>(jobs->size())));
   std::vector<ToolState> states(static_cast<std::size_t>(workers - 1));
   std::vector<std::thread> threads;
-  // One load at a time: the loader opens the base's files without sharing
-  // (in the Windows build a second open of the same file meanwhile fails).
-  std::mutex loading;
   for (ToolState& state : states) {
+    // Borrowed from first, which alone frees them.
+    state.libraryPath = first->libraryPath;
+    state.table = first->table;
+    state.basePath = first->basePath;
+    state.base = first->base;
     threads.emplace_back([&, s = &state] {
-      std::string error;
-      {
-        std::lock_guard<std::mutex> lock(loading);
-        StartTool(s, &error);
-      }
-      work(s, error);
-      toolcommon::ReleaseTool(s);
+      work(s);
+      toolcommon::ReleaseText(s);
+      s->base = nullptr;
     });
   }
-  work(first, "");
+  work(first);
   for (std::thread& t : threads) t.join();
 }
 
@@ -410,6 +424,10 @@ int main(int argc, char** argv) {
   app.add_option("-j,--jobs", jobs, "with -d: colour N files at once (default: one per processor)")
       ->option_text("N")
       ->check(CLI::Range(1, 1024));
+  int threads = 0;
+  app.add_option("--threads", threads, "colour a file of 2048 lines or more on N threads (default: 1)")
+      ->option_text("N")
+      ->check(CLI::Range(1, 1024));
   app.add_option("-f,--format", render.format, "page (the default), html, ansi, latex or rtf")
       ->option_text("FORMAT")
       ->check(CLI::IsMember({"page", "html", "ansi", "latex", "rtf"}));
@@ -470,6 +488,9 @@ int main(int argc, char** argv) {
   render.titleGiven = app.count("--title") > 0;
   render.ansi.color = tintweb::ColorWanted(colorWhen, std::getenv("NO_COLOR"));
   std::string error;
+  // One thread unless asked: the whole text's spans, which a parse on
+  // threads holds at once, cost more than the threads save on most files.
+  render.threads = threads ? threads : 1;
 
   if (listThemes) {
     for (const tintweb::ThemeName& name : tintweb::ThemeNames()) {

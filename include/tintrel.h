@@ -32,6 +32,7 @@ typedef struct FileType FileType;
 typedef struct Scheme Scheme;
 typedef struct ParseContext ParseContext;
 typedef struct RegExp RegExp;
+typedef struct BaseCheck BaseCheck;
 
 /* Result of a pattern search, caller-owned. Offsets count characters from the
    beginning of the searched text; -1 marks an unset entry. Entry 0 is the
@@ -127,6 +128,41 @@ typedef struct TintrelTable {
   int (TINTREL_CALL* ParseLines)(ParseContext* context, int firstLine, int count);
 } TintrelTable;
 
+/* Filled by GetFileTypeFacts: a file type as its Files element wrote it. The
+   texts belong to the base and live until FreeColorBase. */
+typedef struct FileTypeFacts {
+  const char* exts;       /* the Exts pattern, "/body/flags" as written */
+  const char* schemeName; /* the Scheme attribute as written (it may name no scheme) */
+} FileTypeFacts;
+
+/* One problem a check found, filled by GetCheckDiagnostic. The texts belong
+   to the check and live until FreeCheck. */
+typedef struct Diagnostic {
+  const char* file;    /* path of the file, as the base was read */
+  int line;            /* from 1 */
+  int column;          /* byte of the line, from 1 */
+  const char* message; /* one line, no line break, no trailing full stop */
+} Diagnostic;
+
+/* Entries after the 22 above. A client asks for them by stating the size of
+   TintrelFullTable in the size word; a library without them leaves that part
+   of the caller's buffer as it was, so a client that zeroes it first finds
+   null entries there. */
+typedef struct TintrelTableExtras {
+  FileType* (TINTREL_CALL* GetFileType)(ColorBase* base, int index);
+  int (TINTREL_CALL* GetFileTypeFacts)(ColorBase* base, FileType* fileType, FileTypeFacts* facts);
+  BaseCheck* (TINTREL_CALL* CheckColorBase)(const char* path, int defaultColor);
+  int (TINTREL_CALL* GetCheckCount)(BaseCheck* check);
+  int (TINTREL_CALL* GetCheckDiagnostic)(BaseCheck* check, int index, Diagnostic* diagnostic);
+  int (TINTREL_CALL* FreeCheck)(BaseCheck* check);
+} TintrelTableExtras;
+
+/* The whole library table: the 22 specified entries, then the extras. */
+typedef struct TintrelFullTable {
+  TintrelTable table;
+  TintrelTableExtras extras;
+} TintrelFullTable;
+
 /* The two exported functions. The first word of table is the number of bytes
    the caller expects; that many bytes of the library's table are copied and
    the caller's size word is left as it was. 0 for a null table, else 1. */
@@ -157,6 +193,8 @@ TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(RegExpTable) == 36,
                       "the expression table is 36 bytes");
 TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(TintrelTable) == 92,
                       "the library table is 92 bytes");
+TINTREL_STATIC_ASSERT(sizeof(TintrelFullTable) == sizeof(TintrelTable) + 6 * sizeof(void*),
+                      "the extras follow the 22 entries without a gap");
 #undef TINTREL_STATIC_ASSERT
 #endif
 

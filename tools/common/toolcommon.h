@@ -67,6 +67,7 @@ struct ToolState {
   std::string libraryPath;              // the library file that was loaded
   platform::DynamicLibrary* library = nullptr;  // loaded library, or null
   TintrelTable table{};                 // the library's table, once bound
+  TintrelTableExtras extras{};          // its entries after the 22; null where it has none
   std::string filePath;                 // the text file as the command line named it
   std::vector<char> text;               // the whole file plus one zero byte after it (unless mapped)
   platform::FileMapping* mapping = nullptr;  // the file mapped instead of read, or null
@@ -138,10 +139,17 @@ template <typename Sink>
 bool ColorInWindows(ToolState* state, bool finish, int window, Sink&& sink, std::string* error);
 
 // The schemes of the loaded base for --list, one line each: name,
-// description, and the Files patterns of the base's documents that choose
-// the scheme (read from state->basePath and the documents it includes).
+// description, and the Exts patterns of the file types that choose the
+// scheme (from the library's extra entries; without them, none are shown).
 // Schemes with neither a description nor a pattern are left out.
 std::string ListSchemes(const ToolState& state);
+
+// Binds the library and checks the syntax base at hrc (empty: the one
+// LoadBase would take): *report gets every problem as "FILE:LINE:COL:
+// message" lines, *problems their number. False with *error when the check
+// could not run (no library, one without the check entries, no base found).
+bool CheckBase(ToolState* state, const std::string& hrc, std::string* report, int* problems,
+               std::string* error);
 
 // LoadBase, ChooseFileType by state->filePath, ColorLines.
 bool ColorAllLines(ToolState* state, bool finish, std::string* error);

@@ -259,6 +259,11 @@ int main(int argc, char** argv) {
   app.add_flag("-n,--line-numbers", render.html.lineNumbers, "with html: line numbers, and an anchor L<n> per line");
   app.add_option("-t,--theme", theme, "console (the default), light, or a theme file")->option_text("NAME");
   app.add_flag("--list-themes", listThemes, "list the themes and exit");
+  std::string checkBase;
+  app.add_option("--check", checkBase,
+                 "check the syntax base HRC (default: the one in use): each problem as FILE:LINE:COL: message")
+      ->expected(0, 1)
+      ->option_text("[HRC]");
   app.add_option("--title", render.html.title, "with html: the page's title (default: the file's name)")
       ->option_text("TEXT");
   app.add_flag("--inline-styles", render.html.inlineStyles, "with html: style attributes instead of a stylesheet");
@@ -289,6 +294,16 @@ int main(int argc, char** argv) {
   if (!tintweb::FindTheme(theme, &render.html.theme, &error)) return cli.UsageError("--theme: " + error);
 
   ToolState state;
+  if (app.count("--check")) {
+    std::string report;
+    int problems = 0;
+    bool ok = toolcommon::CheckBase(&state, checkBase, &report, &problems, &error);
+    toolcommon::ReleaseTool(&state);
+    if (!ok) return Fail(error);
+    std::fputs(report.c_str(), stdout);
+    if (std::fflush(stdout) != 0) return Fail("cannot write to standard output");
+    return problems ? toolcommon::kExitFailed : toolcommon::kExitDone;
+  }
   if (common.list) {
     bool ok = StartTool(&state, &error);
     if (ok) std::fputs(toolcommon::ListSchemes(state).c_str(), stdout);

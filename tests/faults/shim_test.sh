@@ -10,7 +10,9 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 failed=0
 expect() {  # expect LIMIT WANTED
-  got=$(LD_PRELOAD=$shim TINTREL_FAULT_WRITE_LIMIT=$1 "$probe" "$dir/file")
+  # A sanitizer build's probe lets the shim come first.
+  got=$(ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" LD_PRELOAD=$shim \
+        TINTREL_FAULT_WRITE_LIMIT=$1 "$probe" "$dir/file")
   if [ "$got" != "$2" ]; then
     echo "FAIL: limit $1 gives:"; echo "$got"; failed=1
   fi

@@ -99,3 +99,35 @@ TEST(MarkupRepairs, NotingChangesNothingInTheTree) {
 }
 
 }  // namespace
+
+namespace {
+
+// Documents of markup fragments in random order: noting repairs never
+// changes the tree, and every repair lies inside the document.
+TEST(MarkupRepairs, RandomDocumentsReadTheSameWithRepairsNoted) {
+  const char* const pieces[] = {"<a>", "</a>", "<b x='>'>", "</b>", "<c/>", "</>", "<!-- n -->", "<!--",
+                                "text", "\n", "\r\n", " ", "<", ">", "'", "\"", "<?p?>", "</A >"};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+  for (int round = 0; round < 400; ++round) {
+    std::string doc;
+    int count = static_cast<int>(next() % 30);
+    for (int i = 0; i < count; ++i) doc += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+    MarkupNode plain, noted;
+    ParseMarkup(&plain, doc.data(), static_cast<int>(doc.size()));
+    std::vector<MarkupRepair> repairs;
+    ParseMarkup(&noted, doc.data(), static_cast<int>(doc.size()), &repairs);
+    ASSERT_EQ(hrc_test::DumpTree(plain), hrc_test::DumpTree(noted)) << doc;
+    int lines = 1;
+    for (char c : doc) lines += c == '\n';
+    for (const MarkupRepair& r : repairs) {
+      EXPECT_GE(r.line, 0) << doc;
+      EXPECT_LT(r.line, lines) << doc;
+      EXPECT_GE(r.column, 0) << doc;
+      EXPECT_LT(static_cast<size_t>(r.column), doc.size()) << doc;
+      EXPECT_FALSE(r.message.empty());
+    }
+  }
+}
+
+}  // namespace

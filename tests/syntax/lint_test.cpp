@@ -41,7 +41,7 @@ bool NameIs(const MarkupNode* node, const char* name) {
 // Walks ColorSet.Hrc and its parts in the loader's order and collects findings.
 class DocumentLint {
  public:
-  DocumentLint(std::string dir, const RegExpTable& expressions) : dir_(std::move(dir)), re_(expressions) {}
+  explicit DocumentLint(std::string dir) : dir_(std::move(dir)) {}
 
   void Run() {
     std::string text;
@@ -158,14 +158,13 @@ class DocumentLint {
   }
 
   std::string dir_;
-  const RegExpTable& re_;
   std::map<std::string, DefineUse> defines_;
 };
 
 class SyntaxLint : public ShippedBase {};
 
 TEST_F(SyntaxLint, DocumentsHoldOnlyWhatTheLoaderReads) {
-  DocumentLint lint(platform::ExecutableDirectory(), expressions_);
+  DocumentLint lint(platform::ExecutableDirectory());
   lint.Run();
   for (const std::string& p : lint.problems) ADD_FAILURE() << p;
 }

@@ -19,6 +19,7 @@
 //   write FILE FIXTURE | write FILE text WORDS   writes a file in the plug-in's directory
 //   wait-change                   waits (bounded) until the writes have been noticed
 //   exit                          ExitFAR
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -27,17 +28,20 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host.h"
 #include "platform/settings.h"
+#include "platform/settle.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// How long wait-change waits for a first notice, and how long the directory
-// must then stay quiet before the host goes on.
+// How long wait-change waits for a first notice, and then for the plug-in's
+// watcher to have taken it; where that cannot be seen, how long the
+// directory must stay quiet before the host goes on.
 constexpr int kChangeWaitMs = 10000;
 constexpr int kQuietMs = 400;
 
@@ -444,8 +448,20 @@ bool WaitChange() {
     Print(1, "no change noticed");
     return true;
   }
-  // Let the notices settle, so the plug-in's watcher has seen them all too.
-  while (platform::WaitForChange(host.ownWatch, kQuietMs) == platform::WatchResult::kChanged) {
+  while (platform::WaitForChange(host.ownWatch, 0) == platform::WatchResult::kChanged) {
+  }
+  // The writes are all in. Once no notice is pending and the plug-in's
+  // watcher is blocked again, it has taken them and asked for its reload.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChangeWaitMs);
+  platform::SettleAnswer settled;
+  while ((settled = platform::ChangesSettled()) == platform::SettleAnswer::kBusy &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (settled == platform::SettleAnswer::kUnknown) {
+    // Let the notices settle, so the plug-in's watcher has seen them all too.
+    while (platform::WaitForChange(host.ownWatch, kQuietMs) == platform::WatchResult::kChanged) {
+    }
   }
   Print(1, "change noticed");
   return true;

@@ -5,7 +5,50 @@
  * bytes it expects, and from then on calls only through the copied entries.
  * The records below cross the tables; the handles are opaque.
  *
- * Threads. A loaded ColorBase is not changed by its users: FindFileType, the
+ * ---- Call order --------------------------------------------------------
+ *
+ *   GetTintrelProc(&table)            size word first: sizeof(TintrelTable),
+ *                                     or sizeof(TintrelFullTable) for the extras
+ *   base = LoadColorBase(path, 7)     or LoadColorBaseFromMemory
+ *   type = FindFileType(base, name, 0)
+ *   GetFileTypeInfo(base, type, &info)        info.scheme: the scheme to start in
+ *   context = CreateParseContext()
+ *   regions = CreateRegionList(context, lineCount)
+ *   SetLineSource(context, GetLine, NULL)
+ *   SetContextFileType(context, type, type, info.scheme)
+ *   ParseLines(context, 0, lineCount)         or ParseRange, window by window
+ *   FinishRegions(context)                    optional: sorted, disjoint spans
+ *   ... read regions[1 .. lineCount] ...
+ *   FreeParseContext(context); FreeColorBase(base)   either order
+ *
+ * CreateParseContext, CreateRegionList, SetLineSource and SetContextFileType
+ * may come in any order before the first parse; a parse without a line
+ * source, file type, scheme or region list answers 0 and does nothing.
+ *
+ * ---- Ownership -----------------------------------------------------------
+ *
+ * Everything a handle designates belongs to the library and is released only
+ * through a free entry: a ColorBase (FreeColorBase) owns its file types,
+ * schemes and patterns, so FileType and Scheme handles die with it; a
+ * ParseContext (FreeParseContext) owns its region list and every span in it;
+ * a RegExp (FreeRegExp) owns its program; a BaseCheck (FreeCheck) owns its
+ * texts. A context points into the base it was given and must not be parsed
+ * after that base is freed. MatchResult, SchemeInfo, FileTypeInfo,
+ * FileTypeFacts and Diagnostic records belong to the caller; the library
+ * only fills them. The text belongs to the client: the library reads a line
+ * only during the parse call that asked for it.
+ *
+ * ---- Results ---------------------------------------------------------------
+ *
+ * Results are 1 or 0, or an address or null. Every entry that takes an
+ * object first answers 0 (or null, or nothing) for a null object and calls
+ * nothing; the library never throws, never prints, and never reports why
+ * something failed beyond that answer (the check entries excepted, whose
+ * answer is a list of reasons).
+ *
+ * ---- Threads ---------------------------------------------------------------
+ *
+ * A loaded ColorBase is not changed by its users: FindFileType, the
  * queries and the parses of any number of contexts that use one base may
  * run on different threads at once. A ParseContext (and its region list)
  * belongs to one thread at a time; only StopParse and a wait on its
@@ -41,6 +84,7 @@ typedef struct FileType FileType;
 typedef struct Scheme Scheme;
 typedef struct ParseContext ParseContext;
 typedef struct RegExp RegExp;
+typedef struct BaseCheck BaseCheck;
 
 /* Result of a pattern search, caller-owned. Offsets count characters from the
    beginning of the searched text; -1 marks an unset entry. Entry 0 is the
@@ -93,16 +137,39 @@ typedef const char* (TINTREL_CALL* GetLineProc)(int line, int* length);
 /* Asked before the engine switches to another scheme; nonzero accepts. */
 typedef int (TINTREL_CALL* SwitchSchemeProc)(Scheme* scheme);
 
-/* The regular-expression table: a size word and 8 entries in slot order. */
+/* The regular-expression table: a size word and 8 entries in slot order.
+   A RegExp is the caller's from NewRegExp or NewRegExpFromPattern until
+   FreeRegExp. A search keeps its working state inside the expression, so
+   one expression searches one text at a time. */
 typedef struct RegExpTable {
   int size;
+  /* A new expression without a pattern (every search answers 0); null
+     without memory. */
   RegExp* (TINTREL_CALL* NewRegExp)(void);
+  /* A new expression holding the compiled "/body/flags"; null only without
+     memory. A pattern that does not compile still gives the expression, in
+     which every search answers 0 (SetRegExpPattern tells whether a text
+     compiles). The text is not kept. */
   RegExp* (TINTREL_CALL* NewRegExpFromPattern)(const char* pattern);
+  /* Frees the expression; 1. */
   int (TINTREL_CALL* FreeRegExp)(RegExp* re);
+  /* flag nonzero: a search tries its start position only; 0: it searches
+     forward from there. 1. */
   int (TINTREL_CALL* SetRegExpNoMove)(RegExp* re, int flag);
+  /* The text and the match record that "\yN" refers to; 1. Only the two
+     addresses are kept: the caller keeps both alive and unchanged while the
+     expression may search. */
   int (TINTREL_CALL* SetRegExpBackReference)(RegExp* re, const char* text, MatchResult* match);
+  /* Compiles a new pattern into the expression: nonzero when it compiled;
+     0 leaves the expression answering 0 to every search. */
   int (TINTREL_CALL* SetRegExpPattern)(RegExp* re, const char* pattern);
+  /* Searches the NUL-terminated text (offsets in *match count from text);
+     nonzero on a match, which fills *match. */
   int (TINTREL_CALL* MatchRegExp)(RegExp* re, const char* text, MatchResult* match);
+  /* Searches from start within [lineBegin, lineEnd) (offsets count from
+     lineBegin, which "^" and look-behinds see as the text's start); noMove
+     -1 keeps the expression's flag, 0 or 1 sets it for this and later
+     searches. Nonzero on a match, which fills *match. */
   int (TINTREL_CALL* ParseRegExp)(RegExp* re, const char* start, const char* lineBegin,
                                   const char* lineEnd, MatchResult* match, int noMove);
 } RegExpTable;
@@ -110,36 +177,170 @@ typedef struct RegExpTable {
 /* The library table: a size word and 22 entries in slot order. */
 typedef struct TintrelTable {
   int size;
+
+  /* ---- the base (slots 1 to 11) ---- */
+
+  /* Reads the HRC document at path (and the parts it includes, relative to
+     its directory) into a new base; defaultColor is the colour of the default
+     file type (and of file types without Color). Null when the file cannot
+     be read, is empty or has no Tintrel root element, or without memory;
+     the reason is not told (CheckColorBase tells it). The caller owns the
+     base until FreeColorBase. Leniency: a broken part of the document is
+     skipped, not refused. path is used only during the call. */
   ColorBase* (TINTREL_CALL* LoadColorBase)(const char* path, int defaultColor);
+  /* The same from length bytes at data (kept only during the call); root
+     level Include elements are ignored, there being no directory. */
   ColorBase* (TINTREL_CALL* LoadColorBaseFromMemory)(const char* data, int length, int defaultColor);
+  /* Frees the base with every file type, scheme and pattern of it; 1. Its
+     handles die here. Free the contexts that use it before parsing again. */
   int (TINTREL_CALL* FreeColorBase)(ColorBase* base);
+  /* The n-th file type (from 0) whose Exts pattern is found in fileName, in
+     document order: n = 0 is the one that wins (the tools and the plug-in
+     take it), n = 1, 2, ... list the others that also match. Null past the
+     last. Lives as long as the base. */
   FileType* (TINTREL_CALL* FindFileType)(ColorBase* base, const char* fileName, int n);
+  /* The default file type: no pattern, no scheme, the load's default colour.
+     A client that chooses a scheme by hand colours with it. */
   FileType* (TINTREL_CALL* GetFirstFileType)(ColorBase* base);
+  /* The index-th scheme in document order (0 to GetSchemeCount - 1); index
+     GetSchemeCount gives an empty record (no name, no rules); null beyond
+     and for negative indexes. Lives as long as the base. */
   Scheme* (TINTREL_CALL* GetScheme)(ColorBase* base, int index);
+  /* The first scheme whose name equals name, ASCII letters compared without
+     case; null when there is none. */
   Scheme* (TINTREL_CALL* FindScheme)(ColorBase* base, const char* name);
+  /* Copies the scheme's description and name (63 characters at most, NUL
+     ended, empty when absent) and rule count into *info; 1, or 0 for a null
+     scheme or info. The base is only tested for null. */
   int (TINTREL_CALL* GetSchemeInfo)(ColorBase* base, Scheme* scheme, SchemeInfo* info);
+  /* Copies the file type's colours, UseHt and scheme into *info; 1, or 0 for
+     a null file type or info. info->scheme is null when the Files element
+     named no scheme of the base. */
   int (TINTREL_CALL* GetFileTypeInfo)(ColorBase* base, FileType* fileType, FileTypeInfo* info);
+  /* Schemes read; file types read from Files elements (the default entry
+     not counted). */
   int (TINTREL_CALL* GetSchemeCount)(ColorBase* base);
   int (TINTREL_CALL* GetFileTypeCount)(ColorBase* base);
+
+  /* ---- parse contexts (slots 12 to 22) ---- */
+
+  /* A new context: no region list, no line source, no file type or scheme,
+     no recorded blocks. Null without memory. Owned by the caller until
+     FreeParseContext. */
   ParseContext* (TINTREL_CALL* CreateParseContext)(void);
+  /* Frees the context, its region list with all spans, its block records and
+     its event; 1. The region list's address dies here. */
   int (TINTREL_CALL* FreeParseContext)(ParseContext* context);
+  /* The context's progress event (a HANDLE on Windows): an auto-reset event
+     signalled once per ParseRange, when its colour window is done, for a
+     thread that waits on it. Owned by the context. */
   void* (TINTREL_CALL* GetContextEvent)(ParseContext* context);
+  /* Forgets the multi-line blocks earlier ParseRange calls recorded, so the
+     next one starts in the context's scheme; 1. Call it when the scheme
+     changes for a reason of the client's. */
   int (TINTREL_CALL* ClearBlockTree)(ParseContext* context);
+  /* Where lines come from, and who is asked before a Switch rule changes the
+     scheme (null: no switch happens); 1. lines must stay callable while the
+     context parses. */
   int (TINTREL_CALL* SetLineSource)(ParseContext* context, GetLineProc lines, SwitchSchemeProc onSwitch);
+  /* Asks a parse running on another thread to end after the line it is on.
+     Every parse clears the request when it starts. */
   void (TINTREL_CALL* StopParse)(ParseContext* context);
+  /* The file type whose colour is the text's, the file type a Switch rule
+     changes to (the tools pass the same one twice), and the scheme parsing
+     starts in (GetFileTypeInfo's scheme, or one chosen by hand); 1. All
+     three belong to a base that must outlive the parses. */
   int (TINTREL_CALL* SetContextFileType)(ParseContext* context, FileType* fileType,
                                          FileType* switchFileType, Scheme* scheme);
+  /* Replaces the context's region list (freeing the old one and its spans)
+     with one of lineCount line records and returns it: record 0 is the
+     header, record k the spans of line header.firstLine + k - 1. Owned by
+     the context; valid until the next CreateRegionList or FreeParseContext,
+     and its spans until the next parse or FinishRegions. */
   RegionList* (TINTREL_CALL* CreateRegionList)(ParseContext* context, int lineCount);
+  /* Rewrites each line's spans into a chain sorted by start, without
+     overlaps, that looks the same (a later span wins where two overlap);
+     1, or 0 when the context has no region list. Span addresses read before
+     it die. */
   int (TINTREL_CALL* FinishRegions)(ParseContext* context);
+  /* Parses lines from .. from + parseCount - 1, resuming inside the blocks
+     that earlier ParseRange calls recorded as open at from (and recording
+     the blocks it passes), and colours only the window: windowFirst up to
+     (not including) the smaller of windowFirst + windowCount and from +
+     parseCount. The region list's firstLine becomes windowFirst, so it needs
+     at least windowCount records. Signals the progress event once, when the
+     window is done (parsing may go on past it). Returns from + parseCount,
+     or the line at which a stop was noticed; 0 without a line source, file
+     type, scheme or region list. The editor calls it with parseCount =
+     windowFirst + windowCount - from, so that parsing ends with the window;
+     a client colouring a file in windows calls it with from = windowFirst. */
   int (TINTREL_CALL* ParseRange)(ParseContext* context, int from, int windowFirst,
                                  int windowCount, int parseCount);
+  /* Parses and colours lines firstLine .. firstLine + count - 1 from the start
+     of the context's scheme, ignoring (and keeping) the recorded blocks;
+     the region list's firstLine becomes firstLine. Returns firstLine +
+     count, or the first line the line source had no text for, or the line
+     at which a stop was noticed; 0 when the context is not set up. */
   int (TINTREL_CALL* ParseLines)(ParseContext* context, int firstLine, int count);
-  /* Entries after the specified 92 bytes; a caller stating 92 never sees them. */
+} TintrelTable;
+
+/* Filled by GetFileTypeFacts: a file type as its Files element wrote it. The
+   texts belong to the base and live until FreeColorBase. */
+typedef struct FileTypeFacts {
+  const char* exts;       /* the Exts pattern, "/body/flags" as written */
+  const char* schemeName; /* the Scheme attribute as written (it may name no scheme) */
+} FileTypeFacts;
+
+/* One problem a check found, filled by GetCheckDiagnostic. The texts belong
+   to the check and live until FreeCheck. */
+typedef struct Diagnostic {
+  const char* file;    /* path of the file, as the base was read */
+  int line;            /* from 1 */
+  int column;          /* byte of the line, from 1 */
+  const char* message; /* one line, no line break, no trailing full stop */
+} Diagnostic;
+
+/* Entries after the 22 above. A client asks for them by stating the size of
+   TintrelFullTable in the size word; a library without them leaves that part
+   of the caller's buffer as it was, so a client that zeroes it first finds
+   null entries there. */
+typedef struct TintrelTableExtras {
+  /* The index-th file type read from a Files element, in document order
+     (0 to GetFileTypeCount - 1; the default entry is not among them); null
+     otherwise. Lives as long as the base. */
+  FileType* (TINTREL_CALL* GetFileType)(ColorBase* base, int index);
+  /* The file type's Exts and Scheme as the document wrote them, into *facts
+     (both null for the default entry); 1, or 0 for a null file type or facts.
+     The texts belong to the base. */
+  int (TINTREL_CALL* GetFileTypeFacts)(ColorBase* base, FileType* fileType, FileTypeFacts* facts);
+  /* Reads the HRC document at path as LoadColorBase does and lists every
+     problem it finds, in the order found: markup the reader repaired, a
+     pattern that does not compile (with its offset), an include not read or
+     cut for a cycle, a name that resolves to nothing, a scheme include cycle,
+     a file type without its scheme, a rule whose start can match the empty
+     string, a scheme nothing reaches, a file type an earlier one always wins;
+     a document that cannot be read or has no root element is a problem too.
+     Null only without memory (or for a null path: then one problem says so).
+     The caller owns the list until FreeCheck. No base is kept. */
+  BaseCheck* (TINTREL_CALL* CheckColorBase)(const char* path, int defaultColor);
+  /* The number of problems; 0 for a clean base. */
+  int (TINTREL_CALL* GetCheckCount)(BaseCheck* check);
+  /* Fills *diagnostic with problem index (0 to GetCheckCount - 1); 1, or 0
+     for another index or a null diagnostic. Its texts live until FreeCheck. */
+  int (TINTREL_CALL* GetCheckDiagnostic)(BaseCheck* check, int index, Diagnostic* diagnostic);
+  /* Frees the list and its texts; 1. */
+  int (TINTREL_CALL* FreeCheck)(BaseCheck* check);
   /* ParseLines on up to threads threads: the same answer and spans. A text of
      2048 lines or more is parsed in chunks at once; the line source is still
      called on the caller's thread only, and StopParse does not shorten it. */
   int (TINTREL_CALL* ParseLinesOnThreads)(ParseContext* context, int firstLine, int count, int threads);
-} TintrelTable;
+} TintrelTableExtras;
+
+/* The whole library table: the 22 specified entries, then the extras. */
+typedef struct TintrelFullTable {
+  TintrelTable table;
+  TintrelTableExtras extras;
+} TintrelFullTable;
 
 /* The two exported functions. The first word of table is the number of bytes
    the caller expects; that many bytes of the library's table are copied and
@@ -169,8 +370,10 @@ TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(RegionList) == 20,
                       "a region list record is 20 bytes");
 TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(RegExpTable) == 36,
                       "the expression table is 36 bytes");
-TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || offsetof(TintrelTable, ParseLines) == 88,
-                      "the specified library table is 92 bytes");
+TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(TintrelTable) == 92,
+                      "the library table is 92 bytes");
+TINTREL_STATIC_ASSERT(sizeof(TintrelFullTable) == sizeof(TintrelTable) + 7 * sizeof(void*),
+                      "the extras follow the 22 entries without a gap");
 #undef TINTREL_STATIC_ASSERT
 #endif
 

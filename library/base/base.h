@@ -9,6 +9,7 @@
 
 struct RegExp;
 class NameIndex;
+struct BaseCheck;
 
 // Limits of the records below.
 constexpr int kMaxKeywordSets = 64;  // keyword table sets per scheme
@@ -71,6 +72,7 @@ struct FileType {
   Scheme* scheme;      // the scheme named by schemeName, or null
   char* schemeName;    // owned; attribute Scheme
   FileType* next;      // next file type
+  char* patternText;   // owned; attribute Exts as written, for listings; null where pattern is
 };
 
 // A named colour value; lives only while a base is loaded.
@@ -95,6 +97,7 @@ struct ColorBase {
   int32_t defaultColor;  // the default colour given to the load call
   uint8_t loaded;        // 1 when the document was read and had a root element
   const char* basePath;  // borrowed, load time only: path of the document; null from memory
+  BaseCheck* diagnostics; // borrowed, load time only: where a check notes problems; null otherwise
 };
 
 // Load workers, for callers inside the library that keep a base even when
@@ -119,3 +122,9 @@ int GetFileTypeInfo(FileType* fileType, FileTypeInfo* info);
 int GetSchemeCount(ColorBase* base);
 int GetFileTypeCount(ColorBase* base);
 bool IsColorBaseLoaded(const ColorBase* base);
+
+// Entries after the specified ones. GetFileType: the index-th file type read
+// from a Files element (0 to fileTypeCount - 1), else null. GetFileTypeFacts:
+// its Exts and Scheme as written, borrowed from the base.
+FileType* GetFileType(ColorBase* base, int index);
+int GetFileTypeFacts(FileType* fileType, FileTypeFacts* facts);

@@ -8,15 +8,23 @@
 bool ReadFileType(LoadState* state, const MarkupNode* element, FileType* fileType) {
   const char* exts = GetAttribute(element, "Exts");
   const char* scheme = GetAttribute(element, "Scheme");
-  if (!exts || !scheme) return false;
+  const ColorBase* base = state->base;
+  if (!exts || !scheme) {
+    NoteMissing(base, element, !exts ? "Exts" : "Scheme");
+    return false;
+  }
   char* schemeName = CopyString(scheme);
-  if (!schemeName) {
+  char* patternText = CopyString(exts);
+  if (!schemeName || !patternText) {
+    std::free(schemeName);
+    std::free(patternText);
     state->outOfMemory = true;
     return false;
   }
-  const ColorBase* base = state->base;
+  NotePattern(base, element, "Exts", exts);
   fileType->pattern = NewRegExpFromPattern(exts);  // searching, as created
   fileType->schemeName = schemeName;
+  fileType->patternText = patternText;
   fileType->color = base->defaultColor;
   GetColorAttribute(base, element, "Color", &fileType->color);
   fileType->useHt = FlagIs(element, "UseHt", "True") ? 1 : 0;
@@ -33,6 +41,7 @@ bool ReadFileType(LoadState* state, const MarkupNode* element, FileType* fileTyp
 void DestroyFileType(FileType* fileType) {
   if (!fileType) return;
   std::free(fileType->schemeName);
+  std::free(fileType->patternText);
   if (fileType->pattern) FreeRegExp(fileType->pattern);
   std::free(fileType);
 }

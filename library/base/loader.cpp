@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "library/base/diagnostics.h"
 #include "library/base/loader.h"
 #include "library/base/name_index.h"
 #include "library/base/pattern_pool.h"
@@ -53,6 +54,7 @@ bool GetColorAttribute(const ColorBase* base, const MarkupNode* element, const c
                        int32_t* out) {
   const char* value = GetAttribute(element, name);
   if (!value) return false;
+  if (base->diagnostics) NoteColorValue(base, element, name, value);
   *out = ResolveColorValue(base, value);
   return true;
 }
@@ -72,7 +74,16 @@ namespace {
 
 void ReadDefine(LoadState* state, const MarkupNode* element) {
   const char* name = GetAttribute(element, "Name");
-  if (!name) return;  // nothing is stored for a Define without a name
+  if (!name) {
+    NoteMissing(state->base, element, "Name");
+    return;  // nothing is stored for a Define without a name
+  }
+  if (BaseCheck* check = state->base->diagnostics) {
+    void* found = nullptr;
+    int32_t order = 0;
+    if (state->base->defineIndex && state->base->defineIndex->Find(name, &found, &order))
+      check->Note(element, "Define " + std::string(name) + " is defined twice; the first one wins");
+  }
   Define* next = static_cast<Define*>(std::calloc(1, sizeof(Define)));
   char* copy = CopyString(name);
   if (!next || !copy) {
@@ -142,27 +153,48 @@ namespace {
 void ReadInclude(LoadState* state, const MarkupNode* element) {
   const char* name = GetAttribute(element, "Name");
   const char* basePath = state->base->basePath;
+  BaseCheck* check = state->base->diagnostics;
+  if (!name) NoteMissing(state->base, element, "Name");
   if (!name || !basePath) return;
   // Files already being read (a cycle, however the path is spelt), nesting
   // past the bound and files past the load's total are ignored.
-  if (static_cast<int>(state->includeChain.size()) > kMaxDocumentIncludeDepth) return;
-  if (state->includedFiles >= kMaxIncludedFiles) return;
+  if (static_cast<int>(state->includeChain.size()) > kMaxDocumentIncludeDepth) {
+    if (check) check->Note(element, "includes nested more than 16 deep; the Include is cut");
+    return;
+  }
+  if (state->includedFiles >= kMaxIncludedFiles) {
+    if (check) check->Note(element, "more than 4096 included files; the Include is cut");
+    return;
+  }
   std::string path = JoinIncludePath(basePath, name);
   std::string key = IncludePathKey(path);
   for (const std::string& open : state->includeChain) {
-    if (open == key) return;
+    if (open == key) {
+      if (check) check->Note(element, "include cycle: " + path + " is already being read; the Include is cut");
+      return;
+    }
   }
   state->includedFiles++;
   char* bytes = nullptr;
   size_t size = 0;
-  if (!platform::ReadWholeFile(path.c_str(), platform::FileSharing::ReadWrite, &bytes, &size))
+  if (!platform::ReadWholeFile(path.c_str(), platform::FileSharing::ReadWrite, &bytes, &size)) {
+    if (check) check->Note(element, "included file " + path + " cannot be read");
     return;
+  }
   if (size > 0 && bytes) {
     MarkupDocument root;
-    ParseMarkup(&root, bytes, static_cast<int>(size));
+    std::vector<MarkupRepair> repairs;
+    ParseMarkup(&root, bytes, static_cast<int>(size), check ? &repairs : nullptr);
+    if (check) {
+      check->EnterFile(path);
+      check->NoteRepairs(repairs);
+    }
     state->includeChain.push_back(key);
     ReadBaseElements(state, root.next);
     state->includeChain.pop_back();
+    if (check) check->LeaveFile();
+  } else if (check) {
+    check->Note(element, "included file " + path + " is empty");
   }
   platform::FreeFileBytes(bytes);
 }
@@ -170,6 +202,7 @@ void ReadInclude(LoadState* state, const MarkupNode* element) {
 void ReadSchemeElement(LoadState* state, const MarkupNode* element) {
   Scheme* scheme = state->schemeToFill;
   if (!ReadScheme(state, element, scheme)) return;
+  if (state->base->diagnostics) state->base->diagnostics->Remember(scheme, element);
   Scheme* next = static_cast<Scheme*>(std::calloc(1, sizeof(Scheme)));
   if (!next) {
     state->outOfMemory = true;
@@ -183,6 +216,7 @@ void ReadSchemeElement(LoadState* state, const MarkupNode* element) {
 void ReadFilesElement(LoadState* state, const MarkupNode* element) {
   FileType* fileType = state->fileTypeToFill;
   if (!ReadFileType(state, element, fileType)) return;
+  if (state->base->diagnostics) state->base->diagnostics->Remember(fileType, element);
   FileType* next = static_cast<FileType*>(std::calloc(1, sizeof(FileType)));
   if (!next) {
     state->outOfMemory = true;
@@ -205,6 +239,9 @@ void ReadBaseElements(LoadState* state, const MarkupNode* first) {
       ReadSchemeElement(state, node);
     } else if (IsElement(node, "Files")) {
       ReadFilesElement(state, node);
+    } else if (state->base->diagnostics && node->name && node->kind != MarkupNodeKind::TextNode) {
+      state->base->diagnostics->Note(
+          node, "<" + std::string(node->name) + "> is not an element of the root level; the loader skips it");
     }
   }
 }
@@ -265,10 +302,15 @@ bool BuildColorBase(ColorBase* base, const char* data, int length) {
   base->defineCount = 0;
   base->defineIndex = nullptr;
   MarkupDocument root;
-  ParseMarkup(&root, data, length);
+  std::vector<MarkupRepair> repairs;
+  ParseMarkup(&root, data, length, base->diagnostics ? &repairs : nullptr);
+  if (base->diagnostics) base->diagnostics->NoteRepairs(repairs);
   const MarkupNode* element = root.next;
   while (element && !IsElement(element, "Tintrel")) element = element->next;
-  if (!element) return false;
+  if (!element) {
+    if (base->diagnostics) base->diagnostics->NoteFile("no <Tintrel> root element; the base is not loaded");
+    return false;
+  }
   if (!SetUpLists(base)) {
     ReleaseLists(base);
     return false;
@@ -306,10 +348,16 @@ bool ReadColorBaseFile(ColorBase* base, const char* path, int defaultColor) {
   base->basePath = path;
   char* bytes = nullptr;
   size_t size = 0;
-  if (platform::ReadWholeFile(path, platform::FileSharing::None, &bytes, &size) && size > 0) {
+  BaseCheck* check = base->diagnostics;
+  if (check) check->EnterFile(path);
+  const bool read = platform::ReadWholeFile(path, platform::FileSharing::None, &bytes, &size);
+  if (read && size > 0) {
     base->defaultColor = defaultColor;
     base->loaded = BuildColorBase(base, bytes, static_cast<int>(size)) ? 1 : 0;
+  } else if (check) {
+    check->NoteFile(read ? "the file is empty" : "the file cannot be read");
   }
+  if (check) check->LeaveFile();
   platform::FreeFileBytes(bytes);
   base->basePath = nullptr;  // borrowed for this call only
   return base->loaded != 0;

@@ -69,6 +69,16 @@ inline bool IsElement(const MarkupNode* node, const char* name) {
          (node->kind == MarkupNodeKind::Element || node->kind == MarkupNodeKind::OpenElement) &&
          EqualNoCase(node->name, name);
 }
+// For a check (base->diagnostics set): notes a colour value that is
+// neither a Define nor a number. Nothing happens on a plain load.
+void NoteColorValue(const ColorBase* base, const MarkupNode* element, const char* attribute,
+                    const char* value);
+// For a check: notes a pattern attribute that does not compile.
+void NotePattern(const ColorBase* base, const MarkupNode* element, const char* attribute,
+                 const char* pattern);
+// For a check: notes an element the loader skips for want of an attribute.
+void NoteMissing(const ColorBase* base, const MarkupNode* element, const char* attribute);
+
 // True when the flag attribute equals word without regard to case.
 bool FlagIs(const MarkupNode* node, const char* attribute, const char* word);
 char* CopyString(const char* text);

@@ -104,3 +104,17 @@ int GetFileTypeInfo(FileType* fileType, FileTypeInfo* info) {
 int GetSchemeCount(ColorBase* base) { return base ? base->schemeCount : 0; }
 int GetFileTypeCount(ColorBase* base) { return base ? base->fileTypeCount : 0; }
 bool IsColorBaseLoaded(const ColorBase* base) { return base && base->loaded; }
+
+FileType* GetFileType(ColorBase* base, int index) {
+  if (!base || index < 0 || index >= base->fileTypeCount || !base->fileTypes) return nullptr;
+  FileType* fileType = base->fileTypes->next;  // past the default entry
+  for (; fileType && index > 0; --index) fileType = fileType->next;
+  return fileType;
+}
+
+int GetFileTypeFacts(FileType* fileType, FileTypeFacts* facts) {
+  if (!fileType || !facts) return 0;
+  facts->exts = fileType->patternText;
+  facts->schemeName = fileType->schemeName;
+  return 1;
+}

@@ -10,6 +10,10 @@
 // name with its position in the list, so a base of n schemes resolves in
 // time proportional to n; the plain walk of the list stays as the fallback
 // for a table that ran out of memory.
+#include <string>
+#include <vector>
+
+#include "library/base/diagnostics.h"
 #include "library/base/loader.h"
 #include "library/base/name_index.h"
 #include "library/regexp/regexp.h"
@@ -65,12 +69,59 @@ void MergeKeywordSets(Scheme* scheme, const Scheme* included, int32_t* setIndex)
   }
 }
 
+// ---- notes for a check ------------------------------------------------------
+
+// The chain of Include rules from scheme from (by the names they give, any
+// position) that leads back to target, as "A -> B -> A"; empty when none does.
+std::string IncludePath(const SchemeNames& names, const Scheme* from, const Scheme* target,
+                        std::vector<const Scheme*>* seen) {
+  for (const Scheme* s : *seen) {
+    if (s == from) return "";
+  }
+  seen->push_back(from);
+  for (const Rule* rule = from->rules; rule; rule = rule->next) {
+    if (rule->kind != IncludeRule || !rule->schemeName) continue;
+    const Scheme* next = names.Find(rule->schemeName);
+    if (!next) continue;
+    if (next == target) return std::string(from->name) + " -> " + target->name;
+    std::string rest = IncludePath(names, next, target, seen);
+    if (!rest.empty()) return std::string(from->name) + " -> " + rest;
+  }
+  return "";
+}
+
+void NoteUnresolvedInclude(BaseCheck* check, const SchemeNames& names, const Scheme* scheme,
+                           const Rule* rule) {
+  const Scheme* later = names.Find(rule->schemeName);
+  const std::string name = rule->schemeName;
+  if (!later) {
+    check->NoteRecord(rule, "<Include> names scheme " + name + ", which does not exist");
+  } else if (later == scheme) {
+    check->NoteRecord(rule, "scheme " + name + " includes itself; the cycle is cut");
+  } else {
+    std::vector<const Scheme*> seen;
+    std::string cycle = IncludePath(names, later, scheme, &seen);
+    if (!cycle.empty()) {
+      check->NoteRecord(rule, "scheme include cycle " + std::string(scheme->name) + " -> " + cycle +
+                                  " is cut here: an Include sees only the schemes before its own");
+    } else {
+      check->NoteRecord(rule, "<Include> names scheme " + name + ", which comes after " + scheme->name +
+                                  " (" + check->PlaceOf(later) +
+                                  "); an Include sees only the schemes before its own");
+    }
+  }
+}
+
 }  // namespace
 
 void ResolveSchemeNames(ColorBase* base) {
   const SchemeNames names(base);
   for (FileType* fileType = base->fileTypes; fileType; fileType = fileType->next) {
     fileType->scheme = fileType->schemeName ? names.Find(fileType->schemeName) : nullptr;
+    if (base->diagnostics && fileType->schemeName && !fileType->scheme) {
+      base->diagnostics->NoteRecord(fileType, "<Files> names scheme " + std::string(fileType->schemeName) +
+                                                  ", which does not exist; its files get no colours");
+    }
   }
   int32_t position = 0;
   for (Scheme* scheme = base->schemes; scheme; scheme = scheme->next, ++position) {
@@ -79,6 +130,11 @@ void ResolveSchemeNames(ColorBase* base) {
       if (!rule->schemeName) continue;
       if (rule->kind == BlockRule || rule->kind == SwitchRule) {
         rule->scheme = names.Find(rule->schemeName);
+        if (!rule->scheme && base->diagnostics) {
+          base->diagnostics->NoteRecord(rule, std::string(rule->kind == BlockRule ? "<Block>" : "<Switch>") +
+                                                  " names scheme " + rule->schemeName +
+                                                  ", which does not exist; the rule never matches");
+        }
         if (!rule->scheme && rule->start) {
           // Nothing to run inside: the rule must never match (the pattern
           // stays in the base's pool, other rules may share it).
@@ -89,6 +145,8 @@ void ResolveSchemeNames(ColorBase* base) {
         if (included) {
           MergeKeywordSets(scheme, included, &setIndex);
           rule->includedRules = included->rules;
+        } else if (base->diagnostics) {
+          NoteUnresolvedInclude(base->diagnostics, names, scheme, rule);
         }
       }
     }

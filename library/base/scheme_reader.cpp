@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "library/base/diagnostics.h"
 #include "library/base/loader.h"
 #include "library/base/pattern_pool.h"
 #include "library/regexp/regexp.h"
@@ -44,6 +45,7 @@ void ReadRuleColors(const ColorBase* base, const MarkupNode* element, Rule* rule
     int digit = name[5] - '0';
     if (digit < 0 || digit >= kRuleColorCount || name[6] != '\0' || given[digit]) continue;
     given[digit] = true;
+    if (base->diagnostics) NoteColorValue(base, element, name, element->attributes[a].value);
     int32_t color = ResolveColorValue(base, element->attributes[a].value);
     rule->colors[digit] = static_cast<uint8_t>(color & 0xFF);  // the low byte only
   }
@@ -55,7 +57,10 @@ bool ReadRule(LoadState* state, const MarkupNode* element, Scheme* scheme, Rule*
   const ColorBase* base = state->base;
   if (IsElement(element, "Include")) {
     const char* target = GetAttribute(element, "Scheme");
-    if (!target) return false;
+    if (!target) {
+      NoteMissing(base, element, "Scheme");
+      return false;
+    }
     rule->kind = IncludeRule;
     rule->schemeName = CopyString(target);
     return true;
@@ -63,7 +68,11 @@ bool ReadRule(LoadState* state, const MarkupNode* element, Scheme* scheme, Rule*
   if (IsElement(element, "Switch")) {
     const char* target = GetAttribute(element, "Scheme");
     const char* match = GetAttribute(element, "Match");
-    if (!target || !match) return false;
+    if (!target || !match) {
+      NoteMissing(base, element, !target ? "Scheme" : "Match");
+      return false;
+    }
+    NotePattern(base, element, "Match", match);
     rule->kind = SwitchRule;
     rule->schemeName = CopyString(target);
     rule->start = NewPattern(state, match, 0);
@@ -72,8 +81,13 @@ bool ReadRule(LoadState* state, const MarkupNode* element, Scheme* scheme, Rule*
   }
   if (IsElement(element, "RegExp")) {
     const char* start = GetAttribute(element, "Start");
-    if (!start) return false;
+    if (!start) {
+      NoteMissing(base, element, "Start");
+      return false;
+    }
     const char* end = GetAttribute(element, "End");
+    NotePattern(base, element, "Start", start);
+    if (end) NotePattern(base, element, "End", end);
     rule->lowPriority = FlagIs(element, "Prior", "Low") ? 1 : 0;
     rule->kind = RegExpRule;
     rule->start = NewPattern(state, start, 1);
@@ -85,7 +99,12 @@ bool ReadRule(LoadState* state, const MarkupNode* element, Scheme* scheme, Rule*
     const char* start = GetAttribute(element, "Start");
     const char* end = GetAttribute(element, "End");
     const char* target = GetAttribute(element, "Scheme");
-    if (!start || !end || !target) return false;
+    if (!start || !end || !target) {
+      NoteMissing(base, element, !start ? "Start" : !end ? "End" : "Scheme");
+      return false;
+    }
+    NotePattern(base, element, "Start", start);
+    NotePattern(base, element, "End", end);
     rule->lowPriority = FlagIs(element, "Prior", "Low") ? 1 : 0;
     rule->kind = BlockRule;
     rule->start = NewPattern(state, start, 1);
@@ -93,6 +112,10 @@ bool ReadRule(LoadState* state, const MarkupNode* element, Scheme* scheme, Rule*
     ReadRuleColors(base, element, rule);
     rule->schemeName = CopyString(target);
     return true;
+  }
+  if (base->diagnostics && element->name && element->kind != MarkupNodeKind::TextNode) {
+    base->diagnostics->Note(element, "<" + std::string(element->name) +
+                                         "> is not an element of a scheme; the loader skips it");
   }
   return false;
 }
@@ -109,11 +132,23 @@ void ReadKeywords(const ColorBase* base, const MarkupNode* group, Scheme* scheme
   int32_t room = capacity[matchCase ? 0 : 1];
   for (const MarkupNode* word = group->firstChild; word; word = word->next) {
     bool symbol = IsElement(word, "Symb");
-    if (!symbol && !IsElement(word, "Word")) continue;
+    if (!symbol && !IsElement(word, "Word")) {
+      if (base->diagnostics && word->name && word->kind != MarkupNodeKind::TextNode) {
+        base->diagnostics->Note(word, "<" + std::string(word->name) +
+                                          "> is not a Word or Symb; the loader skips it");
+      }
+      continue;
+    }
     const char* text = GetAttribute(word, "Name");
-    if (!text || !*text) continue;
+    if (!text || !*text) {
+      NoteMissing(base, word, "Name");
+      continue;
+    }
     size_t length = std::strlen(text);
-    if (length >= static_cast<size_t>(kKeywordTextSize)) continue;  // longer than a record holds
+    if (length >= static_cast<size_t>(kKeywordTextSize)) {  // longer than a record holds
+      if (base->diagnostics) base->diagnostics->Note(word, "a keyword longer than 63 characters; the loader skips it");
+      continue;
+    }
     if (!table || *count >= room) continue;
     KeywordEntry& entry = table[(*count)++];
     std::memcpy(entry.text, text, length + 1);
@@ -141,7 +176,10 @@ void SortKeywords(KeywordEntry* table, int count, bool caseSensitive) {
 
 bool ReadScheme(LoadState* state, const MarkupNode* element, Scheme* scheme) {
   const char* name = GetAttribute(element, "Name");
-  if (!name) return false;
+  if (!name) {
+    NoteMissing(state->base, element, "Name");
+    return false;
+  }
   const char* description = GetAttribute(element, "Descr");
   scheme->name = CopyString(name);
   if (!scheme->name) {
@@ -186,6 +224,7 @@ bool ReadScheme(LoadState* state, const MarkupNode* element, Scheme* scheme) {
     if (IsElement(child, "KeyWords")) {
       ReadKeywords(state->base, child, scheme, capacity);
     } else if (ReadRule(state, child, scheme, rule)) {
+      if (state->base->diagnostics) state->base->diagnostics->Remember(rule, child);
       rule->next = rule + 1;  // within the array: every rule had a record counted
       rule = rule->next;
       scheme->ruleCount++;

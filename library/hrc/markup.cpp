@@ -249,20 +249,27 @@ void FillElement(MarkupNode* root, MarkupNode* node, const char* name, size_t na
 // restoring each name's latest entry; every entry is pushed and popped once.
 class OpenElements {
  public:
-  void Push(MarkupNode* node, const char* name, size_t length) {
+  // needsClose: the tag did not end in "/>", so a closing tag should come.
+  void Push(MarkupNode* node, const char* name, size_t length, bool needsClose) {
     int id = Intern(name, length);
-    stack_.push_back({node, id, latest_[static_cast<size_t>(id)]});
+    stack_.push_back({node, id, latest_[static_cast<size_t>(id)], needsClose});
     latest_[static_cast<size_t>(id)] = static_cast<int64_t>(stack_.size()) - 1;
   }
 
   // Removes and returns the latest open element named [name, name + length),
   // together with every open element after it; null when there is none.
-  MarkupNode* Close(const char* name, size_t length) {
+  // With leftOpen, those after it that wanted a closing tag are appended.
+  MarkupNode* Close(const char* name, size_t length, std::vector<MarkupNode*>* leftOpen) {
     int id = Find(name, length, Hash(name, length));
     if (id < 0) return nullptr;
     int64_t position = latest_[static_cast<size_t>(id)];
     if (position < 0) return nullptr;
     MarkupNode* node = stack_[static_cast<size_t>(position)].node;
+    if (leftOpen) {
+      for (size_t k = static_cast<size_t>(position) + 1; k < stack_.size(); ++k) {
+        if (stack_[k].needsClose) leftOpen->push_back(stack_[k].node);
+      }
+    }
     while (static_cast<int64_t>(stack_.size()) > position) {
       const Entry& top = stack_.back();
       latest_[static_cast<size_t>(top.name)] = top.previous;
@@ -271,11 +278,21 @@ class OpenElements {
     return node;
   }
 
+  // The open elements that wanted a closing tag, oldest first.
+  std::vector<MarkupNode*> Unclosed() const {
+    std::vector<MarkupNode*> nodes;
+    for (const Entry& entry : stack_) {
+      if (entry.needsClose) nodes.push_back(entry.node);
+    }
+    return nodes;
+  }
+
  private:
   struct Entry {
     MarkupNode* node; // an OpenElement of the top-level chain
     int name;         // number of its folded name
     int64_t previous; // stack position of the previous entry of that name, or -1
+    bool needsClose;  // its tag did not end in "/>"
   };
   struct Slot {
     uint64_t hash;    // hash of the folded name; the slot is free when text is null
@@ -355,8 +372,8 @@ constexpr TagStops kTagStops;
 
 class Reader {
  public:
-  Reader(MarkupNode* root, const char* data, size_t length)
-      : root_(root), current_(root), d_(data), n_(length) {}
+  Reader(MarkupNode* root, const char* data, size_t length, std::vector<MarkupRepair>* repairs)
+      : root_(root), current_(root), d_(data), n_(length), repairs_(repairs) {}
 
   void Run() {
     size_t pos = 0;
@@ -373,9 +390,56 @@ class Reader {
       }
       if (!ok) break;  // out of memory: keep what was read
     }
+    if (repairs_) {
+      for (const MarkupNode* node : open_.Unclosed()) {
+        Repair(node, "<" + std::string(node->name) + "> has no closing tag");
+      }
+    }
   }
 
  private:
+  // Line and column of the byte at pos, counting line feeds from where the
+  // last question left off (the reader asks in document order).
+  void Locate(size_t pos, int32_t* line, int32_t* column) {
+    if (pos < lineFrom_) {
+      lineFrom_ = 0;
+      lineStart_ = 0;
+      lines_ = 0;
+    }
+    while (lineFrom_ < pos) {
+      const void* lf = std::memchr(d_ + lineFrom_, '\n', pos - lineFrom_);
+      if (!lf) break;
+      lineStart_ = static_cast<size_t>(static_cast<const char*>(lf) - d_) + 1;
+      lineFrom_ = lineStart_;
+      ++lines_;
+    }
+    lineFrom_ = pos;
+    *line = lines_;
+    *column = static_cast<int32_t>(pos - lineStart_);
+  }
+  void Place(MarkupNode* node, size_t pos) { Locate(pos, &node->line, &node->column); }
+
+  void Repair(size_t pos, std::string message) {
+    MarkupRepair repair{0, 0, std::move(message)};
+    Locate(pos, &repair.line, &repair.column);
+    repairs_->push_back(std::move(repair));
+  }
+  void Repair(const MarkupNode* node, std::string message) {
+    repairs_->push_back(MarkupRepair{node->line, node->column, std::move(message)});
+  }
+
+  // Character data from pos up to end, which the reader keeps but nothing
+  // reads: the first few bytes of it, for a repair.
+  void StrayText(size_t pos, size_t end) {
+    while (pos < end && IsMarkupSpace(d_[pos])) ++pos;
+    if (pos >= end) return;
+    size_t shown = end - pos < 20 ? end - pos : 20;
+    size_t stop = pos;
+    while (stop < pos + shown && d_[stop] != '\n' && d_[stop] != '\r') ++stop;
+    std::string text(d_ + pos, stop - pos);
+    Repair(pos, "stray text \"" + text + (stop < end ? "...\"" : "\"") + " outside any tag");
+  }
+
   bool IsCommentStart(size_t pos) const {
     return n_ - pos >= 4 && std::memcmp(d_ + pos, "<!--", 4) == 0;
   }
@@ -407,6 +471,16 @@ class Reader {
     MarkupNode* node = root_->CreateNode(MarkupNodeKind::TextNode, nullptr, current_);
     if (!node) return false;
     current_ = node;
+    Place(node, start);
+    if (repairs_) {
+      if (searchFrom == start) {
+        StrayText(start, last);
+      } else if (searchFrom >= n_) {
+        Repair(start, "comment not closed by \"-->\"");
+      } else {
+        StrayText(searchFrom + 1, last);
+      }
+    }
     node->text = CopyBytes(root_, d_ + start, last - start);
     if (node->text) node->textLength = static_cast<int32_t>(last - start);
     node->NodeComplete();
@@ -429,6 +503,7 @@ class Reader {
       q = static_cast<size_t>(static_cast<const char*>(close) - d_) + 1;
     }
     *pos = q < n_ ? q + 1 : n_;
+    if (repairs_ && q >= n_) Repair(lt, "tag not closed by \">\"");
     if (lt + 1 < n_ && d_[lt + 1] == '/') {
       CloseTag(lt + 2, q);
       return true;
@@ -449,13 +524,19 @@ class Reader {
     MarkupNode* node = root_->CreateNode(MarkupNodeKind::OpenElement, nullptr, current_);
     if (!node) return false;
     current_ = node;
+    Place(node, begin - 1);
     size_t nameStart = SkipSpace(begin, end);
     size_t nameEnd = NameEnd(nameStart, end);
     AttributeSpan spans[kMaxMarkupAttributes];
     int count = ScanAttributes(d_ + nameEnd, end - nameEnd, spans);
     FillElement(root_, node, d_ + nameStart, nameEnd - nameStart, spans, count);
     // A nameless tag ("<?xml ...?>", "<!DOCTYPE>") is never closed.
-    if (node->name) open_.Push(node, node->name, nameEnd - nameStart);
+    if (node->name) {
+      size_t last = end;
+      while (last > nameEnd && IsMarkupSpace(d_[last - 1])) --last;
+      bool selfClosed = last > nameEnd && d_[last - 1] == '/';
+      open_.Push(node, node->name, nameEnd - nameStart, !selfClosed);
+    }
     node->NodeComplete();
     return true;
   }
@@ -464,7 +545,18 @@ class Reader {
     if (begin > end) begin = end;
     size_t nameStart = SkipSpace(begin, end);
     size_t nameEnd = NameEnd(nameStart, end);
-    MarkupNode* element = open_.Close(d_ + nameStart, nameEnd - nameStart);
+    std::vector<MarkupNode*> leftOpen;
+    MarkupNode* element = open_.Close(d_ + nameStart, nameEnd - nameStart, repairs_ ? &leftOpen : nullptr);
+    if (repairs_) {
+      std::string tag = "</" + std::string(d_ + nameStart, nameEnd - nameStart) + ">";
+      if (!element) Repair(begin - 2, "stray closing tag " + tag + ": no such element is open");
+      int32_t line = 0, column = 0;
+      Locate(begin - 2, &line, &column);
+      for (const MarkupNode* open : leftOpen) {
+        Repair(open, "<" + std::string(open->name) + "> has no closing tag before " + tag + " at " +
+                         std::to_string(line + 1) + ":" + std::to_string(column + 1));
+      }
+    }
     if (!element) return;  // stray or repeated closing tag
     MarkupNode* child = element->next;
     element->firstChild = child;
@@ -485,16 +577,20 @@ class Reader {
   const char* d_;        // the document
   size_t n_;             // its length
   OpenElements open_;    // OpenElements of the top-level chain
+  std::vector<MarkupRepair>* repairs_;  // where repairs are noted, or null
+  size_t lineFrom_ = 0;  // line feeds before this position are counted
+  size_t lineStart_ = 0; // first byte of the line holding lineFrom_
+  int32_t lines_ = 0;    // line feeds before lineFrom_
 };
 
 }  // namespace
 
-int ParseMarkup(MarkupNode* root, const char* data, int length) {
+int ParseMarkup(MarkupNode* root, const char* data, int length, std::vector<MarkupRepair>* repairs) {
   if (!root) return 1;
   root->kind = MarkupNodeKind::Root;
   if (!data || length < 1) return 1;
   try {
-    Reader reader(root, data, static_cast<size_t>(length));
+    Reader reader(root, data, static_cast<size_t>(length), repairs);
     reader.Run();
   } catch (const std::bad_alloc&) {
     // Out of memory in the reader's own index: the tree read so far stays.

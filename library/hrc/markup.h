@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Kind of a markup node.
 enum class MarkupNodeKind : int32_t {
@@ -67,11 +69,13 @@ struct MarkupNode {
   MarkupNode& operator=(const MarkupNode&) = delete;
 
   MarkupNodeKind kind = MarkupNodeKind::Root;      // see MarkupNodeKind
+  int32_t line = 0;                                // line of the node's first byte ("<" or text), from 0
   MarkupNode* parent = nullptr;                    // owning closed element, or null
   MarkupNode* next = nullptr;                      // following node at the same level
   MarkupNode* prev = nullptr;                      // preceding node at the same level; null for a first child
   MarkupNode* firstChild = nullptr;                // first child; only an Element has children
   int32_t childCount = 0;                          // number of children
+  int32_t column = 0;                              // byte of that line the node begins at, from 0
   char* name = nullptr;                            // owned; null for Root, TextNode and a tag without a name
   char* text = nullptr;                            // owned; the character data of a TextNode
   int32_t textLength = 0;                          // length of text in bytes
@@ -109,11 +113,25 @@ class MarkupDocument : public MarkupNode {
 // CreateNode describes.
 void LinkMarkupNode(MarkupNode* node, MarkupNodeKind kind, MarkupNode* parent, MarkupNode* after);
 
+// Something the reader had to repair to read a document: a closing tag that
+// closes nothing, an element whose closing tag never comes, character data
+// where only elements and comments mean anything, a comment or tag that runs
+// to the end. line and column (from 0) say where it begins.
+struct MarkupRepair {
+  int32_t line;        // from 0
+  int32_t column;      // byte of the line, from 0
+  std::string message; // e.g. "<Scheme> has no closing tag"
+};
+
 // Builds the tree under root (a freshly made node; its kind becomes Root)
 // from length bytes at data, which need not end with a NUL and may hold NULs.
 // Never rejects input and never reads outside the buffer. Always returns 1;
-// a length below 1 leaves the root empty.
-int ParseMarkup(MarkupNode* root, const char* data, int length);
+// a length below 1 leaves the root empty. With repairs, every repair the
+// reading made is appended to it, in document order of where it was noticed;
+// the tree is the same either way. A start tag ending in "/>" or without a
+// name needs no closing tag.
+int ParseMarkup(MarkupNode* root, const char* data, int length,
+                std::vector<MarkupRepair>* repairs = nullptr);
 
 // The value of the first attribute whose name equals name without regard to
 // ASCII case, or null (also for a null node or name).

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "library/base/base.h"
+#include "library/base/diagnostics.h"
 #include "library/engine/engine.h"
 #include "library/regexp/regexp.h"
 #include "tintrel.h"
@@ -146,7 +147,7 @@ int TINTREL_CALL EntryParseLinesOnThreads(ParseContext* context, int firstLine, 
   return context ? Shield([&] { return ParseLinesOnThreads(context, firstLine, count, threads); }) : 0;
 }
 
-const TintrelTable kTintrelTable = {
+constexpr TintrelTable kTintrelTable = {
     sizeof(TintrelTable),
     EntryLoadColorBase,
     EntryLoadColorBaseFromMemory,
@@ -170,7 +171,51 @@ const TintrelTable kTintrelTable = {
     EntryFinishRegions,
     EntryParseRange,
     EntryParseLines,
-    EntryParseLinesOnThreads,
+};
+
+// ---- entries after the specified ones ---------------------------------------
+// Served only to a caller whose size word reaches them (TintrelFullTable).
+
+FileType* TINTREL_CALL EntryGetFileType(ColorBase* base, int index) {
+  return base ? Shield([&] { return GetFileType(base, index); }) : nullptr;
+}
+int TINTREL_CALL EntryGetFileTypeFacts(ColorBase* base, FileType* fileType, FileTypeFacts* facts) {
+  return base ? Shield([&] { return GetFileTypeFacts(fileType, facts); }) : 0;
+}
+BaseCheck* TINTREL_CALL EntryCheckColorBase(const char* path, int defaultColor) {
+  return Shield([&] { return CheckColorBaseFile(path, defaultColor); });
+}
+int TINTREL_CALL EntryGetCheckCount(BaseCheck* check) {
+  return check ? static_cast<int>(check->items.size()) : 0;
+}
+int TINTREL_CALL EntryGetCheckDiagnostic(BaseCheck* check, int index, Diagnostic* diagnostic) {
+  if (!check || !diagnostic || index < 0 || static_cast<size_t>(index) >= check->items.size()) return 0;
+  const BaseDiagnostic& item = check->items[static_cast<size_t>(index)];
+  diagnostic->file = item.file.c_str();
+  diagnostic->line = item.line;
+  diagnostic->column = item.column;
+  diagnostic->message = item.message.c_str();
+  return 1;
+}
+int TINTREL_CALL EntryFreeCheck(BaseCheck* check) {
+  if (!check) return 0;
+  delete check;
+  return 1;
+}
+
+// The library's own copy: the specified 22 entries (size word 92 on 32-bit
+// targets, as specified), then the extras.
+constexpr TintrelFullTable kFullTable = {
+    kTintrelTable,
+    {
+        EntryGetFileType,
+        EntryGetFileTypeFacts,
+        EntryCheckColorBase,
+        EntryGetCheckCount,
+        EntryGetCheckDiagnostic,
+        EntryFreeCheck,
+        EntryParseLinesOnThreads,
+    },
 };
 
 // The handshake: copy the first n bytes the caller asks for (never past our
@@ -191,7 +236,7 @@ int CopyTable(void* buffer, const void* table, int tableSize) {
 }  // namespace
 
 extern "C" TINTREL_EXPORT int TINTREL_CALL GetTintrelProc(void* table) {
-  return CopyTable(table, &kTintrelTable, static_cast<int>(sizeof kTintrelTable));
+  return CopyTable(table, &kFullTable, static_cast<int>(sizeof kFullTable));
 }
 
 extern "C" TINTREL_EXPORT int TINTREL_CALL GetRegExpProc(void* table) {

@@ -89,10 +89,18 @@ uint32_t ReadEscape(const char* text, int len, int i, int* used) {
 // Cuts body [begin, end) of text (length len) into out (room for one token
 // per character) and notes, at the index of each group's open token in
 // groupClose, the index of its close; returns the number of tokens, or -1
-// on a syntax error. Reads never go past the text:
+// on a syntax error. With why (a diagnosis), offsets[k] receives the text
+// index of token k, and a syntax error its code and index. Reads never go
+// past the text:
 // an escape at the end of the body takes the closing slash, and characters
 // beyond the text read as NUL.
-int Tokenize(bool extended, const char* text, int len, int begin, int end, uint32_t* out, uint32_t* groupClose) {
+int Tokenize(bool extended, const char* text, int len, int begin, int end, uint32_t* out, uint32_t* groupClose,
+             int* offsets = nullptr, RegExpError* why = nullptr) {
+  auto fail = [&](RegExpErrorCode code, int at) {
+    if (why) *why = RegExpError{code, at};
+    return -1;
+  };
+  int setAt = 0, countAt = 0;  // where the open set and the open count began
   auto at = [&](int k) { return CharAt(text, len, k); };
   int count = 0;
   bool inSet = false, inCount = false;
@@ -105,6 +113,7 @@ int Tokenize(bool extended, const char* text, int len, int begin, int end, uint3
       ++i;
       continue;
     }
+    if (offsets) offsets[count] = i;
     if (c == '\\') {
       int used = 0;
       out[count++] = ReadEscape(text, len, i, &used);
@@ -112,7 +121,7 @@ int Tokenize(bool extended, const char* text, int len, int begin, int end, uint3
       continue;
     }
     if (c == ']') {
-      if (inCount || !inSet) return -1;
+      if (inCount || !inSet) return fail(inCount ? RegExpBadCount : RegExpStrayClose, i);
       inSet = false;
       out[count++] = TokCloseSet;
       ++i;
@@ -128,8 +137,9 @@ int Tokenize(bool extended, const char* text, int len, int begin, int end, uint3
     int used = 1;
     switch (c) {
       case '[':
-        if (inCount) return -1;
+        if (inCount) return fail(RegExpBadCount, i);
         inSet = true;
+        setAt = i;
         if (n1 == '^') {
           t = TokOpenNotSet;
           used = 2;
@@ -161,22 +171,24 @@ int Tokenize(bool extended, const char* text, int len, int begin, int end, uint3
         }
         break;
       case '(':
-        if (inCount || depth >= kRegExpMaxNesting) return -1;
+        if (inCount) return fail(RegExpBadCount, i);
+        if (depth >= kRegExpMaxNesting) return fail(RegExpTooDeep, i);
         opens[depth++] = count;
         t = TokOpenGroup;
         break;
       case ')':
-        if (depth == 0 || inCount) return -1;
+        if (depth == 0 || inCount) return fail(inCount ? RegExpBadCount : RegExpStrayClose, i);
         groupClose[opens[--depth]] = static_cast<uint32_t>(count);
         t = TokCloseGroup;
         break;
       case '{':
-        if (inCount) return -1;
+        if (inCount) return fail(RegExpBadCount, i);
         inCount = true;
+        countAt = i;
         t = TokOpenCount;
         break;
       case '}':
-        if (!inCount) return -1;
+        if (!inCount) return fail(RegExpStrayClose, i);
         inCount = false;
         if (n1 == '?') {
           t = TokCloseLazyCount;
@@ -194,7 +206,9 @@ int Tokenize(bool extended, const char* text, int len, int begin, int end, uint3
     out[count++] = t;
     i += used;
   }
-  if (inSet || inCount || depth > 0) return -1;
+  if (inSet) return fail(RegExpUnclosed, setAt);
+  if (inCount) return fail(RegExpUnclosed, countAt);
+  if (depth > 0) return fail(RegExpUnclosed, offsets ? offsets[opens[depth - 1]] : begin);
   return count;
 }
 
@@ -218,6 +232,7 @@ struct Builder {
   const uint32_t* tokens;
   const uint32_t* groupClose;  // for a group's open token: the index of its close
   Arena arena;
+  int failedToken;             // an operator with nothing before it, or -1
 };
 
 // A zeroed node of the arena; null when the arena is used up (which the
@@ -386,7 +401,10 @@ bool BuildList(Builder* b, RegExpNode** slot, RegExpNode* parent, int from, int 
     const uint32_t t = tokens[i];
     const uint32_t kind = TokenKind(t);
     if (IsRegExpOperator(static_cast<int32_t>(kind)) || t == TokOpenCount) {
-      if (!last || lastDepth >= kRegExpMaxNesting) return false;
+      if (!last || lastDepth >= kRegExpMaxNesting) {
+        if (!last) b->failedToken = i;
+        return false;
+      }
       RegExpNode* op = NewNode(arena, static_cast<int32_t>(kind), parent);
       if (!op) return false;
       if (kind == ReLookBehind || kind == ReNotLookBehind) op->low = static_cast<int16_t>(TokenArg(t));
@@ -464,22 +482,28 @@ constexpr int kStackTokens = 512;
 // Compiles pattern into re. On failure whatever was built stays owned by re
 // (and is freed by the next compile or FreeRegExp); the caller keeps re
 // invalid. *noMemory (when given) is set when the failure was an
-// allocation's, so that the same text may compile later.
-bool Compile(RegExp* re, const char* pattern, bool* noMemory) {
+// allocation's, so that the same text may compile later. *why (when given)
+// receives what failed and where in the pattern.
+bool Compile(RegExp* re, const char* pattern, bool* noMemory, RegExpError* why = nullptr) {
+  auto fail = [&](RegExpErrorCode code, int at) {
+    if (why) *why = RegExpError{code, at};
+    if (noMemory && code == RegExpNoMemory) *noMemory = true;
+    return false;
+  };
   FreeProgram(re);
   re->facts = RegExpFacts{};
   re->firstHint = 0;
-  if (!pattern) return false;
+  if (!pattern) return fail(RegExpNotDelimited, 0);
   const size_t measured = std::strlen(pattern);
-  if (measured > 0x7FFFFFF0u / sizeof(uint32_t)) return false;
+  if (measured > 0x7FFFFFF0u / sizeof(uint32_t)) return fail(RegExpTooComplex, 0);
   const int len = static_cast<int>(measured);
   re->ignoreCase = 0;
   re->extended = 0;
 
-  if (len == 0 || pattern[0] != '/') return false;
+  if (len == 0 || pattern[0] != '/') return fail(RegExpNotDelimited, 0);
   int close = len - 1;
   while (close >= 1 && pattern[close] != '/') --close;
-  if (close < 1) return false;
+  if (close < 1) return fail(RegExpNotDelimited, len);
   for (int i = close + 1; i < len; ++i) {
     if (pattern[i] == 'i') re->ignoreCase = 1;
     if (pattern[i] == 'x') re->extended = 1;
@@ -489,31 +513,29 @@ bool Compile(RegExp* re, const char* pattern, bool* noMemory) {
   uint32_t* tokens = stackTokens;  // len tokens, then len group closes
   if (len > kStackTokens) {
     heapTokens.reset(new (std::nothrow) uint32_t[2 * static_cast<size_t>(len)]);
-    if (!heapTokens) {
-      if (noMemory) *noMemory = true;
-      return false;
-    }
+    if (!heapTokens) return fail(RegExpNoMemory, 0);
     tokens = heapTokens.get();
   }
   uint32_t* groupClose = tokens + len;
-  const int count = Tokenize(re->extended != 0, pattern, len, 1, close, tokens, groupClose);
+  // A diagnosis keeps where each token began, to say where the fault lies.
+  std::unique_ptr<int[]> offsets;
+  if (why) {
+    offsets.reset(new (std::nothrow) int[static_cast<size_t>(len)]);
+    if (!offsets) return fail(RegExpNoMemory, 0);
+  }
+  const int count =
+      Tokenize(re->extended != 0, pattern, len, 1, close, tokens, groupClose, offsets.get(), why);
   if (count < 0) return false;
 
   int nodes = 0, bitmaps = 0;
   CountProgram(tokens, count, &nodes, &bitmaps);
   // The block would not fit the address space (a 32-bit one, for a pattern
   // of some hundred million characters): as a failed allocation.
-  if (static_cast<size_t>(nodes) > (SIZE_MAX / 2) / sizeof(RegExpNode)) {
-    if (noMemory) *noMemory = true;
-    return false;
-  }
+  if (static_cast<size_t>(nodes) > (SIZE_MAX / 2) / sizeof(RegExpNode)) return fail(RegExpNoMemory, 0);
   const size_t nodeBytes = sizeof(RegExpNode) * static_cast<size_t>(nodes);
   unsigned char* block = new (std::nothrow) unsigned char[nodeBytes + 32 * static_cast<size_t>(bitmaps)];
-  if (!block) {
-    if (noMemory) *noMemory = true;
-    return false;
-  }
-  Builder b{re, tokens, groupClose, Arena{reinterpret_cast<RegExpNode*>(block), 0, nodes, block + nodeBytes, 0, bitmaps}};
+  if (!block) return fail(RegExpNoMemory, 0);
+  Builder b{re, tokens, groupClose, Arena{reinterpret_cast<RegExpNode*>(block), 0, nodes, block + nodeBytes, 0, bitmaps}, -1};
   RegExpNode* root = NewNode(&b.arena, ReGroup, nullptr);
   re->program = root;  // the block's first node: freeing the program frees the block
   re->subMatchCount = 1;
@@ -523,12 +545,16 @@ bool Compile(RegExp* re, const char* pattern, bool* noMemory) {
     if (!root->param.child) return false;
     depth = 1;
   } else if (!BuildList(&b, &root->param.child, nullptr, 0, count, &depth, &repeats)) {
-    return false;
+    if (b.failedToken < 0) return fail(RegExpTooDeep, 0);
+    const int at = offsets ? offsets[b.failedToken] : 0;
+    return fail(b.tokens[b.failedToken] == TokOpenCount || IsRepeatKind(static_cast<int32_t>(TokenKind(b.tokens[b.failedToken])))
+                    ? RegExpNothingToRepeat : RegExpNothingBefore, at);
   }
   // The matcher recurses at most about (repeats + 1) * 2 * (depth + 1) calls
   // deep: each active continuation test belongs to a later repeat than the
   // one before it, and between two of them the walk nests at most depth deep.
-  if (depth > kRegExpMaxNesting || (repeats + 1) * (depth + 1) > kRegExpMaxWeight) return false;
+  if (depth > kRegExpMaxNesting) return fail(RegExpTooDeep, 0);
+  if ((repeats + 1) * (depth + 1) > kRegExpMaxWeight) return fail(RegExpTooComplex, 0);
   AnalyseRegExp(re);
   return true;
 }
@@ -599,6 +625,32 @@ int SetRegExpPattern(RegExp* re, const char* pattern) {
   const bool ok = Compile(re, pattern, nullptr);
   re->invalid = ok ? 0 : 1;
   return ok ? 1 : 0;
+}
+
+int DiagnoseRegExpPattern(const char* pattern, RegExpError* error) {
+  RegExpError why{RegExpOk, 0};
+  RegExp* re = NewRegExp();
+  const bool ok = re ? Compile(re, pattern, nullptr, &why) : false;
+  if (!re) why = RegExpError{RegExpNoMemory, 0};
+  FreeRegExp(re);
+  if (error) *error = ok ? RegExpError{RegExpOk, 0} : why;
+  return ok ? 1 : 0;
+}
+
+const char* DescribeRegExpError(RegExpErrorCode code) {
+  switch (code) {
+    case RegExpOk: return "no error";
+    case RegExpNotDelimited: return "a pattern is written /body/flags";
+    case RegExpStrayClose: return "a closing bracket that nothing opened";
+    case RegExpUnclosed: return "a bracket that is never closed";
+    case RegExpBadCount: return "a bracket inside a count {n,m}";
+    case RegExpNothingToRepeat: return "a repeat with nothing before it";
+    case RegExpNothingBefore: return "an operator with nothing before it";
+    case RegExpTooDeep: return "groups and operators nested too deep";
+    case RegExpTooComplex: return "too many repeats for its nesting";
+    case RegExpNoMemory: return "no memory to compile it";
+  }
+  return "unknown error";
 }
 
 int FreeRegExp(RegExp* re) {

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "tintrel.h"
 
@@ -176,6 +178,40 @@ RegExp* NewRegExpFromPattern(const char* pattern);
 // record or the text.
 RegExp* NewRegExpOnFirstUse(const char* pattern);
 int FreeRegExp(RegExp* re);
+
+// Why a pattern does not compile, for the diagnostics of a syntax base.
+enum RegExpErrorCode : int32_t {
+  RegExpOk = 0,              // it compiles
+  RegExpNotDelimited = 1,    // not of the form "/body/flags"
+  RegExpStrayClose = 2,      // "]", ")" or "}" that nothing opened
+  RegExpUnclosed = 3,        // "[", "(" or "{" never closed (offset: the opening one)
+  RegExpBadCount = 4,        // a bracket inside a count "{n,m}"
+  RegExpNothingToRepeat = 5, // "*", "+", "?", "{n}" at the start of the body or a group
+  RegExpNothingBefore = 6,   // another operator ("|", look-arounds) there
+  RegExpTooDeep = 7,         // nesting past the compiler's bound
+  RegExpTooComplex = 8,      // too many repeats for its nesting, or far too long
+  RegExpNoMemory = 9,        // the compile ran out of memory
+};
+struct RegExpError {
+  RegExpErrorCode code; // RegExpOk when the pattern compiles
+  int offset;           // index in the pattern text of the character at fault (0 when none is)
+};
+// Compiles pattern once to find out whether it compiles: 1 when it does
+// (error->code RegExpOk), else 0 with the reason and its offset. error may
+// be null. Leaves nothing behind.
+int DiagnoseRegExpPattern(const char* pattern, RegExpError* error);
+// A short English phrase for code ("a bracket that is never closed").
+const char* DescribeRegExpError(RegExpErrorCode code);
+// 1 when the compiled pattern can match without consuming a character at
+// some position (judged from its program, erring towards 1: look-arounds
+// and back-references count as empty); 0 for an invalid pattern.
+int RegExpMatchesEmpty(const RegExp* re);
+// A few texts built from the pattern's program (each alternative, each
+// optional part taken and left out), into *texts: 1 when there are any. 0
+// for an invalid pattern and for one with look-arounds or back-references,
+// which the sampler does not model. A text need not match the pattern (a
+// "^" or "\b" inside it may fail): the caller tries them.
+int SampleRegExpTexts(const RegExp* re, std::vector<std::string>* texts);
 int SetRegExpPattern(RegExp* re, const char* pattern);
 int SetRegExpNoMove(RegExp* re, int flag);
 int SetRegExpBackReference(RegExp* re, const char* text, MatchResult* match);

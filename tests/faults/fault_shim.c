@@ -1,7 +1,9 @@
 /* fault_shim.c: input and output faults for the tests, loaded with
  * LD_PRELOAD into a program under test (natively only). It stands in front
- * of the C library's write, fwrite and read for files other than the
- * standard streams, and fails them as the environment says:
+ * of the C library's write, fwrite and read for regular files other than
+ * the standard streams (pipes, sockets, event descriptors and devices pass
+ * untouched: a full disk does not stop a thread's wake-up pipe), and fails
+ * them as the environment says:
  *
  *   TINTREL_FAULT_WRITE_LIMIT=N  the disk is full after N more bytes: a write
  *                                that would pass them writes up to them and
@@ -22,6 +24,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -47,7 +50,10 @@ static size_t Take(size_t size) {
   return taken;
 }
 
-static int Faulted(int fd) { return fd > 2; }
+static int Faulted(int fd) {
+  struct stat status;
+  return fd > 2 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
 
 /* TINTREL_FAULT_CHANGE, done once: when fd is the file it names. */
 static void ChangeAfterRead(int fd) {

@@ -93,7 +93,7 @@ TEST_P(Handshake, NegativeSizeCopiesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, Handshake,
-    ::testing::Values(TableKind{"Library", GetTintrelProc, sizeof(TintrelTable), 23},
+    ::testing::Values(TableKind{"Library", GetTintrelProc, sizeof(TintrelFullTable), 29},
                       TableKind{"RegExp", GetRegExpProc, sizeof(RegExpTable), 8}),
     [](const ::testing::TestParamInfo<TableKind>& info) { return std::string(info.param.name); });
 
@@ -120,9 +120,39 @@ TEST(HandshakeLayout, ShortCallerGetsLeadingSlotsOnly) {
   }
 }
 
+// A client of the specified layout states 92 bytes (the 22 entries) and gets
+// nothing of the extras; one stating the full size gets them after the 22.
+TEST(HandshakeLayout, ExtrasOnlyForACallerThatAsksForThem) {
+  TintrelFullTable full;
+  std::memset(&full, kSentinel, sizeof full);
+  full.table.size = static_cast<int>(sizeof(TintrelTable));
+  ASSERT_EQ(GetTintrelProc(&full), 1);
+  EXPECT_EQ(full.table.size, static_cast<int>(sizeof(TintrelTable)));
+  EXPECT_NE(full.table.ParseLines, nullptr);
+  TintrelTableExtras untouched;
+  std::memset(&untouched, kSentinel, sizeof untouched);
+  EXPECT_EQ(std::memcmp(&full.extras, &untouched, sizeof untouched), 0);
+
+  full.table.size = static_cast<int>(sizeof full);
+  ASSERT_EQ(GetTintrelProc(&full), 1);
+  EXPECT_EQ(full.table.size, static_cast<int>(sizeof full));
+  const void* entries[] = {reinterpret_cast<const void*>(full.extras.GetFileType),
+                           reinterpret_cast<const void*>(full.extras.GetFileTypeFacts),
+                           reinterpret_cast<const void*>(full.extras.CheckColorBase),
+                           reinterpret_cast<const void*>(full.extras.GetCheckCount),
+                           reinterpret_cast<const void*>(full.extras.GetCheckDiagnostic),
+                           reinterpret_cast<const void*>(full.extras.FreeCheck),
+                           reinterpret_cast<const void*>(full.extras.ParseLinesOnThreads)};
+  for (const void* entry : entries) {
+    EXPECT_NE(entry, nullptr);
+    EXPECT_NE(std::memcmp(&entry, &untouched, sizeof entry), 0);
+  }
+}
+
 TEST(HandshakeLayout, InterfaceSizesOnThirtyTwoBitTargets) {
   if (sizeof(void*) != 4) GTEST_SKIP() << "the interface sizes are those of 32-bit addresses";
-  EXPECT_EQ(offsetof(TintrelTable, ParseLinesOnThreads), 92u);  // the specified table, then ours
+  EXPECT_EQ(sizeof(TintrelTable), 92u);
+  EXPECT_EQ(sizeof(TintrelFullTable), 120u);
   EXPECT_EQ(sizeof(RegExpTable), 36u);
   EXPECT_EQ(offsetof(TintrelTable, ParseLines), 88u);
   EXPECT_EQ(offsetof(RegExpTable, ParseRegExp), 32u);

@@ -1,11 +1,12 @@
-// lint_test.cpp: the lint of the shipped syntax base. It reads the documents
-// (ColorSet.Hrc and every part it includes) with the markup reader, and the
-// base as the built library loads it, and fails on what would silently go
-// wrong for a user: a pattern that does not compile, an element the loader
-// ignores, a colour that is not one of the palette's Defines, a Define that
-// nothing uses, a scheme name that refers to nothing (or, for Include, to a
-// later scheme), a file type without a scheme, a colour for a group the
-// pattern does not have, and a start pattern that can match the empty string.
+// lint_test.cpp: the lint of the shipped syntax base, for what the base's
+// own conventions ask beyond what tintweb --check finds (the check runs on
+// the shipped base in the tintweb suite). It reads the documents (ColorSet.Hrc
+// and every part it includes) with the markup reader, and the base as the
+// built library loads it, and fails on: a colour that is not one of the
+// palette's Defines, a Define that nothing uses or that is defined twice, a
+// tag with more attributes than the reader keeps, a scheme defined twice, too
+// many keyword sets, a colour for a group the pattern does not have, and a
+// block that reopens at its own end.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -35,69 +36,12 @@ bool NameIs(const MarkupNode* node, const char* name) {
   return node->name && Lower(node->name) == Lower(name);
 }
 
-// ---- can a compiled pattern match the empty string? ------------------------
-
-bool ListNullable(const RegExpNode* node);
-
-bool NodeNullable(const RegExpNode* node) {
-  switch (node->kind) {
-    case ReStar: case ReOptional: case ReLazyStar: case ReLazyOptional:
-    case ReLookBehind: case ReNotLookBehind: case ReLookAhead: case ReNotLookAhead:
-    case ReEmpty: case ReBackRef: case ReForeignBackRef:
-      return true;
-    case RePlus: case ReLazyPlus:
-      return ListNullable(node->param.child);
-    case ReRepeatFrom: case ReRepeatRange: case ReLazyRepeatFrom: case ReLazyRepeatRange:
-      return node->low <= 0 || ListNullable(node->param.child);
-    case ReGroup:
-      return ListNullable(node->param.child);
-    case ReCharSet: case ReNotCharSet:
-      return false;
-    case ReSingle:
-      switch (node->param.code) {
-        case ReLineStart: case ReLineEnd: case ReWordStart: case ReWordEnd:
-        case ReNoWordBefore: case ReMarkStart: case ReMarkEnd:
-          return true;
-        default:
-          return false;  // a character or a one-character class
-      }
-    default:
-      return false;
-  }
-}
-
-// A run X1|X2|...|Y consumes one of its alternatives.
-bool ListNullable(const RegExpNode* node) {
-  while (node) {
-    if (node->kind == ReAlternative) {
-      bool any = false;
-      while (node && node->kind == ReAlternative) {
-        any = any || ListNullable(node->param.child);
-        node = node->next;
-      }
-      if (node) {
-        any = any || NodeNullable(node);
-        node = node->next;
-      }
-      if (!any) return false;
-      continue;
-    }
-    if (!NodeNullable(node)) return false;
-    node = node->next;
-  }
-  return true;
-}
-
-bool MatchesEmpty(const RegExp* re) {
-  return re && !re->invalid && re->program && ListNullable(re->program);
-}
-
 // ---- the documents ---------------------------------------------------------
 
 // Walks ColorSet.Hrc and its parts in the loader's order and collects findings.
 class DocumentLint {
  public:
-  DocumentLint(std::string dir, const RegExpTable& expressions) : dir_(std::move(dir)), re_(expressions) {}
+  explicit DocumentLint(std::string dir) : dir_(std::move(dir)) {}
 
   void Run() {
     std::string text;
@@ -137,18 +81,9 @@ class DocumentLint {
     problems.push_back(file + ": " + tag + ">: " + what);
   }
 
-  bool Require(const std::string& file, const MarkupNode* n, const char* attribute) {
-    if (GetAttribute(n, attribute)) return true;
-    Report(file, n, std::string("no ") + attribute + ", the loader skips it");
-    return false;
-  }
-
-  void Pattern(const std::string& file, const MarkupNode* n, const char* attribute) {
-    const char* text = GetAttribute(n, attribute);
-    if (!text) return;
-    RegExp* re = re_.NewRegExpFromPattern(text);
-    if (!re || !re_.SetRegExpPattern(re, text)) Report(file, n, std::string(attribute) + " does not compile: " + text);
-    if (re) re_.FreeRegExp(re);
+  // Elements without a required attribute are the check's to report.
+  static bool Require(const std::string&, const MarkupNode* n, const char* attribute) {
+    return GetAttribute(n, attribute) != nullptr;
   }
 
   // Every colour attribute names a Define read before it.
@@ -188,10 +123,7 @@ class DocumentLint {
         if (!Require(file, n, "Name")) continue;
         std::string name = GetAttribute(n, "Name");
         std::string text;
-        if (!syntaxtest::ReadWholeFile(dir_ + name, &text) || text.empty()) {
-          Report(file, n, "cannot read " + dir_ + name);
-          continue;
-        }
+        if (!syntaxtest::ReadWholeFile(dir_ + name, &text) || text.empty()) continue;
         auto root = std::make_unique<MarkupNode>();
         ParseMarkup(root.get(), text.data(), static_cast<int>(text.size()));
         RootLevel(name, root->next);
@@ -200,69 +132,46 @@ class DocumentLint {
         SchemeLevel(file, n);
       } else if (NameIs(n, "Files")) {
         if (!Require(file, n, "Exts") || !Require(file, n, "Scheme")) continue;
-        Pattern(file, n, "Exts");
         Colors(file, n);
-      } else {
-        Report(file, n, "not an element of the root level; the loader skips it");
       }
     }
   }
 
   void SchemeLevel(const std::string& file, MarkupNode* scheme) {
-    if (scheme->kind != MarkupNodeKind::Element) {
-      Report(file, scheme, "not closed, so it has no rules");
-      return;
-    }
     for (MarkupNode* n = scheme->firstChild; n; n = n->next) {
       if (n->kind == MarkupNodeKind::TextNode || !n->name) continue;
-      if (NameIs(n, "Include")) {
-        Require(file, n, "Scheme");
-      } else if (NameIs(n, "Switch")) {
-        if (Require(file, n, "Scheme") && Require(file, n, "Match")) Pattern(file, n, "Match");
-      } else if (NameIs(n, "RegExp")) {
+      if (NameIs(n, "RegExp")) {
         if (!Require(file, n, "Start")) continue;
-        Pattern(file, n, "Start");
-        Pattern(file, n, "End");
         Colors(file, n);
       } else if (NameIs(n, "Block")) {
         if (!Require(file, n, "Start") || !Require(file, n, "End") || !Require(file, n, "Scheme")) continue;
-        Pattern(file, n, "Start");
-        Pattern(file, n, "End");
         Colors(file, n);
       } else if (NameIs(n, "KeyWords")) {
         Colors(file, n);
         for (MarkupNode* w = n->firstChild; w; w = w->next) {
           if (w->kind == MarkupNodeKind::TextNode || !w->name) continue;
-          if (!NameIs(w, "Word") && !NameIs(w, "Symb")) {
-            Report(file, w, "not a Word or Symb; the loader skips it");
-            continue;
-          }
-          const char* name = GetAttribute(w, "Name");
-          if (!name || !*name) Report(file, w, "no Name, the loader skips it");
-          else if (std::strlen(name) >= static_cast<size_t>(kKeywordTextSize)) Report(file, w, "longer than 63 characters");
+          if (!NameIs(w, "Word") && !NameIs(w, "Symb")) continue;
           Colors(file, w);
         }
-      } else {
-        Report(file, n, "not an element of a scheme; the loader skips it");
       }
     }
   }
 
   std::string dir_;
-  const RegExpTable& re_;
   std::map<std::string, DefineUse> defines_;
 };
 
 class SyntaxLint : public ShippedBase {};
 
 TEST_F(SyntaxLint, DocumentsHoldOnlyWhatTheLoaderReads) {
-  DocumentLint lint(platform::ExecutableDirectory(), expressions_);
+  DocumentLint lint(platform::ExecutableDirectory());
   lint.Run();
   for (const std::string& p : lint.problems) ADD_FAILURE() << p;
 }
 
-// Rules of the loaded base, checked record by record.
-TEST_F(SyntaxLint, EveryReferenceResolvesAndEveryRuleCanColour) {
+// Rules of the loaded base, checked record by record (names that resolve to
+// nothing, patterns that do not compile or match nothing are the check's).
+TEST_F(SyntaxLint, EveryRuleCanColour) {
   std::map<std::string, int> names;
   int count = table_.GetSchemeCount(base_);
   ASSERT_GT(count, 30);
@@ -275,28 +184,9 @@ TEST_F(SyntaxLint, EveryReferenceResolvesAndEveryRuleCanColour) {
     int index = 0;
     for (const Rule* r = s->rules; r && r->next; r = r->next, index++) {
       std::string rule = where + ", rule " + std::to_string(index + 1);
-      switch (r->kind) {
-        case IncludeRule:
-          if (!r->includedRules) ADD_FAILURE() << rule << ": includes " << r->schemeName << ", which is not a scheme read before it";
-          continue;
-        case SwitchRule:
-          if (!r->scheme) ADD_FAILURE() << rule << ": switches to " << r->schemeName << ", which is not a scheme";
-          else if (MatchesEmpty(r->start)) ADD_FAILURE() << rule << ": its Match can match the empty string";
-          continue;
-        case BlockRule:
-          if (!r->scheme) {
-            ADD_FAILURE() << rule << ": a block of " << r->schemeName << ", which is not a scheme";
-            continue;
-          }
-          break;
-        case RegExpRule:
-          break;
-      }
-      ASSERT_NE(r->start, nullptr) << rule;
+      if (r->kind == IncludeRule || r->kind == SwitchRule || !r->start) continue;
       // The base compiles a pattern on its first use: asking for its facts is one.
-      if (!GetRegExpFacts(r->start)) ADD_FAILURE() << rule << ": its Start does not compile";
-      if (r->end && !GetRegExpFacts(r->end)) ADD_FAILURE() << rule << ": its End does not compile";
-      if (MatchesEmpty(r->start)) ADD_FAILURE() << rule << ": its Start can match the empty string at a column";
+      if (!GetRegExpFacts(r->start) || (r->end && !GetRegExpFacts(r->end))) continue;
       // Which colour indexes can paint anything (see the colour table of the engine).
       int startCount = r->start->subMatchCount;
       int endCount = r->end ? r->end->subMatchCount : 0;
@@ -356,38 +246,6 @@ TEST_F(SyntaxLint, NoBlockReopensAtItsOwnEnd) {
         for (int k = 0; k < 32; k++) open[k] &= static_cast<unsigned char>(~set[k]);
       }
     }
-  }
-}
-
-TEST_F(SyntaxLint, EveryFileTypeHasAScheme) {
-  int count = 0;
-  for (const FileType* f = table_.GetFirstFileType(base_)->next; f && f->pattern; f = f->next, count++) {
-    EXPECT_NE(f->scheme, nullptr) << "Files for scheme " << f->schemeName;
-    EXPECT_FALSE(f->pattern->invalid) << "Files for scheme " << f->schemeName;
-    EXPECT_FALSE(MatchesEmpty(f->pattern)) << "Files for scheme " << f->schemeName;
-  }
-  EXPECT_EQ(count, table_.GetFileTypeCount(base_));
-}
-
-// The lint's own emptiness test on patterns whose answer is known.
-TEST_F(SyntaxLint, EmptinessTestKnowsTheDialect) {
-  struct Case {
-    const char* pattern;
-    bool empty;
-  };
-  const Case cases[] = {
-      {"/a/", false},         {"/a*/", true},          {"/\\b/", true},
-      {"/(ab)|c/", false},    {"/a|b*/", true},        {"/x?(y)?=/", true},
-      {"/(\\s*-)?\\w+/", false}, {"/[]/", false},      {"/a{0,3}/", true},
-      {"/a{2}/", false},      {"/(a)|(b*)/", true},    {"/\\y1/", true},
-      {"/^(#!.*)$/", false},  {"/\\S?~1([a-z]\\w*)/", false},
-  };
-  for (const Case& c : cases) {
-    RegExp* re = expressions_.NewRegExpFromPattern(c.pattern);
-    ASSERT_NE(re, nullptr);
-    EXPECT_FALSE(re->invalid) << c.pattern;
-    EXPECT_EQ(MatchesEmpty(re), c.empty) << c.pattern;
-    expressions_.FreeRegExp(re);
   }
 }
 

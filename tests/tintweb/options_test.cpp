@@ -467,23 +467,46 @@ TEST_F(TintwebOptions, HtmlFormat) {
 }
 
 #ifndef _WIN32
-// Every page of the samples, in every html variant, passes tidy without a
-// warning.
+// In every html variant, a page that uses every class of the stylesheet
+// (each foreground, each background but the page's, entities, control
+// pictures, line numbers), in UTF-8 and in windows-1252, passes tidy
+// without a warning.
 TEST_F(TintwebOptions, HtmlPagesValidate) {
   ASSERT_EQ(std::system("tidy -v >/dev/null 2>&1"), 0) << "tidy (Debian package tidy) is needed";
+  // Word fN in foreground N, word bN on background N (in foreground 15 - N:
+  // 0xFF would be no colour); the page is 0x07.
+  std::string rules, text;
+  for (int c = 0; c < 16; ++c) {
+    rules += "<RegExp Start=\"/\\b(f" + std::to_string(c) + ")\\B/\" Color0=\"" + std::to_string(c) + "\"/>\n";
+    rules += "<RegExp Start=\"/\\b(b" + std::to_string(c) + ")\\B/\" Color0=\"" + std::to_string(c * 16 + 15 - c) + "\"/>\n";
+    text += "f" + std::to_string(c) + " b" + std::to_string(c) + (c % 4 == 3 ? "\n" : " ");
+  }
+  Store("ColorBaseHrc", Write("every.hrc", "<Tintrel>\n<Scheme Name=\"Every\">\n" + rules +
+                                               "</Scheme>\n<Files Exts=\"/\\.every$/\" Scheme=\"Every\" Color=\"7\"/>\n"
+                                               "</Tintrel>\n"));
+  const std::vector<std::string> files = {
+      Write("classes.every", text + "<&> \"caf\xc3\xa9\" f9\tb12\n\n"),
+      Write("controls.every", std::string("a\x01\x1b\x7f z f2\n\n") + "\xff\xfe b4\n")};
   const std::vector<std::vector<std::string>> variants = {
       {"-f", "html"}, {"-f", "html", "-n"}, {"-f", "html", "--inline-styles", "-t", "light"}};
-  std::vector<std::string> files = SampleFiles();
-  files.push_back(Write("controls.txt", std::string("a\x01\x1b\x7f z\n\n") + "\xff\xfe\n"));
   for (const auto& variant : variants) {
     for (const std::string& file : files) {
-      std::string path = file.find('/') == std::string::npos ? kSamples + file : file;
       std::vector<std::string> args = variant;
-      args.push_back(path);
+      args.push_back(file);
       Outcome run = Run(args);
       ASSERT_EQ(run.status, 0) << run.err;
+      if (variant.size() == 2 && file == files[0]) {
+        // The sample does use every class.
+        for (int c = 0; c < 16; ++c) {
+          EXPECT_NE(run.out.find("\"f" + std::to_string(c)), std::string::npos) << "f" << c;
+          if (c != 0) {
+            EXPECT_NE(run.out.find(" b" + std::to_string(c) + "\""), std::string::npos) << "b" << c;
+          }
+        }
+      }
       std::string page = Write("page.html", run.out);
       bool utf8 = run.out.find("charset=\"utf-8\"") != std::string::npos;
+      EXPECT_EQ(utf8, file == files[0]) << file;
       Outcome tidy = Start("tidy", {"-e", "-q", utf8 ? "-utf8" : "-win1252", page});
       EXPECT_EQ(tidy.status, 0) << file << " " << variant.back() << ":\n" << tidy.err;
       EXPECT_EQ(tidy.err, "") << file;

@@ -1,18 +1,12 @@
 // choose.cpp: choosing the file type and scheme of a text, and the scheme
 // listing of --list. Entry points: ChooseFileType, ListSchemes.
 //
-// The library's table answers which file type a name chooses but not what
-// the file types' patterns are, so the listing reads the Files elements of
-// the base's documents with the markup reader, following Include elements
-// as the loader does.
+// Everything comes from the library's table: the schemes through the
+// specified entries, the file types' patterns through the extras after them.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
-#include "library/hrc/markup.h"
 #include "tools/common/toolcommon.h"
 
 namespace toolcommon {
@@ -81,37 +75,19 @@ std::vector<std::string> NearestNames(const ToolState& state, const std::string&
 
 // ------------------------------------------------------------ the listing
 
-struct FilesPatterns {
-  std::map<std::string, std::vector<std::string>> byScheme;  // lower-case scheme name: Exts patterns
-};
-
-void ReadElements(const MarkupNode* chain, const std::filesystem::path& path, int depth, FilesPatterns* out);
-
-void ReadDocument(const std::filesystem::path& path, int depth, FilesPatterns* out) {
-  if (depth > 16) return;  // as deep as the loader follows includes
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  MarkupNode root;
-  ParseMarkup(&root, bytes.data(), static_cast<int>(bytes.size()));
-  ReadElements(root.next, path, depth, out);
-}
-
-// Files and Include elements of a chain, and of the children of the other
-// elements in it (the document's root element).
-void ReadElements(const MarkupNode* chain, const std::filesystem::path& path, int depth, FilesPatterns* out) {
-  for (const MarkupNode* n = chain; n; n = n->next) {
-    if (!n->name) continue;
-    if (EqualNoCase(n->name, "Files")) {
-      const char* exts = GetAttribute(n, "Exts");
-      const char* scheme = GetAttribute(n, "Scheme");
-      if (exts && scheme) out->byScheme[Lower(scheme)].push_back(exts);
-    } else if (EqualNoCase(n->name, "Include")) {
-      if (const char* name = GetAttribute(n, "Name")) ReadDocument(path.parent_path() / name, depth + 1, out);
-    } else if (n->kind == MarkupNodeKind::Element && n->parent == nullptr) {
-      ReadElements(n->firstChild, path, depth, out);
-    }
+// Lower-case scheme name: the Exts patterns of the file types that name it,
+// in the base's order, as the library hands them out.
+std::map<std::string, std::vector<std::string>> PatternsByScheme(const ToolState& state) {
+  std::map<std::string, std::vector<std::string>> byScheme;
+  const TintrelTableExtras& x = state.extras;
+  if (!x.GetFileType || !x.GetFileTypeFacts) return byScheme;  // an older library: names only
+  int count = state.table.GetFileTypeCount(state.base);
+  for (int i = 0; i < count; ++i) {
+    FileTypeFacts facts{};
+    if (x.GetFileTypeFacts(state.base, x.GetFileType(state.base, i), &facts) && facts.exts && facts.schemeName)
+      byScheme[Lower(facts.schemeName)].push_back(facts.exts);
   }
+  return byScheme;
 }
 
 }  // namespace
@@ -153,8 +129,7 @@ bool ChooseFileType(ToolState* state, const TypeChoice& choice, std::string* err
 }
 
 std::string ListSchemes(const ToolState& state) {
-  FilesPatterns patterns;
-  ReadDocument(std::filesystem::path(state.basePath), 0, &patterns);
+  std::map<std::string, std::vector<std::string>> patterns = PatternsByScheme(state);
   struct Row {
     std::string name, description, patterns;
   };
@@ -166,7 +141,7 @@ std::string ListSchemes(const ToolState& state) {
     if (!state.table.GetSchemeInfo(state.base, state.table.GetScheme(state.base, i), &info) || !info.name[0])
       continue;
     Row row{info.name, info.description, ""};
-    for (const std::string& p : patterns.byScheme[Lower(info.name)])
+    for (const std::string& p : patterns[Lower(info.name)])
       row.patterns += (row.patterns.empty() ? "" : " ") + PatternAsNames(p);
     // The parts' helper schemes (neither described nor chosen by a file
     // name) are left out; --syntax takes them all the same.

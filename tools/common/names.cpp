@@ -4,19 +4,24 @@
 //
 // A name for -s is tried as a scheme's name, then as the extension of a
 // file ("py": the scheme of the file type chosen for "x.py"), then in the
-// alias table Aliases.hrc beside the base's document, which holds the
+// alias table Aliases.txt beside the base's document, which holds the
 // names neither of the two finds ("python3", "golang").
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 
-#include "library/hrc/markup.h"
 #include "tools/common/toolcommon.h"
 
 namespace toolcommon {
 
 namespace {
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
 
 // The scheme of the file type that a file named "x.NAME" chooses, unless
 // that is only the file type any name gets (the base's catch-all).
@@ -30,24 +35,25 @@ Scheme* SchemeByExtension(const ToolState& state, const std::string& name) {
   return info.scheme;
 }
 
-// The Scheme attribute of the Alias element named name in the alias
-// table, or "" when there is none.
+// The scheme the alias table gives name (a line "NAME SCHEME", the scheme
+// the rest of the line), or "" when it gives none.
 std::string AliasTarget(const ToolState& state, const std::string& name) {
   std::filesystem::path table = std::filesystem::path(state.basePath).parent_path() / kAliasFile;
   std::ifstream in(table, std::ios::binary);
   if (!in) return "";
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() > (1u << 20)) return "";  // a table, not a document of any size
-  MarkupNode root;
-  ParseMarkup(&root, bytes.data(), static_cast<int>(bytes.size()));
-  for (const MarkupNode* top = root.next; top; top = top->next) {
-    if (!top->name || !EqualNoCase(top->name, "Aliases")) continue;
-    for (const MarkupNode* n = top->firstChild; n; n = n->next) {
-      if (!n->name || !EqualNoCase(n->name, "Alias")) continue;
-      const char* alias = GetAttribute(n, "Name");
-      const char* scheme = GetAttribute(n, "Scheme");
-      if (alias && scheme && EqualNoCase(alias, name.c_str())) return scheme;
-    }
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  std::string line;
+  for (int read = 0; read < 4096 && std::getline(in, line); ++read) {  // a table, not a file of any size
+    std::size_t at = 0;
+    while (at < line.size() && space(line[at])) ++at;
+    if (at == line.size() || line[at] == '#') continue;
+    std::size_t end = at;
+    while (end < line.size() && !space(line[end])) ++end;
+    if (!EqualNoCase(line.substr(at, end - at), name)) continue;
+    std::size_t from = end, to = line.size();
+    while (from < to && space(line[from])) ++from;
+    while (to > from && space(line[to - 1])) --to;
+    return line.substr(from, to - from);
   }
   return "";
 }

@@ -146,13 +146,16 @@ bool BindLibrary(ToolState* state, std::string* error) {
     *error = "the library " + state->libraryPath + " has no GetTintrelProc";
     return false;
   }
-  // The size word asks for the whole table: 92 bytes on 32-bit targets.
-  state->table = TintrelTable{};
-  state->table.size = static_cast<int>(sizeof(TintrelTable));
-  if (getTable(&state->table) == 0) {
+  // The size word asks for the 22 entries and the extras after them; a
+  // library without the extras leaves them null.
+  TintrelFullTable full{};
+  full.table.size = static_cast<int>(sizeof full);
+  if (getTable(&full) == 0) {
     *error = "the library " + state->libraryPath + " did not fill its function table";
     return false;
   }
+  state->table = full.table;
+  state->extras = full.extras;
   return true;
 }
 

@@ -67,6 +67,7 @@ struct ToolState {
   std::string libraryPath;              // the library file that was loaded
   platform::DynamicLibrary* library = nullptr;  // loaded library, or null
   TintrelTable table{};                 // the library's table, once bound
+  TintrelTableExtras extras{};          // its entries after the 22; null where it has none
   std::string filePath;                 // the text file as the command line named it
   std::vector<char> text;               // the whole file plus one zero byte after it
   const char* textData = nullptr;       // the text's bytes: text.data()
@@ -139,13 +140,13 @@ template <typename Sink>
 bool ColorInWindows(ToolState* state, bool finish, int window, Sink&& sink, std::string* error);
 
 // The schemes of the loaded base for --list, one line each: name,
-// description, and the Files patterns of the base's documents that choose
-// the scheme (read from state->basePath and the documents it includes).
+// description, and the Exts patterns of the file types that choose the
+// scheme (from the library's extra entries; without them, none are shown).
 // Schemes with neither a description nor a pattern are left out.
 std::string ListSchemes(const ToolState& state);
 
 // The alias table's file name, beside the base's document (names.cpp).
-inline constexpr const char kAliasFile[] = "Aliases.hrc";
+inline constexpr const char kAliasFile[] = "Aliases.txt";
 
 // The scheme a user means by name (any case): a scheme of that name, else
 // the scheme of the file type a file "x.NAME" chooses (not the catch-all
@@ -170,6 +171,13 @@ std::string DescribeChoice(ToolState* state, const TypeChoice& choice);
 // its first kBinaryProbe bytes.
 inline constexpr std::size_t kBinaryProbe = 8192;
 bool LooksBinary(const char* text, std::size_t size);
+
+// Binds the library and checks the syntax base at hrc (empty: the one
+// LoadBase would take): *report gets every problem as "FILE:LINE:COL:
+// message" lines, *problems their number. False with *error when the check
+// could not run (no library, one without the check entries, no base found).
+bool CheckBase(ToolState* state, const std::string& hrc, std::string* report, int* problems,
+               std::string* error);
 
 // LoadBase, ChooseFileType by state->filePath, ColorLines.
 bool ColorAllLines(ToolState* state, bool finish, std::string* error);

@@ -57,7 +57,7 @@ bool ColorOnThreads(ToolState* state, bool finish, int threads, std::string* err
     *error = "out of memory for the spans of " + std::to_string(count) + " lines";
     return false;
   }
-  t.ParseLinesOnThreads(state->context, 0, count, threads);
+  state->extras.ParseLinesOnThreads(state->context, 0, count, threads);
   if (finish) t.FinishRegions(state->context);
   return true;
 }
@@ -118,7 +118,7 @@ bool WriteText(ToolState* state, const Render& render, const std::string& input,
   // tintshow paints the spans as the engine left them; the pages need them finished.
   bool finish = render.format != "ansi";
   const int count = static_cast<int>(state->lines.size());
-  if (render.threads > 1 && count >= kThreadedLines && state->table.ParseLinesOnThreads) {
+  if (render.threads > 1 && count >= kThreadedLines && state->extras.ParseLinesOnThreads) {
     if (!ColorOnThreads(state, finish, render.threads, error)) return false;
     writer->Lines(0, count);
   } else if (render.window <= 0) {
@@ -436,6 +436,11 @@ int main(int argc, char** argv) {
   app.add_option("-t,--theme", theme, "a theme (see --list-themes; default console) or a theme file")
       ->option_text("NAME");
   app.add_flag("--list-themes", listThemes, "list the themes, each with a sample line, and exit");
+  std::string checkBase;
+  app.add_option("--check", checkBase,
+                 "check the syntax base HRC (default: the one in use): each problem as FILE:LINE:COL: message")
+      ->expected(0, 1)
+      ->option_text("[HRC]");
   app.add_option("--title", render.html.title, "with html, latex, rtf: the title (html's default: the file's name)")
       ->option_text("TEXT");
   app.add_flag("--inline-styles", render.html.inlineStyles, "with html: style attributes instead of a stylesheet");
@@ -556,6 +561,16 @@ int main(int argc, char** argv) {
   }
 
   ToolState state;
+  if (app.count("--check")) {
+    std::string report;
+    int problems = 0;
+    bool ok = toolcommon::CheckBase(&state, checkBase, &report, &problems, &error);
+    toolcommon::ReleaseTool(&state);
+    if (!ok) return Fail(error);
+    std::fputs(report.c_str(), stdout);
+    if (std::fflush(stdout) != 0) return Fail("cannot write to standard output");
+    return problems ? toolcommon::kExitFailed : toolcommon::kExitDone;
+  }
   if (common.list) {
     bool ok = StartTool(&state, &error);
     if (ok) std::fputs(toolcommon::ListSchemes(state).c_str(), stdout);

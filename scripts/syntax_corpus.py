@@ -186,6 +186,25 @@ MAX_BYTES = 256 * 1024
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
+def add_root_arguments(parser):
+    """The options that name where the files come from: the machine's own
+    files and, with --corpus, the trees of scripts/syntax_fetch_corpus.py."""
+    parser.add_argument("--corpus", metavar="DIR", action="append", default=[],
+                        help="also take files from DIR (repeatable), e.g. /var/tmp/tintrel-corpus")
+    parser.add_argument("--corpus-only", action="store_true",
+                        help="only the files of --corpus, none of the machine's own")
+
+
+def roots_of(args):
+    """The trees to search, from the options of add_root_arguments()."""
+    for path in args.corpus:
+        if not os.path.isdir(path):
+            sys.exit(f"{path}: no such directory (build it with scripts/syntax_fetch_corpus.py)")
+    if args.corpus_only and not args.corpus:
+        sys.exit("--corpus-only needs --corpus DIR")
+    return tuple(([] if args.corpus_only else ["/"]) + [os.path.abspath(p) for p in args.corpus])
+
+
 def all_files(roots=("/",)):
     """Every regular file under the roots on their file systems, skipping SKIP_TREES."""
     found = []

@@ -238,6 +238,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--per-language", type=int, default=60)
     parser.add_argument("--language", action="append", help="only these languages (repeatable)")
+    syntax_corpus.add_root_arguments(parser)
     parser.add_argument("--worst", type=int, default=0, help="also list the N files of least agreement per language")
     parser.add_argument("--show", metavar="FILE",
                         help="print the lines of FILE where the tools differ: lower case ours, upper case theirs")
@@ -259,7 +260,7 @@ def main():
         return 0
     languages = [l["name"] for l in syntax_corpus.LANGUAGES if l.get("lexer")
                  and (not args.language or l["name"] in args.language)]
-    chosen = syntax_corpus.choose_files(args.per_language, languages)
+    chosen = syntax_corpus.choose_files(args.per_language, languages, syntax_corpus.roots_of(args))
     print(f"{'language':12s} {'files':>5s} " + " ".join(f"{c:>8s}" for c in CATEGORIES))
     for name in languages:
         paths = chosen.get(name, [])

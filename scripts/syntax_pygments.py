@@ -42,9 +42,23 @@ category, for every language alike, by these rules:
   6. White space.
   7. Constructs a Pygments lexer does not know: CMake's bracket comments
      (#[[ ... ]], #[=[ ... ]=]), which it reads as code; Markdown's HTML
-     tags and comments, which it reads as text; and the code of a Markdown fence
+     tags and comments, which it reads as text; the code of a Markdown fence
      whose language it has no lexer for (```mjs), which it calls one
-     string where we colour the code.
+     string where we colour the code; LaTeX's \verb|...| and verbatim
+     environments, which it reads as TeX; Less's // comments and SCSS's
+     // comments after code, which it reads as division and code (an
+     apostrophe in them puts its later strings out of step, so they are
+     blanked before it lexes the file); SCSS comments it splits into two
+     operators (after an at-rule such as @use); Nim's number suffixes
+     (0xFF'u), whose apostrophe it takes to open a character; TeX
+     mathematics, where it marks only the delimiters as strings and reads
+     the mathematics between as names, operators and numbers, where we
+     colour it whole (the bytes between are left out).
+     Nim pragmas {. .}, which it calls String.Other and which run on after a
+     string inside one, count as directives (rule 1).
+  8. Categories a lexer has no tokens of: Pygments' TeX lexer has no string
+     but the math delimiters (rule 5 leaves those out), so TeX strings are
+     not compared.
 Pygments' documentation strings (String.Doc) are a comment to one tool and
 a string to the other: they count as whichever of the two we colour them.
 Files with a line longer than 2000 bytes (minified, generated) are left out.
@@ -126,7 +140,7 @@ class OurCategories:
 
 
 # Rule 3: lexers (by alias) whose keywords are property names.
-PROPERTY_KEYWORDS = ("css",)
+PROPERTY_KEYWORDS = ("css", "less")
 # Rule 7: constructs a lexer (by alias) does not know: for each, a function
 # of the text that yields the (start, end) offsets to leave out.
 _CMAKE_BRACKET_COMMENT = re.compile(r"(?<![#\w])#\[(=*)\[.*?\]\1\]", re.S)
@@ -149,7 +163,109 @@ def _markdown_unknown(text):
             yield m.start(3), m.end(3)
 
 
-UNKNOWN_TO_PYGMENTS = {"cmake": _cmake_unknown, "markdown": _markdown_unknown}
+_TEX_VERBATIM = re.compile(r"\\verb\*?([^\sA-Za-z*@])[^\n]*?\1|"
+                           r"\\begin\{((verbatim)|(Verbatim)|(lstlisting)|(minted)|(comment))\*?\}.*?\\end\{\2\*?\}", re.S)
+
+
+def _tex_unknown(text):
+    for m in _TEX_VERBATIM.finditer(text):
+        yield m.start(), m.end()
+
+
+UNKNOWN_TO_PYGMENTS = {"cmake": _cmake_unknown, "markdown": _markdown_unknown, "tex": _tex_unknown}
+
+
+# Rules 1 and 7 where a lexer's own tokens show the construct: for each lexer
+# (by alias) a function of the token list [(offset, type, text)] that yields
+# (start, end, SKIP or SKIP_LINE).
+def _nim_pragmas(tokens, text):
+    """Nim's pragmas {. .}: the lexer calls a pragma String.Other (and, after
+    a string inside one, goes on past its .}); a pragma is a directive. And
+    Nim's number suffixes (0xFF'u, 3'i32): the lexer takes the apostrophe
+    after a number to open a character, which it closes at the next
+    apostrophe; that stretch is left out."""
+    k = 0
+    while k < len(tokens):
+        at, ttype, value = tokens[k]
+        if ttype in T.String.Other:
+            yield at, at + len(value), SKIP_LINE
+        elif ttype in T.Number and k + 1 < len(tokens) and tokens[k + 1][1] in T.String.Char \
+                and tokens[k + 1][2] == "\x27":
+            close = k + 2
+            while close < len(tokens) and not (tokens[close][1] in T.String.Char and tokens[close][2] == "\x27"):
+                close += 1
+            end = tokens[close][0] + 1 if close < len(tokens) else len(text)
+            yield tokens[k + 1][0], end, SKIP
+            k = close
+        k += 1
+
+
+def _tex_math(tokens, text):
+    """TeX mathematics: the lexer marks only the delimiters ($, $$, \\[, \\()
+    as strings and reads the mathematics between as names, operators and
+    numbers, where we colour it whole; the bytes between are left out."""
+    inside = None
+    for at, ttype, value in tokens:
+        if ttype in T.String:
+            if inside is None:
+                inside = at + len(value)
+            else:
+                yield inside, at, SKIP
+                inside = None
+
+
+# Rule 8: categories a lexer (by alias) has no tokens of. Pygments' TeX
+# lexer's only strings are the delimiters of mathematics ($, \\[), which
+# rule 5 leaves out; TeX has no string literal to compare.
+NOT_LEXED = {"tex": ("string",)}
+
+def _comments_read_as_operators(tokens, text):
+    """SCSS comments the lexer reads as two operators, "/" and "/" or "*"
+    (after an at-rule such as @use it knows neither // nor /* */): the
+    comment, to its line end or its */, is left out."""
+    for k in range(len(tokens) - 1):
+        (at, first, value), (_, second, value2) = tokens[k], tokens[k + 1]
+        if first in T.Operator and second in T.Operator and value == "/" and value2 in ("/", "*"):
+            close = text.find("\n", at) if value2 == "/" else text.find("*/", at + 2)
+            end = len(text) if close < 0 else close + (0 if value2 == "/" else 2)
+            yield at, end, SKIP
+
+
+TOKEN_RULES = {"nimrod": _nim_pragmas, "tex": _tex_math, "scss": _comments_read_as_operators}
+
+
+def _line_comments(text, after_code_only=False):
+    """Less and SCSS // comments: the lexers read a // after code (and Less's
+    anywhere) as two division operators and the comment as code, where an
+    apostrophe (doesn't) opens a string that puts every later string of the
+    file out of step. A // outside quotes and not after ":" (http://) starts
+    one; it goes to the line end. The SCSS lexer knows those that begin a
+    line (after_code_only)."""
+    offset = 0
+    for line in text.split("\n"):
+        quote = None
+        k = 0
+        while k < len(line):
+            c = line[k]
+            if quote:
+                if c == "\\":
+                    k += 1
+                elif c == quote:
+                    quote = None
+            elif c in "\x22\x27":
+                quote = c
+            elif line.startswith("//", k) and (k == 0 or line[k - 1] != ":"):
+                if not after_code_only or line[:k].strip():
+                    yield offset + k, offset + len(line)
+                break
+            k += 1
+        offset += len(line) + 1
+
+
+# Rule 7 where the construct also misleads the lexer about what follows: for
+# each lexer (by alias) a function of the text that yields (start, end) of
+# the constructs, which are blanked before the lexer reads the text.
+BLANKED_FOR_PYGMENTS = {"less": _line_comments, "scss": lambda text: _line_comments(text, True)}
 
 
 def compare_file(colored, lexer, ours_of, counts, show=None):
@@ -161,8 +277,15 @@ def compare_file(colored, lexer, ours_of, counts, show=None):
     # Positions are counted along the tokens, which cover the text in order:
     # the indexes some lexers give are relative to an embedded piece (the
     # code of a Markdown fence).
+    alias = lexer.aliases[0]
+    blanked = list(BLANKED_FOR_PYGMENTS[alias](text)) if alias in BLANKED_FOR_PYGMENTS else []
+    lexed = text
+    for start, end in blanked:
+        lexed = lexed[:start] + " " * (end - start) + lexed[end:]
     index = 0
-    for _, ttype, value in lexer.get_tokens_unprocessed(text):
+    tokens = []
+    for _, ttype, value in lexer.get_tokens_unprocessed(lexed):
+        tokens.append((index, ttype, value))
         cat = pygments_category(ttype)
         theirs[index:index + len(value)] = [cat] * len(value)
         if ttype in T.String:
@@ -170,7 +293,8 @@ def compare_file(colored, lexer, ours_of, counts, show=None):
             if ttype in T.String.Heredoc or ttype in T.String.Other:
                 heredoc[index:index + len(value)] = [True] * len(value)
         index += len(value)
-    alias = lexer.aliases[0]
+    for start, end in blanked:
+        theirs[start:end] = [SKIP] * (end - start)
     if alias in PROPERTY_KEYWORDS:
         theirs = [SKIP if c == "keyword" else c for c in theirs]
     unknown = UNKNOWN_TO_PYGMENTS.get(alias)
@@ -191,6 +315,11 @@ def compare_file(colored, lexer, ours_of, counts, show=None):
                 not (opener.isalpha() and end > k + 1 and text[k + 1] in "\x22\x27`"):
             theirs[k:end] = [SKIP] * (end - k)
         k = end + 1
+    not_lexed = NOT_LEXED.get(alias, ())
+    rule = TOKEN_RULES.get(alias)
+    if rule:
+        for start, end, kind in rule(tokens, text):
+            theirs[start:end] = [kind] * (end - start)
     offset = 0
     for k, line in enumerate(lines):
         colors = colored.colors(k)
@@ -206,6 +335,8 @@ def compare_file(colored, lexer, ours_of, counts, show=None):
             if marks.strip():
                 show.append(f"{k + 1:5d}| {line}\n     | {marks}")
         for ch, mine, their in zip(line, row_ours, row_theirs):
+            if mine in not_lexed or their in not_lexed:
+                continue
             if their == "doc":
                 their = mine if mine in ("comment", "string") else "string"
             if their == "keyword" and not (ch.isalnum() or ch == "_"):

@@ -28,3 +28,6 @@
   (multiple-value-call #'+ (values-list xs) (load-time-value 0)))
 (define-condition parse-failure (error) ())
 (define-test-case sum-all (defsystem-like 1))
+(defmethod
+    ;; a comment before the name keeps its colour
+    area ((s square)) (* (side s) (side s)))

@@ -136,6 +136,11 @@ LANGUAGES = [
          ends=dict(comment=r".")),
     dict(name="Julia", files=r"\.jl$", lexer="julia", schemes=("Julia",),
          ends=dict(string=r"^(function|module|using|import|struct)\s")),
+    # Octave's own files (# comments, endfunction) are read with Pygments'
+    # Octave lexer; our MATLAB scheme reads both dialects.
+    dict(name="Octave", files=r"\.m$", lexer="octave", schemes=("MATLAB",),
+         sniff=r"(?m)^\s*(#(?!\s*(import|include|define|if|pragma))|endfunction\b|end_try_catch\b|%!)",
+         ends=dict(string=_NO_CONTINUATION)),
     dict(name="MATLAB", files=r"\.m$", lexer="matlab", schemes=("MATLAB",), ends=dict(string=_NO_CONTINUATION)),
     dict(name="Tcl", files=r"\.(tcl|tk|tm|itcl)$|/tclIndex$", lexer="tcl", schemes=("Tcl",),
          ends=dict(string=r"^(proc|namespace|package)\s")),

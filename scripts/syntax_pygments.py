@@ -56,6 +56,10 @@ category, for every language alike, by these rules:
      colour it whole (the bytes between are left out).
      Nim pragmas {. .}, which it calls String.Other and which run on after a
      string inside one, count as directives (rule 1).
+     Perl here-documents it does not take as such (<<'ID', and <<"ID"
+     not directly before a ";"), whose text it reads as code.
+     INI comments after a value: the lexer starts one at a ; or # there,
+     which most INI readers keep in the value.
   8. Categories a lexer has no tokens of: Pygments' TeX lexer has no string
      but the math delimiters (rule 5 leaves those out), so TeX strings are
      not compared.
@@ -67,6 +71,7 @@ Files with a line longer than 2000 bytes (minified, generated) are left out.
 """
 
 import argparse
+import bisect
 import re
 import sys
 
@@ -231,7 +236,39 @@ def _comments_read_as_operators(tokens, text):
             yield at, end, SKIP
 
 
-TOKEN_RULES = {"nimrod": _nim_pragmas, "tex": _tex_math, "scss": _comments_read_as_operators}
+def _ini_inline_comments(tokens, text):
+    """INI: the lexer takes a ; or # after a value to start a comment; INI
+    readers differ on it (most keep it in the value): from the mark to the
+    line end is left out."""
+    for at, ttype, value in tokens:
+        if ttype in T.Comment and text[text.rfind("\n", 0, at) + 1:at].strip():
+            yield at, at + len(value), SKIP
+
+
+_PERL_HEREDOC = re.compile(r"<<~?([\x22\x27]?)([A-Za-z_]\w*)\1")
+
+
+def _perl_heredocs(tokens, text):
+    """Perl here-documents the lexer does not take as such (<<'ID', and
+    <<"ID" not directly before a ";"): it reads their text as code. Where
+    the first line of such a text is no string token, the text up to its
+    terminator line is left out."""
+    starts = [at for at, _, _ in tokens]
+    for m in _PERL_HEREDOC.finditer(text):
+        body = text.find("\n", m.end()) + 1
+        if body == 0:
+            continue
+        end = re.compile(r"^\s*" + re.escape(m.group(2)) + r"$", re.M).search(text, body)
+        if not end:
+            continue
+        first = body + len(text[body:]) - len(text[body:].lstrip())
+        k = bisect.bisect_right(starts, first) - 1
+        if k >= 0 and tokens[k][1] not in T.String:
+            yield body, end.start(), SKIP
+
+
+TOKEN_RULES = {"perl": _perl_heredocs, "nimrod": _nim_pragmas, "tex": _tex_math, "scss": _comments_read_as_operators,
+               "ini": _ini_inline_comments}
 
 
 def _line_comments(text, after_code_only=False):

@@ -39,3 +39,7 @@ ratio = total / count / 2
 path = %r|^/usr/(?:local/)?\"?bin|i
 list = %w!one two! + %q|it's| + [?`, ?"]
 done = true
+pem = OpenSSL::PKey.read <<-_end_of_pem_
+-----BEGIN KEY-----
+_end_of_pem_
+line = %Q[  "#{name}[#{index}]" ] + %w(a (b) c).join

@@ -44,11 +44,15 @@ category, for every language alike, by these rules:
      (#[[ ... ]], #[=[ ... ]=]), which it reads as code; Markdown's HTML
      tags and comments, which it reads as text; the code of a Markdown fence
      whose language it has no lexer for (```mjs), which it calls one
-     string where we colour the code; LaTeX's \verb|...| and verbatim
+     string where we colour the code; the lines of a fence's marks, which
+     it counts into that string; Markdown's indented code blocks, which it
+     reads as text; LaTeX's \verb|...| and verbatim
      environments, which it reads as TeX; Less's // comments and SCSS's
      // comments after code, which it reads as division and code (an
      apostrophe in them puts its later strings out of step, so they are
-     blanked before it lexes the file); SCSS comments it splits into two
+     blanked before it lexes the file); Tcl's escaped quote \\" (blanked
+     too: the lexer opens a string there); NSIS /* */ comments (blanked:
+     it reads them as code); SCSS comments it splits into two
      operators (after an at-rule such as @use); Nim's number suffixes
      (0xFF'u), whose apostrophe it takes to open a character; TeX
      mathematics, where it marks only the delimiters as strings and reads
@@ -58,8 +62,17 @@ category, for every language alike, by these rules:
      string inside one, count as directives (rule 1).
      Perl here-documents it does not take as such (<<'ID', and <<"ID"
      not directly before a ";"), whose text it reads as code.
+     HCL's ${...} and %{...} inside strings, which it calls string text;
+     the quoted labels of HCL blocks it names as the class and variable
+     they define (rule 3).
+     The lines of a PO header entry, which it splits into a field name
+     and the rest of the string (rule 1).
      INI comments after a value: the lexer starts one at a ; or # there,
      which most INI readers keep in the value.
+     The language and body of a reST code directive (.. code-block:: cmake),
+     which it reads in that language where we colour a literal block.
+     A reST literal block at the end of a file, which it takes as such only
+     before an empty line: the text it reads ends with one more.
   8. Categories a lexer has no tokens of: Pygments' TeX lexer has no string
      but the math delimiters (rule 5 leaves those out), so TeX strings are
      not compared.
@@ -158,9 +171,35 @@ def _cmake_unknown(text):
         yield m.start(), m.end()
 
 
+_MARKDOWN_FENCE_LINE = re.compile(r"^ {0,3}(`{3,}|~{3,})[^\n]*$", re.M)
+_MARKDOWN_LIST_ITEM = re.compile(r"^ {0,3}([-*+]|\d{1,9}[.)])[ \t]")
+
+
+def _markdown_indented_code(text):
+    """Indented code blocks (four spaces or a tab after an empty line, not
+    in a list), which the lexer reads as text."""
+    offset, blank_before, in_list, fenced = 0, True, False, False
+    for line in text.split("\n"):
+        if _MARKDOWN_FENCE_LINE.match(line):
+            fenced = not fenced
+        indented = line.startswith("    ") or line.startswith("\t")
+        if not fenced and indented and blank_before and not in_list and line.strip():
+            yield offset, offset + len(line)
+            blank_before = True  # the block goes on over its indented lines
+        else:
+            if line.strip() and not indented:
+                in_list = bool(_MARKDOWN_LIST_ITEM.match(line))
+            blank_before = not line.strip() or (blank_before and indented and not line.strip())
+        offset += len(line) + 1
+
+
 def _markdown_unknown(text):
     for m in _MARKDOWN_HTML.finditer(text):
         yield m.start(), m.end()
+    # The lines of a fence's marks, which it counts into the string of the code.
+    for m in _MARKDOWN_FENCE_LINE.finditer(text):
+        yield m.start(), m.end()
+    yield from _markdown_indented_code(text)
     for m in _MARKDOWN_FENCE.finditer(text):
         try:
             get_lexer_by_name(m.group(2).lower())
@@ -177,7 +216,19 @@ def _tex_unknown(text):
         yield m.start(), m.end()
 
 
-UNKNOWN_TO_PYGMENTS = {"cmake": _cmake_unknown, "markdown": _markdown_unknown, "tex": _tex_unknown}
+_RST_CODE = re.compile(r"^([ \t]*)\.\. ((code-block)|(sourcecode)|(code))::[ \t]*(\S+)[^\n]*\n"
+                       r"(([ \t]*\n)|(\1[ \t]+[^\n]*\n))*", re.M)
+
+
+def _rst_code(text):
+    """reST code directives that name a language: the lexer reads the body
+    in that language and calls the name a keyword; we colour the body as a
+    literal block. From the name to the end of the body is left out."""
+    for m in _RST_CODE.finditer(text):
+        yield m.start(6), m.end()
+
+
+UNKNOWN_TO_PYGMENTS = {"restructuredtext": _rst_code, "cmake": _cmake_unknown, "markdown": _markdown_unknown, "tex": _tex_unknown}
 
 
 # Rules 1 and 7 where a lexer's own tokens show the construct: for each lexer
@@ -267,7 +318,31 @@ def _perl_heredocs(tokens, text):
             yield body, end.start(), SKIP
 
 
-TOKEN_RULES = {"perl": _perl_heredocs, "nimrod": _nim_pragmas, "tex": _tex_math, "scss": _comments_read_as_operators,
+_HCL_INTERPOLATION = re.compile(r"[$%]\{[^{}]*\}")
+
+
+def _hcl_labels_and_interpolation(tokens, text):
+    """HCL: the lexer names a block's quoted labels (resource "type" "name")
+    as the class and the variable they define (rule 3), and does not know
+    ${...} and %{...} inside strings, which it calls string text."""
+    for at, ttype, value in tokens:
+        if ttype in T.Name and value[:1] == "\x22":
+            yield at, at + len(value), SKIP
+        elif ttype in T.String:
+            for m in _HCL_INTERPOLATION.finditer(value):
+                yield at + m.start(), at + m.end(), SKIP
+
+
+def _po_header_fields(tokens, text):
+    """PO: the lexer splits each line of the header entry into its field
+    name (Name.Property) and the rest of the string; those lines are left
+    out, as the lines of a directive."""
+    for at, ttype, value in tokens:
+        if ttype in T.Name.Property:
+            yield at, at + len(value), SKIP_LINE
+
+
+TOKEN_RULES = {"pot": _po_header_fields, "terraform": _hcl_labels_and_interpolation, "perl": _perl_heredocs, "nimrod": _nim_pragmas, "tex": _tex_math, "scss": _comments_read_as_operators,
                "ini": _ini_inline_comments}
 
 
@@ -299,10 +374,36 @@ def _line_comments(text, after_code_only=False):
         offset += len(line) + 1
 
 
+# Lexers (by alias) that take a block at the end of a file as such only when
+# an empty line follows it (a reST literal block): they get one more.
+ENDS_WITH_EMPTY_LINE = ("restructuredtext",)
+
+
 # Rule 7 where the construct also misleads the lexer about what follows: for
 # each lexer (by alias) a function of the text that yields (start, end) of
 # the constructs, which are blanked before the lexer reads the text.
-BLANKED_FOR_PYGMENTS = {"less": _line_comments, "scss": lambda text: _line_comments(text, True)}
+_TCL_ESCAPED_QUOTE = re.compile(r"(?<!\\)\\\x22")
+
+
+def _tcl_escaped_quotes(text):
+    """Tcl's escaped quote \\": the lexer flags the backslash as an error and
+    opens a string at the quote, putting every later string out of step."""
+    for m in _TCL_ESCAPED_QUOTE.finditer(text):
+        yield m.start(), m.end()
+
+
+_C_BLOCK_COMMENT = re.compile(r"/\*.*?\*/", re.S)
+
+
+def _block_comments(text):
+    """NSIS /* */ comments: the lexer flags the marks as errors and reads
+    the comment as code, where a quote opens a string."""
+    for m in _C_BLOCK_COMMENT.finditer(text):
+        yield m.start(), m.end()
+
+
+BLANKED_FOR_PYGMENTS = {"nsis": _block_comments, "less": _line_comments, "scss": lambda text: _line_comments(text, True),
+                        "tcl": _tcl_escaped_quotes}
 
 
 def compare_file(colored, lexer, ours_of, counts, show=None):
@@ -319,6 +420,8 @@ def compare_file(colored, lexer, ours_of, counts, show=None):
     lexed = text
     for start, end in blanked:
         lexed = lexed[:start] + " " * (end - start) + lexed[end:]
+    if alias in ENDS_WITH_EMPTY_LINE:
+        lexed += "\n"
     index = 0
     tokens = []
     for _, ttype, value in lexer.get_tokens_unprocessed(lexed):
@@ -330,6 +433,7 @@ def compare_file(colored, lexer, ours_of, counts, show=None):
             if ttype in T.String.Heredoc or ttype in T.String.Other:
                 heredoc[index:index + len(value)] = [True] * len(value)
         index += len(value)
+    del theirs[len(text):], stringish[len(text):], heredoc[len(text):]
     for start, end in blanked:
         theirs[start:end] = [SKIP] * (end - start)
     if alias in PROPERTY_KEYWORDS:

@@ -168,7 +168,8 @@ LANGUAGES = [
     dict(name="SCSS", files=r"\.scss$", lexer="scss", schemes=("SCSS",), ends=dict(comment=_C_COMMENT_END)),
     dict(name="Less", files=r"\.less$", lexer="less", schemes=("Less",), ends=dict(comment=_C_COMMENT_END)),
     dict(name="Registry", files=r"\.reg$", lexer="registry", schemes=("Registry",), ends=dict(comment=r".")),
-    dict(name="NSIS", files=r"\.(nsi|nsh)$", lexer="nsis", schemes=("NSIS",), ends=dict(comment=r"^\s*[^\s;#]")),
+    # A comment goes on over lines as /* */ or after a closing backslash.
+    dict(name="NSIS", files=r"\.(nsi|nsh)$", lexer="nsis", schemes=("NSIS",), ends=dict(comment=_C_COMMENT_END)),
     dict(name="PO", files=r"\.pot?$", lexer="po", schemes=("PO",), ends=dict(string=r".", comment=r".")),
     # Man pages are mostly gzipped: their text is taken from a copy unpacked
     # into a scratch directory (see unpacked()).

@@ -27,3 +27,6 @@ Doc strings go on over lines."
 
 (provide 'sample)
 ;;; sample.el ends here
+;; A modifier before an escaped backslash: the string ends at its quote.
+(global-set-key "\C-c\C-\\" 'comment-region)
+(global-set-key "\M-\C-x" 'eval-defun)

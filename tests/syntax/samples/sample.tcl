@@ -23,3 +23,6 @@ if {[catch {greet World} result]} {
     button .b -text "Quit" -command exit
     pack .b -side left
 }
+# A variable named proc before a quoted word: the quote opens a string.
+lappend proc "set config \{$config\}"
+set after 1

@@ -26,3 +26,6 @@ if {[catch {greet World} result]} {
 # A variable named proc before a quoted word: the quote opens a string.
 lappend proc "set config \{$config\}"
 set after 1
+# A quote inside a word is a character of it.
+if {[regexp {":\s*[\{\[]} $data]} { set kind json }
+set title "after"

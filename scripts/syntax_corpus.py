@@ -30,7 +30,8 @@ import tempfile
 # Lines that cannot lie inside a C string: one that does not end in a
 # backslash ends the string.
 _NO_CONTINUATION = r"(?<!\\)$"
-_C_COMMENT_END = r"\*/"
+# A "*/" ends a comment unless another one opens after it on the line (*/ /**).
+_C_COMMENT_END = r"\*/(?!.*/\*)"
 LANGUAGES = [
     dict(name="C", files=r"\.[ch]$", lexer="c", schemes=("C", "C++"),
          ends=dict(string=_NO_CONTINUATION, comment=_C_COMMENT_END)),

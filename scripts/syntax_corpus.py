@@ -30,7 +30,8 @@ import tempfile
 # Lines that cannot lie inside a C string: one that does not end in a
 # backslash ends the string.
 _NO_CONTINUATION = r"(?<!\\)$"
-_C_COMMENT_END = r"\*/"
+# A "*/" ends a comment unless another one opens after it on the line (*/ /**).
+_C_COMMENT_END = r"\*/(?!.*/\*)"
 LANGUAGES = [
     dict(name="C", files=r"\.[ch]$", lexer="c", schemes=("C", "C++"),
          ends=dict(string=_NO_CONTINUATION, comment=_C_COMMENT_END)),
@@ -136,6 +137,11 @@ LANGUAGES = [
          ends=dict(comment=r".")),
     dict(name="Julia", files=r"\.jl$", lexer="julia", schemes=("Julia",),
          ends=dict(string=r"^(function|module|using|import|struct)\s")),
+    # Octave's own files (# comments, endfunction) are read with Pygments'
+    # Octave lexer; our MATLAB scheme reads both dialects.
+    dict(name="Octave", files=r"\.m$", lexer="octave", schemes=("MATLAB",),
+         sniff=r"(?m)^\s*(#(?!\s*(import|include|define|if|pragma))|endfunction\b|end_try_catch\b|%!)",
+         ends=dict(string=_NO_CONTINUATION)),
     dict(name="MATLAB", files=r"\.m$", lexer="matlab", schemes=("MATLAB",), ends=dict(string=_NO_CONTINUATION)),
     dict(name="Tcl", files=r"\.(tcl|tk|tm|itcl)$|/tclIndex$", lexer="tcl", schemes=("Tcl",),
          ends=dict(string=r"^(proc|namespace|package)\s")),
@@ -163,7 +169,8 @@ LANGUAGES = [
     dict(name="SCSS", files=r"\.scss$", lexer="scss", schemes=("SCSS",), ends=dict(comment=_C_COMMENT_END)),
     dict(name="Less", files=r"\.less$", lexer="less", schemes=("Less",), ends=dict(comment=_C_COMMENT_END)),
     dict(name="Registry", files=r"\.reg$", lexer="registry", schemes=("Registry",), ends=dict(comment=r".")),
-    dict(name="NSIS", files=r"\.(nsi|nsh)$", lexer="nsis", schemes=("NSIS",), ends=dict(comment=r"^\s*[^\s;#]")),
+    # A comment goes on over lines as /* */ or after a closing backslash.
+    dict(name="NSIS", files=r"\.(nsi|nsh)$", lexer="nsis", schemes=("NSIS",), ends=dict(comment=_C_COMMENT_END)),
     dict(name="PO", files=r"\.pot?$", lexer="po", schemes=("PO",), ends=dict(string=r".", comment=r".")),
     # Man pages are mostly gzipped: their text is taken from a copy unpacked
     # into a scratch directory (see unpacked()).
@@ -184,6 +191,25 @@ MIN_BYTES = 200
 MAX_BYTES = 256 * 1024
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def add_root_arguments(parser):
+    """The options that name where the files come from: the machine's own
+    files and, with --corpus, the trees of scripts/syntax_fetch_corpus.py."""
+    parser.add_argument("--corpus", metavar="DIR", action="append", default=[],
+                        help="also take files from DIR (repeatable), e.g. /var/tmp/tintrel-corpus")
+    parser.add_argument("--corpus-only", action="store_true",
+                        help="only the files of --corpus, none of the machine's own")
+
+
+def roots_of(args):
+    """The trees to search, from the options of add_root_arguments()."""
+    for path in args.corpus:
+        if not os.path.isdir(path):
+            sys.exit(f"{path}: no such directory (build it with scripts/syntax_fetch_corpus.py)")
+    if args.corpus_only and not args.corpus:
+        sys.exit("--corpus-only needs --corpus DIR")
+    return tuple(([] if args.corpus_only else ["/"]) + [os.path.abspath(p) for p in args.corpus])
 
 
 def all_files(roots=("/",)):

@@ -42,9 +42,40 @@ category, for every language alike, by these rules:
   6. White space.
   7. Constructs a Pygments lexer does not know: CMake's bracket comments
      (#[[ ... ]], #[=[ ... ]=]), which it reads as code; Markdown's HTML
-     tags and comments, which it reads as text; and the code of a Markdown fence
+     tags and comments, which it reads as text; the code of a Markdown fence
      whose language it has no lexer for (```mjs), which it calls one
-     string where we colour the code.
+     string where we colour the code; the lines of a fence's marks, which
+     it counts into that string; Markdown's indented code blocks, which it
+     reads as text; LaTeX's \verb|...| and verbatim
+     environments, which it reads as TeX; Less's // comments and SCSS's
+     // comments after code, which it reads as division and code (an
+     apostrophe in them puts its later strings out of step, so they are
+     blanked before it lexes the file); Tcl's escaped quote \\" (blanked
+     too: the lexer opens a string there); NSIS /* */ comments (blanked:
+     it reads them as code); SCSS comments it splits into two
+     operators (after an at-rule such as @use); Nim's number suffixes
+     (0xFF'u), whose apostrophe it takes to open a character; TeX
+     mathematics, where it marks only the delimiters as strings and reads
+     the mathematics between as names, operators and numbers, where we
+     colour it whole (the bytes between are left out).
+     Nim pragmas {. .}, which it calls String.Other and which run on after a
+     string inside one, count as directives (rule 1).
+     Perl here-documents it does not take as such (<<'ID', and <<"ID"
+     not directly before a ";"), whose text it reads as code.
+     HCL's ${...} and %{...} inside strings, which it calls string text;
+     the quoted labels of HCL blocks it names as the class and variable
+     they define (rule 3).
+     The lines of a PO header entry, which it splits into a field name
+     and the rest of the string (rule 1).
+     INI comments after a value: the lexer starts one at a ; or # there,
+     which most INI readers keep in the value.
+     The language and body of a reST code directive (.. code-block:: cmake),
+     which it reads in that language where we colour a literal block.
+     A reST literal block at the end of a file, which it takes as such only
+     before an empty line: the text it reads ends with one more.
+  8. Categories a lexer has no tokens of: Pygments' TeX lexer has no string
+     but the math delimiters (rule 5 leaves those out), so TeX strings are
+     not compared.
 Pygments' documentation strings (String.Doc) are a comment to one tool and
 a string to the other: they count as whichever of the two we colour them.
 Files with a line longer than 2000 bytes (minified, generated) are left out.
@@ -53,6 +84,7 @@ Files with a line longer than 2000 bytes (minified, generated) are left out.
 """
 
 import argparse
+import bisect
 import re
 import sys
 
@@ -126,7 +158,7 @@ class OurCategories:
 
 
 # Rule 3: lexers (by alias) whose keywords are property names.
-PROPERTY_KEYWORDS = ("css",)
+PROPERTY_KEYWORDS = ("css", "less")
 # Rule 7: constructs a lexer (by alias) does not know: for each, a function
 # of the text that yields the (start, end) offsets to leave out.
 _CMAKE_BRACKET_COMMENT = re.compile(r"(?<![#\w])#\[(=*)\[.*?\]\1\]", re.S)
@@ -139,9 +171,35 @@ def _cmake_unknown(text):
         yield m.start(), m.end()
 
 
+_MARKDOWN_FENCE_LINE = re.compile(r"^ {0,3}(`{3,}|~{3,})[^\n]*$", re.M)
+_MARKDOWN_LIST_ITEM = re.compile(r"^ {0,3}([-*+]|\d{1,9}[.)])[ \t]")
+
+
+def _markdown_indented_code(text):
+    """Indented code blocks (four spaces or a tab after an empty line, not
+    in a list), which the lexer reads as text."""
+    offset, blank_before, in_list, fenced = 0, True, False, False
+    for line in text.split("\n"):
+        if _MARKDOWN_FENCE_LINE.match(line):
+            fenced = not fenced
+        indented = line.startswith("    ") or line.startswith("\t")
+        if not fenced and indented and blank_before and not in_list and line.strip():
+            yield offset, offset + len(line)
+            blank_before = True  # the block goes on over its indented lines
+        else:
+            if line.strip() and not indented:
+                in_list = bool(_MARKDOWN_LIST_ITEM.match(line))
+            blank_before = not line.strip() or (blank_before and indented and not line.strip())
+        offset += len(line) + 1
+
+
 def _markdown_unknown(text):
     for m in _MARKDOWN_HTML.finditer(text):
         yield m.start(), m.end()
+    # The lines of a fence's marks, which it counts into the string of the code.
+    for m in _MARKDOWN_FENCE_LINE.finditer(text):
+        yield m.start(), m.end()
+    yield from _markdown_indented_code(text)
     for m in _MARKDOWN_FENCE.finditer(text):
         try:
             get_lexer_by_name(m.group(2).lower())
@@ -149,7 +207,203 @@ def _markdown_unknown(text):
             yield m.start(3), m.end(3)
 
 
-UNKNOWN_TO_PYGMENTS = {"cmake": _cmake_unknown, "markdown": _markdown_unknown}
+_TEX_VERBATIM = re.compile(r"\\verb\*?([^\sA-Za-z*@])[^\n]*?\1|"
+                           r"\\begin\{((verbatim)|(Verbatim)|(lstlisting)|(minted)|(comment))\*?\}.*?\\end\{\2\*?\}", re.S)
+
+
+def _tex_unknown(text):
+    for m in _TEX_VERBATIM.finditer(text):
+        yield m.start(), m.end()
+
+
+_RST_CODE = re.compile(r"^([ \t]*)\.\. ((code-block)|(sourcecode)|(code))::[ \t]*(\S+)[^\n]*\n"
+                       r"(([ \t]*\n)|(\1[ \t]+[^\n]*\n))*", re.M)
+
+
+def _rst_code(text):
+    """reST code directives that name a language: the lexer reads the body
+    in that language and calls the name a keyword; we colour the body as a
+    literal block. From the name to the end of the body is left out."""
+    for m in _RST_CODE.finditer(text):
+        yield m.start(6), m.end()
+
+
+UNKNOWN_TO_PYGMENTS = {"restructuredtext": _rst_code, "cmake": _cmake_unknown, "markdown": _markdown_unknown, "tex": _tex_unknown}
+
+
+# Rules 1 and 7 where a lexer's own tokens show the construct: for each lexer
+# (by alias) a function of the token list [(offset, type, text)] that yields
+# (start, end, SKIP or SKIP_LINE).
+def _nim_pragmas(tokens, text):
+    """Nim's pragmas {. .}: the lexer calls a pragma String.Other (and, after
+    a string inside one, goes on past its .}); a pragma is a directive. And
+    Nim's number suffixes (0xFF'u, 3'i32): the lexer takes the apostrophe
+    after a number to open a character, which it closes at the next
+    apostrophe; that stretch is left out."""
+    k = 0
+    while k < len(tokens):
+        at, ttype, value = tokens[k]
+        if ttype in T.String.Other:
+            yield at, at + len(value), SKIP_LINE
+        elif ttype in T.Number and k + 1 < len(tokens) and tokens[k + 1][1] in T.String.Char \
+                and tokens[k + 1][2] == "\x27":
+            close = k + 2
+            while close < len(tokens) and not (tokens[close][1] in T.String.Char and tokens[close][2] == "\x27"):
+                close += 1
+            end = tokens[close][0] + 1 if close < len(tokens) else len(text)
+            yield tokens[k + 1][0], end, SKIP
+            k = close
+        k += 1
+
+
+def _tex_math(tokens, text):
+    """TeX mathematics: the lexer marks only the delimiters ($, $$, \\[, \\()
+    as strings and reads the mathematics between as names, operators and
+    numbers, where we colour it whole; the bytes between are left out."""
+    inside = None
+    for at, ttype, value in tokens:
+        if ttype in T.String:
+            if inside is None:
+                inside = at + len(value)
+            else:
+                yield inside, at, SKIP
+                inside = None
+
+
+# Rule 8: categories a lexer (by alias) has no tokens of. Pygments' TeX
+# lexer's only strings are the delimiters of mathematics ($, \\[), which
+# rule 5 leaves out; TeX has no string literal to compare.
+NOT_LEXED = {"tex": ("string",)}
+
+def _comments_read_as_operators(tokens, text):
+    """SCSS comments the lexer reads as two operators, "/" and "/" or "*"
+    (after an at-rule such as @use it knows neither // nor /* */): the
+    comment, to its line end or its */, is left out."""
+    for k in range(len(tokens) - 1):
+        (at, first, value), (_, second, value2) = tokens[k], tokens[k + 1]
+        if first in T.Operator and second in T.Operator and value == "/" and value2 in ("/", "*"):
+            close = text.find("\n", at) if value2 == "/" else text.find("*/", at + 2)
+            end = len(text) if close < 0 else close + (0 if value2 == "/" else 2)
+            yield at, end, SKIP
+
+
+def _ini_inline_comments(tokens, text):
+    """INI: the lexer takes a ; or # after a value to start a comment; INI
+    readers differ on it (most keep it in the value): from the mark to the
+    line end is left out."""
+    for at, ttype, value in tokens:
+        if ttype in T.Comment and text[text.rfind("\n", 0, at) + 1:at].strip():
+            yield at, at + len(value), SKIP
+
+
+_PERL_HEREDOC = re.compile(r"<<~?([\x22\x27]?)([A-Za-z_]\w*)\1")
+
+
+def _perl_heredocs(tokens, text):
+    """Perl here-documents the lexer does not take as such (<<'ID', and
+    <<"ID" not directly before a ";"): it reads their text as code. Where
+    the first line of such a text is no string token, the text up to its
+    terminator line is left out."""
+    starts = [at for at, _, _ in tokens]
+    for m in _PERL_HEREDOC.finditer(text):
+        body = text.find("\n", m.end()) + 1
+        if body == 0:
+            continue
+        end = re.compile(r"^\s*" + re.escape(m.group(2)) + r"$", re.M).search(text, body)
+        if not end:
+            continue
+        first = body + len(text[body:]) - len(text[body:].lstrip())
+        k = bisect.bisect_right(starts, first) - 1
+        if k >= 0 and tokens[k][1] not in T.String:
+            yield body, end.start(), SKIP
+
+
+_HCL_INTERPOLATION = re.compile(r"[$%]\{[^{}]*\}")
+
+
+def _hcl_labels_and_interpolation(tokens, text):
+    """HCL: the lexer names a block's quoted labels (resource "type" "name")
+    as the class and the variable they define (rule 3), and does not know
+    ${...} and %{...} inside strings, which it calls string text."""
+    for at, ttype, value in tokens:
+        if ttype in T.Name and value[:1] == "\x22":
+            yield at, at + len(value), SKIP
+        elif ttype in T.String:
+            for m in _HCL_INTERPOLATION.finditer(value):
+                yield at + m.start(), at + m.end(), SKIP
+
+
+def _po_header_fields(tokens, text):
+    """PO: the lexer splits each line of the header entry into its field
+    name (Name.Property) and the rest of the string; those lines are left
+    out, as the lines of a directive."""
+    for at, ttype, value in tokens:
+        if ttype in T.Name.Property:
+            yield at, at + len(value), SKIP_LINE
+
+
+TOKEN_RULES = {"pot": _po_header_fields, "terraform": _hcl_labels_and_interpolation, "perl": _perl_heredocs, "nimrod": _nim_pragmas, "tex": _tex_math, "scss": _comments_read_as_operators,
+               "ini": _ini_inline_comments}
+
+
+def _line_comments(text, after_code_only=False):
+    """Less and SCSS // comments: the lexers read a // after code (and Less's
+    anywhere) as two division operators and the comment as code, where an
+    apostrophe (doesn't) opens a string that puts every later string of the
+    file out of step. A // outside quotes and not after ":" (http://) starts
+    one; it goes to the line end. The SCSS lexer knows those that begin a
+    line (after_code_only)."""
+    offset = 0
+    for line in text.split("\n"):
+        quote = None
+        k = 0
+        while k < len(line):
+            c = line[k]
+            if quote:
+                if c == "\\":
+                    k += 1
+                elif c == quote:
+                    quote = None
+            elif c in "\x22\x27":
+                quote = c
+            elif line.startswith("//", k) and (k == 0 or line[k - 1] != ":"):
+                if not after_code_only or line[:k].strip():
+                    yield offset + k, offset + len(line)
+                break
+            k += 1
+        offset += len(line) + 1
+
+
+# Lexers (by alias) that take a block at the end of a file as such only when
+# an empty line follows it (a reST literal block): they get one more.
+ENDS_WITH_EMPTY_LINE = ("restructuredtext",)
+
+
+# Rule 7 where the construct also misleads the lexer about what follows: for
+# each lexer (by alias) a function of the text that yields (start, end) of
+# the constructs, which are blanked before the lexer reads the text.
+_TCL_ESCAPED_QUOTE = re.compile(r"(?<!\\)\\\x22")
+
+
+def _tcl_escaped_quotes(text):
+    """Tcl's escaped quote \\": the lexer flags the backslash as an error and
+    opens a string at the quote, putting every later string out of step."""
+    for m in _TCL_ESCAPED_QUOTE.finditer(text):
+        yield m.start(), m.end()
+
+
+_C_BLOCK_COMMENT = re.compile(r"/\*.*?\*/", re.S)
+
+
+def _block_comments(text):
+    """NSIS /* */ comments: the lexer flags the marks as errors and reads
+    the comment as code, where a quote opens a string."""
+    for m in _C_BLOCK_COMMENT.finditer(text):
+        yield m.start(), m.end()
+
+
+BLANKED_FOR_PYGMENTS = {"nsis": _block_comments, "less": _line_comments, "scss": lambda text: _line_comments(text, True),
+                        "tcl": _tcl_escaped_quotes}
 
 
 def compare_file(colored, lexer, ours_of, counts, show=None):
@@ -161,8 +415,17 @@ def compare_file(colored, lexer, ours_of, counts, show=None):
     # Positions are counted along the tokens, which cover the text in order:
     # the indexes some lexers give are relative to an embedded piece (the
     # code of a Markdown fence).
+    alias = lexer.aliases[0]
+    blanked = list(BLANKED_FOR_PYGMENTS[alias](text)) if alias in BLANKED_FOR_PYGMENTS else []
+    lexed = text
+    for start, end in blanked:
+        lexed = lexed[:start] + " " * (end - start) + lexed[end:]
+    if alias in ENDS_WITH_EMPTY_LINE:
+        lexed += "\n"
     index = 0
-    for _, ttype, value in lexer.get_tokens_unprocessed(text):
+    tokens = []
+    for _, ttype, value in lexer.get_tokens_unprocessed(lexed):
+        tokens.append((index, ttype, value))
         cat = pygments_category(ttype)
         theirs[index:index + len(value)] = [cat] * len(value)
         if ttype in T.String:
@@ -170,7 +433,9 @@ def compare_file(colored, lexer, ours_of, counts, show=None):
             if ttype in T.String.Heredoc or ttype in T.String.Other:
                 heredoc[index:index + len(value)] = [True] * len(value)
         index += len(value)
-    alias = lexer.aliases[0]
+    del theirs[len(text):], stringish[len(text):], heredoc[len(text):]
+    for start, end in blanked:
+        theirs[start:end] = [SKIP] * (end - start)
     if alias in PROPERTY_KEYWORDS:
         theirs = [SKIP if c == "keyword" else c for c in theirs]
     unknown = UNKNOWN_TO_PYGMENTS.get(alias)
@@ -191,6 +456,11 @@ def compare_file(colored, lexer, ours_of, counts, show=None):
                 not (opener.isalpha() and end > k + 1 and text[k + 1] in "\x22\x27`"):
             theirs[k:end] = [SKIP] * (end - k)
         k = end + 1
+    not_lexed = NOT_LEXED.get(alias, ())
+    rule = TOKEN_RULES.get(alias)
+    if rule:
+        for start, end, kind in rule(tokens, text):
+            theirs[start:end] = [kind] * (end - start)
     offset = 0
     for k, line in enumerate(lines):
         colors = colored.colors(k)
@@ -206,6 +476,8 @@ def compare_file(colored, lexer, ours_of, counts, show=None):
             if marks.strip():
                 show.append(f"{k + 1:5d}| {line}\n     | {marks}")
         for ch, mine, their in zip(line, row_ours, row_theirs):
+            if mine in not_lexed or their in not_lexed:
+                continue
             if their == "doc":
                 their = mine if mine in ("comment", "string") else "string"
             if their == "keyword" and not (ch.isalnum() or ch == "_"):
@@ -238,6 +510,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--per-language", type=int, default=60)
     parser.add_argument("--language", action="append", help="only these languages (repeatable)")
+    syntax_corpus.add_root_arguments(parser)
     parser.add_argument("--worst", type=int, default=0, help="also list the N files of least agreement per language")
     parser.add_argument("--show", metavar="FILE",
                         help="print the lines of FILE where the tools differ: lower case ours, upper case theirs")
@@ -259,7 +532,7 @@ def main():
         return 0
     languages = [l["name"] for l in syntax_corpus.LANGUAGES if l.get("lexer")
                  and (not args.language or l["name"] in args.language)]
-    chosen = syntax_corpus.choose_files(args.per_language, languages)
+    chosen = syntax_corpus.choose_files(args.per_language, languages, syntax_corpus.roots_of(args))
     print(f"{'language':12s} {'files':>5s} " + " ".join(f"{c:>8s}" for c in CATEGORIES))
     for name in languages:
         paths = chosen.get(name, [])

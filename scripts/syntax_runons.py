@@ -77,11 +77,12 @@ def main():
     parser.add_argument("--lines", type=int, default=40, help="longest stretch that is not reported")
     parser.add_argument("--worst", type=int, default=10)
     parser.add_argument("--language", action="append", help="only these languages (repeatable)")
+    syntax_corpus.add_root_arguments(parser)
     parser.add_argument("--all", action="store_true", help="list every reported stretch")
     args = parser.parse_args()
 
     names = syntax_corpus.palette()
-    chosen = syntax_corpus.choose_files(args.per_language, args.language)
+    chosen = syntax_corpus.choose_files(args.per_language, args.language, syntax_corpus.roots_of(args))
     reports, files, lines = [], 0, 0
     per_language = {}
     for lang_name, paths in chosen.items():

@@ -30,6 +30,7 @@ const std::string kDir = std::string(TINTREL_SOURCE_DIR) + "/tests/syntax/";
 struct Sample {
   const char* file;
   const char* scheme;
+  const char* as = nullptr;  // the name the file type is chosen by, when not the file's own
 };
 const Sample kSamples[] = {
     {"sample.c", "C"},           {"sample.h", "C"},            {"sample.cpp", "C++"},        {"sample.cs", "C#"},
@@ -63,6 +64,14 @@ const Sample kSamplesSetC[] = {
     {"sample.scss", "SCSS"},     {"sample.less", "Less"},      {"sample.reg", "Registry"},
     {"sample.nsi", "NSIS"},      {"sample.po", "PO"},          {"sample.1", "Troff"},
     {"objc_sample.m", "MATLAB"},  // read as Objective-C from its #import line on
+};
+
+// Settings files of the system and of tools; some are read under the name
+// they have on a system (a sample named .gitignore would be git's own).
+const Sample kSamplesSystem[] = {
+    {"gitignore.sample", "IgnoreList", ".gitignore"}, {"ssh_config", "SSHConfig"},
+    {"fstab", "fstab"},                              {"hosts.sample", "Hosts", "/etc/hosts"},
+    {"fonts.conf", "INI"},  // read as XML from its XML declaration on
 };
 
 // Names the sample in test output.
@@ -161,7 +170,7 @@ class SyntaxGolden : public ShippedBase, public ::testing::WithParamInterface<Sa
   std::string Dump(const Sample& sample, const std::string& text) {
     gLines = SplitLines(text);
     int count = static_cast<int>(gLines.size());
-    FileType* type = table_.FindFileType(base_, sample.file, 0);
+    FileType* type = table_.FindFileType(base_, sample.as ? sample.as : sample.file, 0);
     EXPECT_NE(type, nullptr) << sample.file;
     if (!type) return "";
     FileTypeInfo info{};
@@ -327,6 +336,58 @@ TEST_F(ShippedBase, FileNamesChooseTheirLanguageSetC) {
   }
 }
 
+// Settings files of the system and of tools, by the names they have there,
+// and the names that must stay with the part they had (a project's config
+// is INI, a program named hosts is a script).
+TEST_F(ShippedBase, SystemFileNamesChooseTheirScheme) {
+  const Sample cases[] = {
+      {"/etc/bash.bashrc", "Shell"},                {"/etc/skel/dot.bashrc", "Shell"},
+      {"/home/u/old.bash_profile", "Shell"},        {"/home/u/.bash_profile", "Shell"},
+      {"/home/u/.bash_aliases", "Shell"},           {"conf/site.bash_logout", "Shell"},
+      {".gitignore", "IgnoreList"},                 {"web/.dockerignore", "IgnoreList"},
+      {"pkg/.npmignore", "IgnoreList"},             {".eslintignore", "IgnoreList"},
+      {"C:\\src\\.gitignore", "IgnoreList"},       {"repo/.git/info/exclude", "IgnoreList"},
+      {"/etc/ssh/ssh_config", "SSHConfig"},         {"/etc/ssh/sshd_config", "SSHConfig"},
+      {"/etc/ssh/sshd_config.d/50-cloud.conf", "SSHConfig"}, {"/etc/ssh/ssh_config.d/lab.conf", "SSHConfig"},
+      {"/home/u/.ssh/config", "SSHConfig"},         {"/etc/fstab", "fstab"},
+      {"/etc/fstab.d/data.fstab", "fstab"},         {"/etc/hosts", "Hosts"},
+      {"C:\\Windows\\System32\\drivers\\etc\\hosts", "Hosts"},
+      // Names that keep their part.
+      {"/home/u/project/config", "INI"},            {"/etc/host.conf", "INI"},
+      {"/etc/fonts/fonts.conf", "INI"},             {"/usr/local/bin/hosts", "ScriptByFirstLine"},
+      {"ignore", "ScriptByFirstLine"},              {"notes.gitignore.txt", "PlainText"},
+  };
+  for (const Sample& c : cases) EXPECT_EQ(SchemeNameFor(c.file), c.scheme) << c.file;
+}
+
+// A .conf file whose head is XML is read as XML from there on; an INI .conf
+// and the lines before the XML declaration stay INI. The colour at a column
+// is compared with what the XML and INI file types give the same lines.
+TEST_F(ShippedBase, ConfFileWithAnXmlHeadIsReadAsXml) {
+  auto color = [&](const char* name, const std::vector<std::string>& lines, int line, int column) {
+    FileType* type = table_.FindFileType(base_, name, 0);
+    EXPECT_NE(type, nullptr) << name;
+    if (!type) return -2;
+    FileTypeInfo info{};
+    table_.GetFileTypeInfo(base_, type, &info);
+    return ColorAt(table_, lines, type, info.scheme, line, column, info.color);
+  };
+  const std::vector<std::string> xml = {"<?xml version=\"1.0\"?>", "<fontconfig>", "  <dir>fonts</dir>",
+                                        "</fontconfig>"};
+  for (int line = 0; line < 4; line++) {
+    const int column = line == 2 ? 3 : 1;  // a tag name on each line
+    EXPECT_EQ(color("/etc/fonts/fonts.conf", xml, line, column), color("fonts.xml", xml, line, column))
+        << "line " << line;
+  }
+  const std::vector<std::string> doctype = {"<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">", "<fontconfig>"};
+  EXPECT_EQ(color("local.conf", doctype, 1, 1), color("fonts.xml", doctype, 1, 1));
+  // An INI .conf: its key is no tag, and the XML tag colour differs from the key's.
+  const std::vector<std::string> ini = {"[main]", "fontconfig = on", "<?xml version=\"1.0\"?>", "<fontconfig>"};
+  EXPECT_NE(color("app.conf", ini, 1, 1), color("fonts.xml", {"<fontconfig>"}, 0, 1));
+  EXPECT_EQ(color("app.conf", ini, 1, 1), color("app.ini", ini, 1, 1));
+  EXPECT_EQ(color("app.conf", ini, 3, 1), color("fonts.xml", {"<fontconfig>"}, 0, 1));
+}
+
 // The names of the compiled and functional languages: extensions in any
 // case, the special names of their build tools, and names another language
 // must keep (a dependency file x.o.d is make's, not D's).
@@ -413,5 +474,6 @@ TEST_F(ShippedBase, ObjectiveCSignsSwitchFromTheirLine) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, SyntaxGolden, ::testing::ValuesIn(kSamples), SampleName);
 INSTANTIATE_TEST_SUITE_P(LanguagesSetC, SyntaxGolden, ::testing::ValuesIn(kSamplesSetC), SampleName);
+INSTANTIATE_TEST_SUITE_P(SystemFiles, SyntaxGolden, ::testing::ValuesIn(kSamplesSystem), SampleName);
 
 }  // namespace

@@ -20,3 +20,9 @@ _start:
         xor     edi, edi
         mov     eax, 60
         syscall
+        add     rsp, -16
+        mov     [rbp-8], rax
+; GNU as: immediates, negative immediates and displacements
+        movl    $0x10, %eax
+        addq    $-8, %rsp
+        movl    -4(%rbp), %eax

@@ -27,3 +27,7 @@
   {:re re :c c :nl nl :truth true})
 ;; A tab after a compound form name.
 (when-not	false :ok)
+;; declare and the core def forms are keywords; a program's own def macros are not.
+(declare helper)
+(defprotocol Shape (area [s]))
+(deftest area-test (is (= 1 (area unit))))

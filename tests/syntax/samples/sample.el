@@ -27,3 +27,9 @@ Doc strings go on over lines."
 
 (provide 'sample)
 ;;; sample.el ends here
+;; A modifier before an escaped backslash: the string ends at its quote.
+(global-set-key "\C-c\C-\\" 'comment-region)
+(global-set-key "\M-\C-x" 'eval-defun)
+;; Functions whose names start like a defining form define nothing.
+(define-key global-map (kbd "C-c t") #'my-toggle)
+(define-minor-mode my-mode "A mode." :lighter " M")

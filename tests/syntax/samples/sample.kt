@@ -38,3 +38,14 @@ suspend fun main(args: Array<String>) {
     println(nothing?.length ?: -1)
     val `strange name` = true
 }
+fun interface Action { fun run() }
+value class Meters(val value: Double)
+data class Box(val data: Int, val constructor: String) {
+    constructor(x: Int) : this(x, "")
+    var size: Int = 0
+        get() = field
+        private set
+    init { println(data) }
+    fun use(value: Int) = value + data.size
+    fun open(): Boolean { return open }
+}

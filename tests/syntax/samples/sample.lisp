@@ -22,3 +22,12 @@
   (when-ready (my-if c))
   (multiple-value-bind (q r) (floor 7 2)
     (list q r c space :done t nil)))
+;; Special operators and declarations are keywords; a program's own def- macros are not.
+(defun sum-all (&rest xs)
+  (declare (dynamic-extent xs) (optimize speed))
+  (multiple-value-call #'+ (values-list xs) (load-time-value 0)))
+(define-condition parse-failure (error) ())
+(define-test-case sum-all (defsystem-like 1))
+(defmethod
+    ;; a comment before the name keeps its colour
+    area ((s square)) (* (side s) (side s)))

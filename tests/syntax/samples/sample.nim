@@ -36,3 +36,9 @@ when isMainModule:
     if i mod 2 == 0 and not false: discard
   let t = {"a": 1}.toTable
   echo fmt"{total}", nil == nil
+# A pragma that holds a triple-quoted string, and one with a brace in a string.
+{.emit: """
+static int twice(int x) { return 2 * x; }
+""".}
+proc twice(x: cint): cint {.importc, header: "{x}.h".}
+let after = 1

@@ -32,3 +32,11 @@ Function .onInit
     Abort
   ${EndIf}
 FunctionEnd
+; Plug-in commands and window instructions.
+Function .onGUIInit
+  UserInfo::GetAccountType
+  Pop $0
+  GetDlgItem $1 $HWNDPARENT 1
+  SendMessage $1 ${WM_SETTEXT} 0 "STR:Next"
+  SetErrorLevel 740
+FunctionEnd

@@ -45,5 +45,10 @@ my @env = (qw 'TMPDIR TMP', 3);
 my $preamble = <<'--- END ---';
 .ds L" ""
 --- END ---
+# A substitution whose pattern goes on over lines, with quotes in it.
+$line =~ s/^
+    (?: "([^"]*)" | '([^']*)' )   # a quoted field
+    //xs or return;
+my $after = substr($line, 0, 1);
 __END__
 Data after the end.

@@ -30,3 +30,16 @@ EOS
 if text =~ /al(pha)+\d/i && words.any? { |w| w.length > 3 }
   puts 'single \'quoted\'', :symbol, key: nil
 end
+# Regular expressions after a word, %-literals with any delimiter, quote characters.
+case name
+when /\A`(.+)'\z/ then quoted = $1
+end
+fields = line.split /,\s*/
+ratio = total / count / 2
+path = %r|^/usr/(?:local/)?\"?bin|i
+list = %w!one two! + %q|it's| + [?`, ?"]
+done = true
+pem = OpenSSL::PKey.read <<-_end_of_pem_
+-----BEGIN KEY-----
+_end_of_pem_
+line = %Q[  "#{name}[#{index}]" ] + %w(a (b) c).join

@@ -26,3 +26,8 @@ fn main() -> Result<(), Box<dyn std::error::Error>> {
     let f = 2.5e-3_f64;
     Ok(())
 }
+// An attribute whose string goes on over lines, and nested brackets.
+#[must_use = "the guard releases the lock when dropped; bind it \
+              to a name to keep it"]
+#[cfg_attr(all(unix, not(target_os = "macos")), path = "unix[1].rs")]
+pub fn lock() -> Guard { Guard::new("]") }

@@ -22,3 +22,7 @@
        (space #\space))
   #;(ignored form)
   (call/cc (lambda (k) (k (list c space #t #false)))))
+;; Syntax forms are keywords; procedures and a program's own define- macros are not.
+(define-record-type point (make-point x y) point? (x point-x))
+(declare (usual-integrations))
+(define-my-table colours (call/cc (lambda (k) (values k))))

@@ -26,3 +26,7 @@ CREATE TABLE ops (
 );
 SELECT o.add FROM ops o;
 CREATE DICTIONARY d (id UInt64) PRIMARY KEY id;
+-- Definitions of operator classes and types.
+CREATE OPERATOR CLASS box_ops DEFAULT FOR TYPE box USING gist AS STORAGE box;
+CREATE TYPE complex (INPUT = complex_in, OUTPUT = complex_out);
+COMMENT ON FUNCTION twice(int) IS 'doubles its argument';

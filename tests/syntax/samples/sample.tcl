@@ -23,3 +23,9 @@ if {[catch {greet World} result]} {
     button .b -text "Quit" -command exit
     pack .b -side left
 }
+# A variable named proc before a quoted word: the quote opens a string.
+lappend proc "set config \{$config\}"
+set after 1
+# A quote inside a word is a character of it.
+if {[regexp {":\s*[\{\[]} $data]} { set kind json }
+set title "after"

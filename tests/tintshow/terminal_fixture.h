@@ -168,12 +168,19 @@ class Terminal {
   // acted on.
   bool Settle() const {
     std::string tty = Display("#{pane_tty}");
-    int fd = open(tty.c_str(), O_WRONLY | O_NOCTTY);
-    if (fd < 0) return false;
-    const char stray[] = "\x1b[1;1H@STRAY@";
-    bool wrote = write(fd, stray, sizeof stray - 1) == static_cast<ssize_t>(sizeof stray - 1);
-    close(fd);
-    if (!wrote || !WaitForRow(0, "@STRAY@")) return false;
+    // A repaint still due to earlier keys may wipe the stray text before it
+    // is seen: then it is written again, once the program has caught up.
+    bool seen = false;
+    for (int attempt = 0; attempt < 5 && !seen; ++attempt) {
+      int fd = open(tty.c_str(), O_WRONLY | O_NOCTTY);
+      if (fd < 0) return false;
+      const char stray[] = "\x1b[1;1H@STRAY@";
+      bool wrote = write(fd, stray, sizeof stray - 1) == static_cast<ssize_t>(sizeof stray - 1);
+      close(fd);
+      if (!wrote) return false;
+      seen = WaitForRow(0, "@STRAY@");
+    }
+    if (!seen) return false;
     Keys("x");
     return WaitFor([](const std::vector<std::vector<Cell>>& screen) {
       return RowText(screen, 0).find("@STRAY@") == std::string::npos;

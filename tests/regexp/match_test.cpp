@@ -3,6 +3,7 @@
 // back-references, bounds of the text) one by one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -619,8 +620,9 @@ TEST(Search, NeverReadsOutsideTheText) {
 // first character) against the walk of the same program, with the forms
 // turned off: every text of up to five characters over an alphabet the
 // patterns care about, every start, anchored and not, and budgets from none
-// to plenty. The answers and entries must agree; the steps too, but for
-// rows (a row attempt counts one step for the whole row).
+// to plenty. A form costs no more steps than the walk; with the steps the
+// walk takes, answers and entries agree; with fewer steps than the form's
+// own, the form fails. Runs of alternatives count the walk's steps exactly.
 TEST(Search, SpecialisedFormsAnswerAsTheWalk) {
   struct Case {
     const char* pattern;
@@ -654,21 +656,48 @@ TEST(Search, SpecialisedFormsAnswerAsTheWalk) {
       const char* end = begin + text.size();
       for (int from = 0; from <= static_cast<int>(text.size()); ++from) {
         for (int noMove = 0; noMove < 2; ++noMove) {
-          for (int64_t budget : {int64_t{0}, int64_t{1}, int64_t{2}, int64_t{3}, int64_t{5}, int64_t{8},
-                                 int64_t{1} << 30}) {
+          // The answers and costs with steps to spare.
+          constexpr int64_t kPlenty = int64_t{1} << 30;
+          MatchResult full{};
+          int64_t left = kPlenty;
+          const int answer = ParseRegExpWithin(walk.get(), begin + from, begin, end, &full, noMove, &left);
+          const int64_t walkCost = kPlenty - left;
+          for (int64_t budget : {int64_t{0}, int64_t{1}, int64_t{2}, int64_t{3}, int64_t{5}, int64_t{8}, kPlenty}) {
             MatchResult m1{}, m2{};
             int64_t b1 = budget, b2 = budget;
             const int r1 = ParseRegExpWithin(fast.get(), begin + from, begin, end, &m1, noMove, &b1);
             const int r2 = ParseRegExpWithin(walk.get(), begin + from, begin, end, &m2, noMove, &b2);
-            const bool row = c.form == 'r';
-            if (row && budget < (int64_t{1} << 30)) continue;  // rows count steps their own way
-            ASSERT_EQ(r1, r2) << "'" << text << "' from " << from << " no-move " << noMove << " budget " << budget;
-            if (r1) {
-              EXPECT_EQ(Entries(m1), Entries(m2)) << "'" << text << "' from " << from;
+            const int64_t fastCost = budget - b1;
+            const std::string where = "'" + text + "' from " + std::to_string(from) + " no-move " +
+                                      std::to_string(noMove) + " budget " + std::to_string(budget);
+            if (c.form == 'a') {  // the walk's steps, so the walk's answers at every budget
+              ASSERT_EQ(r1, r2) << where;
+              if (r1) {
+                EXPECT_EQ(Entries(m1), Entries(m2)) << where;
+              }
+              EXPECT_EQ(b1, b2) << where;
+              continue;
             }
-            if (!row) {
-              EXPECT_EQ(b1, b2) << "'" << text << "' from " << from << " budget " << budget;
+            EXPECT_LE(fastCost, std::min(budget, walkCost)) << where;
+            if (budget >= walkCost) {
+              ASSERT_EQ(r1, answer) << where;
+              if (r1) {
+                EXPECT_EQ(Entries(m1), Entries(full)) << where;
+              }
+            } else if (r1) {  // short of the walk's steps, the form may still answer, and rightly
+              EXPECT_EQ(answer, 1) << where;
+              EXPECT_EQ(Entries(m1), Entries(full)) << where;
             }
+          }
+          // The form's own cost: with one step less it fails.
+          MatchResult mine{};
+          int64_t own = kPlenty;
+          ASSERT_EQ(ParseRegExpWithin(fast.get(), begin + from, begin, end, &mine, noMove, &own), answer);
+          const int64_t fastCost = kPlenty - own;
+          if (answer && fastCost > 0 && c.form != 'a') {
+            int64_t fewer = fastCost - 1;
+            EXPECT_EQ(ParseRegExpWithin(fast.get(), begin + from, begin, end, &mine, noMove, &fewer), 0)
+                << "'" << text << "' from " << from << " with " << fastCost - 1 << " steps";
           }
         }
       }
@@ -676,6 +705,26 @@ TEST(Search, SpecialisedFormsAnswerAsTheWalk) {
   }
 }
 
+
+// The end of a directive searched from the start of a long line: the one
+// attempt at the end, whatever the length, found or not.
+TEST(Search, LineEndSearchCostsItsOneAttempt) {
+  RegExpPtr re = Compiled("/\\\\?~1$/");
+  ASSERT_NE(re->lineEndForm, 0);
+  for (const char* tail : {"x", "\\"}) {
+    const std::string text = std::string(5000, 'a') + tail;
+    const char* begin = text.data();
+    MatchResult m{};
+    int64_t budget = 1000;
+    const int found = ParseRegExpWithin(re.get(), begin, begin, begin + text.size(), &m, 0, &budget);
+    EXPECT_EQ(found, tail[0] == 'x' ? 1 : 0) << tail;
+    EXPECT_LE(1000 - budget, 3) << tail;
+    if (found) {
+      EXPECT_EQ(m.starts[0], static_cast<int>(text.size()));
+      EXPECT_EQ(m.ends[0], static_cast<int>(text.size()));
+    }
+  }
+}
 
 // A repeat in the top-level list whose rest fails at every extent fails at
 // once, taking the steps the walk of that rest again would take: random

@@ -229,7 +229,8 @@ int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char
 // its own work, never more than the walk it stands for: an attempt of a row
 // (a pattern of a few one-character tests) counts one, a search of "$" after
 // at most one look-behind only its attempt at the end (the one position
-// where "$" holds), a run of alternatives the steps of its walk. A search that runs out
+// where "$" holds), a run of alternatives that all fail at the byte there
+// one. A search that runs out
 // of steps fails, whatever it would have found (one whose budget is 0 or
 // below fails at once); a search that stays within its steps answers and
 // fills its record exactly as the plain walk would. Positions the search

@@ -116,7 +116,6 @@ struct RegExpRow {
 // The runs of alternatives that fail together (see MarkAlternatives).
 struct RegExpAltRuns {
   ByteSet first[4];           // the bytes some alternative of run i can begin with
-  int32_t missSteps[4];       // the steps of the walk of run i when all of it fails at once
 };
 
 // A compiled pattern: the program tree, what the compile found out about it

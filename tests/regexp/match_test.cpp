@@ -622,7 +622,7 @@ TEST(Search, NeverReadsOutsideTheText) {
 // patterns care about, every start, anchored and not, and budgets from none
 // to plenty. A form costs no more steps than the walk; with the steps the
 // walk takes, answers and entries agree; with fewer steps than the form's
-// own, the form fails. Runs of alternatives count the walk's steps exactly.
+// own, the form fails.
 TEST(Search, SpecialisedFormsAnswerAsTheWalk) {
   struct Case {
     const char* pattern;
@@ -664,25 +664,17 @@ TEST(Search, SpecialisedFormsAnswerAsTheWalk) {
           const int64_t walkCost = kPlenty - left;
           for (int64_t budget : {int64_t{0}, int64_t{1}, int64_t{2}, int64_t{3}, int64_t{5}, int64_t{8}, kPlenty}) {
             MatchResult m1{}, m2{};
-            int64_t b1 = budget, b2 = budget;
+            int64_t b1 = budget, b2 = budget;  // b2: the walk's, not compared
             const int r1 = ParseRegExpWithin(fast.get(), begin + from, begin, end, &m1, noMove, &b1);
             const int r2 = ParseRegExpWithin(walk.get(), begin + from, begin, end, &m2, noMove, &b2);
             const int64_t fastCost = budget - b1;
             const std::string where = "'" + text + "' from " + std::to_string(from) + " no-move " +
                                       std::to_string(noMove) + " budget " + std::to_string(budget);
-            if (c.form == 'a') {  // the walk's steps, so the walk's answers at every budget
+            EXPECT_LE(fastCost, std::min(budget, walkCost)) << where;
+            if (budget >= walkCost) {
               ASSERT_EQ(r1, r2) << where;
               if (r1) {
                 EXPECT_EQ(Entries(m1), Entries(m2)) << where;
-              }
-              EXPECT_EQ(b1, b2) << where;
-              continue;
-            }
-            EXPECT_LE(fastCost, std::min(budget, walkCost)) << where;
-            if (budget >= walkCost) {
-              ASSERT_EQ(r1, answer) << where;
-              if (r1) {
-                EXPECT_EQ(Entries(m1), Entries(full)) << where;
               }
             } else if (r1) {  // short of the walk's steps, the form may still answer, and rightly
               EXPECT_EQ(answer, 1) << where;
@@ -694,7 +686,7 @@ TEST(Search, SpecialisedFormsAnswerAsTheWalk) {
           int64_t own = kPlenty;
           ASSERT_EQ(ParseRegExpWithin(fast.get(), begin + from, begin, end, &mine, noMove, &own), answer);
           const int64_t fastCost = kPlenty - own;
-          if (answer && fastCost > 0 && c.form != 'a') {
+          if (answer && fastCost > 0) {
             int64_t fewer = fastCost - 1;
             EXPECT_EQ(ParseRegExpWithin(fast.get(), begin + from, begin, end, &mine, noMove, &fewer), 0)
                 << "'" << text << "' from " << from << " with " << fastCost - 1 << " steps";
@@ -727,10 +719,10 @@ TEST(Search, LineEndSearchCostsItsOneAttempt) {
 }
 
 // A repeat in the top-level list whose rest fails at every extent fails at
-// once, taking the steps the walk of that rest again would take: random
-// patterns over texts up to ten characters, against the same program
-// walked in full, with budgets from too few to plenty. Answers, entries
-// (failed attempts leave theirs in the record) and steps must agree.
+// once: random patterns over texts up to ten characters, against the same
+// program walked in full. With steps to spare, answers and entries (failed
+// attempts leave theirs in the record) agree, and the shortcuts take no more
+// steps than the walk; with fewer than they take, both fail.
 std::string RandomRepeats(std::mt19937& rng, int budget, int depth) {
   static const char* const kAtoms[] = {"a", "b", "[ab]", "\\w", "\\s", "$", "\\b", "\\B", "^",
                                        ".", "\\m", "\\M", "-", "\\1", "\\y1"};
@@ -750,7 +742,7 @@ std::string RandomRepeats(std::mt19937& rng, int budget, int depth) {
   return out;
 }
 
-TEST(Search, FailedRestOfATopLevelRepeatCountsAsWalked) {
+TEST(Search, FailedRestOfATopLevelRepeatCostsNoMoreThanTheWalk) {
   std::mt19937 rng(20261222);
   const char alphabet[] = "ab -";
   const std::string foreign = "ab";
@@ -787,18 +779,22 @@ TEST(Search, FailedRestOfATopLevelRepeatCountsAsWalked) {
           const int r2 = ParseRegExpWithin(walk.get(), start, b, e, &m2, noMove, &b2);
           ASSERT_EQ(r1, r2) << "\"" << text << "\" at " << (start - b) << " no-move " << noMove;
           ASSERT_EQ(Entries(m1), Entries(m2)) << "\"" << text << "\" at " << (start - b);
-          ASSERT_EQ(b1, b2) << "\"" << text << "\" at " << (start - b);
-          // Fewer steps than the search takes: both give up alike.
-          const int64_t taken = plenty - b1;
+          ASSERT_GE(b1, b2) << "\"" << text << "\" at " << (start - b);
+          // Fewer steps than the walk takes: the shortcuts answer as with
+          // steps to spare, or give up; the walk gives up where it did before.
+          const int64_t taken = plenty - b2;
+          const MatchResult answer = m1;
           for (int64_t budget : {taken - 1, taken / 2, int64_t{1}}) {
             if (budget < 1) continue;
             int64_t c1 = budget, c2 = budget;
             const int q1 = ParseRegExpWithin(fast.get(), start, b, e, &m1, noMove, &c1);
             const int q2 = ParseRegExpWithin(walk.get(), start, b, e, &m2, noMove, &c2);
-            ASSERT_EQ(q1, q2) << "\"" << text << "\" at " << (start - b) << " budget " << budget;
-            ASSERT_EQ(c1, c2) << "\"" << text << "\" at " << (start - b) << " budget " << budget;
+            ASSERT_GE(c1, c2) << "\"" << text << "\" at " << (start - b) << " budget " << budget;
             if (q1) {
-              ASSERT_EQ(Entries(m1), Entries(m2)) << "\"" << text << "\" at " << (start - b);
+              ASSERT_EQ(q1, r1) << "\"" << text << "\" at " << (start - b) << " budget " << budget;
+              ASSERT_EQ(Entries(m1), Entries(answer)) << "\"" << text << "\" at " << (start - b);
+            } else {
+              ASSERT_EQ(q2, 0) << "\"" << text << "\" at " << (start - b) << " budget " << budget;
             }
           }
         }

@@ -16,31 +16,12 @@
 
 namespace {
 
-// A store's first chunk holds kFirstChunkSpans spans and each new one twice
-// as many as the one before, up to kLastChunkSpans: a list of many lines
-// takes few large blocks (a large block comes straight from the system,
-// not from a thread's heap grown a page at a time), a small one stays small.
-constexpr int kFirstChunkSpans = 510;
-constexpr int kLastChunkSpans = kFirstChunkSpans << 6;
+constexpr int kSpansPerChunk = 510;
 
-// The head of a chunk; its capacity spans follow it, carved from the front
-// (the store's used counts them in the newest chunk).
 struct SpanChunk {
-  SpanChunk* next;  // next chunk of the same store
-  int capacity;     // spans of this chunk
+  SpanChunk* next;                    // next chunk of the same store
+  ColorRegion spans[kSpansPerChunk];  // carved from the front, used counts them
 };
-
-// The head padded so that the spans after it stay aligned.
-constexpr size_t kChunkHead =
-    (sizeof(SpanChunk) + alignof(ColorRegion) - 1) / alignof(ColorRegion) * alignof(ColorRegion);
-
-constexpr size_t ChunkBytes(int capacity) {
-  return kChunkHead + sizeof(ColorRegion) * static_cast<size_t>(capacity);
-}
-
-ColorRegion* ChunkSpans(SpanChunk* chunk) {
-  return reinterpret_cast<ColorRegion*>(reinterpret_cast<char*>(chunk) + kChunkHead);
-}
 
 // Invariant: every span of every line of the list lies in one of chunks; a
 // span is either in exactly one line's chain or on the free list.
@@ -64,20 +45,14 @@ ColorRegion* NewSpan(RegionList* list, int color, int start, int end) {
   if (span) {
     store->freeList = span->next;
   } else {
-    if (!store->chunks || store->used == store->chunks->capacity) {
-      int capacity = store->chunks ? std::min(store->chunks->capacity * 2, kLastChunkSpans) : kFirstChunkSpans;
-      auto* chunk = static_cast<SpanChunk*>(std::malloc(ChunkBytes(capacity)));
-      if (!chunk && capacity > kFirstChunkSpans) {  // short of memory: a small one may still fit
-        capacity = kFirstChunkSpans;
-        chunk = static_cast<SpanChunk*>(std::malloc(ChunkBytes(capacity)));
-      }
+    if (!store->chunks || store->used == kSpansPerChunk) {
+      auto* chunk = static_cast<SpanChunk*>(std::malloc(sizeof(SpanChunk)));
       if (!chunk) return nullptr;
-      chunk->capacity = capacity;
       chunk->next = store->chunks;
       store->chunks = chunk;
       store->used = 0;
     }
-    span = &ChunkSpans(store->chunks)[store->used++];
+    span = &store->chunks->spans[store->used++];
     span->reserved = 0;
   }
   span->color = color;

@@ -37,9 +37,11 @@ rm -f "$TINTREL_REGISTRY"
 
 # row CORPUS LABEL BYTES SECONDS SED_SECONDS: one line of the table.
 row() {
+  echo "$*" >>"$work/rows.txt"
   python3 -c 'import sys; size, t, s = int(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]); print(f"{sys.argv[1]:<8} {sys.argv[2]:<10} {t:10.3f} {size / 1e6 / t:10.1f} {t / s:12.2f}")' "$@"
 }
 
+rm -f "$work/rows.txt"
 printf '%-8s %-10s %10s %10s %12s\n' corpus command "time s" "MB/s" "x sed"
 for spec in c2:2000000:/usr/include:c c20:20000000:/usr/include:c cpp20:20000000:/usr/include/c++:cpp; do
   IFS=: read -r name bytes dir ext <<<"$spec"
@@ -55,6 +57,26 @@ for spec in c2:2000000:/usr/include:c c20:20000000:/usr/include:c cpp20:20000000
   done
   row "$name" sed "$bytes" "$sed_time" "$sed_time"
 done
+
+# The targets, each a ratio of this run: on the 2 MB C corpus the best
+# thread count within 1.5 times sed's time, on the 20 MB one faster than
+# sed, and one thread there at most 3 times sed's time.
+python3 - "$work/rows.txt" <<'EOF'
+import sys
+ratio = {}
+for r in (line.split() for line in open(sys.argv[1])):
+    ratio[(r[0], " ".join(r[1:-3]))] = float(r[-2]) / float(r[-1])
+def verdict(ok): return "met" if ok else "NOT met"
+print()
+for corpus, limit, what in (("c2", 1.5, "best thread count within 1.5x sed"),
+                            ("c20", 1.0, "best thread count faster than sed")):
+    counts = [v for (c, l), v in ratio.items() if c == corpus and l.startswith("threads")]
+    if counts:
+        print(f"{corpus}: {what}: {min(counts):.2f}x: {verdict(min(counts) <= limit)}")
+one = ratio.get(("c20", "threads 1"))
+if one is not None:
+    print(f"c20: one thread at most 3x sed: {one:.2f}x: {verdict(one <= 3.0)}")
+EOF
 
 if command -v valgrind >/dev/null; then
   file=$work/corpus-c2.c

@@ -33,31 +33,8 @@ done
 export TINTREL_REGISTRY=$work/registry.reg
 rm -f "$TINTREL_REGISTRY"
 
-# corpus NAME BYTES DIR EXT: the headers under DIR in a fixed order (for C the
-# *.h files, for C++ every file), repeated as needed, cut at BYTES.
-corpus() {
-  local file=$work/$1.$4 bytes=$2 dir=$3
-  if [ ! -f "$file" ]; then
-    local list=$work/$1.list
-    local names=(-name '*.h')
-    [ "$4" = c ] || names=(-name '*')
-    find "$dir" -type f -size -512k "${names[@]}" -print0 | LC_ALL=C sort -z >"$list"
-    : >"$file"
-    while [ "$(stat -c %s "$file")" -lt "$bytes" ]; do
-      xargs -0 cat <"$list" 2>/dev/null >>"$file" || true
-    done
-    truncate -s "$bytes" "$file"
-  fi
-  echo "$file"
-}
-
-# seconds COMMAND: mean wall time over the runs, from hyperfine.
-seconds() {
-  local json=$work/hyperfine.json
-  hyperfine --style none --warmup 1 --runs "$runs" --export-json "$json" "$1" >/dev/null 2>&1 ||
-    { echo "run.sh: failed: $1" >&2; echo "nan"; return; }
-  python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["mean"])' "$json"
-}
+# shellcheck source=corpus.sh
+. "$here/corpus.sh"
 
 # peak COMMAND: maximum resident set size in kB.
 peak() {

@@ -1,7 +1,7 @@
 // alt_runs.cpp: runs of alternatives that fail together. A run whose every
 // alternative begins by testing one character fails at once at a byte that
-// none of those tests accepts; the walk (RunMisses in match.cpp) then takes
-// the run's steps without visiting it. Entry point: AnalyseAltRuns.
+// none of those tests accepts; the walk (RunMisses in match.cpp) then skips
+// the run for the one step of that test. Entry point: AnalyseAltRuns.
 #include <new>
 
 #include "library/regexp/regexp_internal.h"
@@ -10,16 +10,10 @@ namespace {
 
 // The first character of alternative x, when the walk tests one before
 // anything else: x itself, or the first node of x's list when x is a group.
-// Null when neither; *steps gets the visits up to and including that test.
-const RegExpNode* FirstTested(const RegExpNode* x, int32_t* steps) {
-  if (IsOneCharNode(x)) {
-    *steps = 1;
-    return x;
-  }
-  if (x->kind == ReGroup && x->param.child && IsOneCharNode(x->param.child)) {
-    *steps = 2;
-    return x->param.child;
-  }
+// Null when neither.
+const RegExpNode* FirstTested(const RegExpNode* x) {
+  if (IsOneCharNode(x)) return x;
+  if (x->kind == ReGroup && x->param.child && IsOneCharNode(x->param.child)) return x->param.child;
   return nullptr;
 }
 
@@ -48,13 +42,11 @@ void MarkAlternatives(const RegExpProgram* re, RegExpNode* list, RegExpAltRuns* 
     }
     if (kind != ReAlternative || (before && before->kind == ReAlternative) || *count >= 4) continue;
     ByteSet first{};
-    int32_t steps = 0;
     const RegExpNode* alt = node;
     bool usable = true;
     for (;; alt = alt->next) {
       const RegExpNode* x = alt && alt->kind == ReAlternative ? alt->param.child : alt;
-      int32_t visits = 0;
-      const RegExpNode* test = x ? FirstTested(x, &visits) : nullptr;
+      const RegExpNode* test = x ? FirstTested(x) : nullptr;
       if (!test) {
         usable = false;
         break;
@@ -62,13 +54,11 @@ void MarkAlternatives(const RegExpProgram* re, RegExpNode* list, RegExpAltRuns* 
       ByteSet accepted;
       ElementBytes(test, re->ignoreCase != 0, &accepted);
       first.AddAll(accepted);
-      steps += visits;
       if (alt->kind != ReAlternative) break;  // the last alternative
     }
     if (!usable) continue;
     const int i = (*count)++;
     runs->first[i] = first;
-    runs->missSteps[i] = steps;
     node->high = static_cast<int16_t>(i + 1);
   }
 }

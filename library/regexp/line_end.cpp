@@ -47,41 +47,11 @@ bool LineEndAttempt(RegExpState* re, const char* start) {
   return true;
 }
 
-// The forward search of a line-end program from start, every position
-// attempted as the search loop of match.cpp does. With steps enough for the
-// most the attempts can take (three a position), nothing can run out: the
-// steps are summed in one pass, and only the attempt at the end can match.
+// The forward search of a line-end program from start. "$" holds at the
+// subject's end only, so every position before it is skipped without an
+// attempt (none could match, and a failed attempt writes nothing): the
+// search is the one attempt at the end, and costs that attempt's steps.
 int LineEndSearch(RegExpState* re, const char* start) {
-  const char* end = re->subjectEnd;
-  const int64_t positions = end - start + 1;
-  if (re->stepsLeft < 3 * positions) {
-    for (;;) {
-      if (LineEndAttempt(re, start)) return 1;
-      if (re->stepsLeft < 0 || ++start > end) return 0;
-    }
-  }
-  const RegExpNode* look = re->prog->lineEndLook;
-  if (!look) {  // "$" alone: one step a position
-    re->stepsLeft -= static_cast<int32_t>(positions);
-  } else {
-    const bool positive = look->kind == ReLookBehind;
-    const ByteSet& set = re->prog->lineEndLookSet;
-    int64_t steps = 0;
-    bool holds = !positive;
-    const char* p = start;
-    if (p == re->lineStart) {  // the look-behind alone, then "$" when it holds
-      steps += holds ? 2 : 1;
-      ++p;
-    }
-    for (; p <= end; ++p) {
-      holds = set.Has(SubjectByte(p - 1)) == positive;
-      steps += holds ? 3 : 2;
-    }
-    re->stepsLeft -= static_cast<int32_t>(steps);
-    if (!holds) return 0;
-  }
-  RegExpMatch* m = re->result;
-  m->starts[0] = SubjectOffset(re, end);  // no \m or \M in the form
-  m->ends[0] = SubjectOffset(re, end);
-  return 1;
+  if (start > re->subjectEnd) return 0;
+  return LineEndAttempt(re, re->subjectEnd) ? 1 : 0;
 }

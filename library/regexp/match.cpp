@@ -296,16 +296,15 @@ inline void AcceptRest(RegExpState* re, const RegExpNode* node, const char* q) {
 // skips the alternatives after it, the last one included.
 // A run of alternatives (see MarkAlternatives) at a byte none of them can
 // begin with: each alternative fails at its first character, so the run
-// fails, and with it the list, having written nothing: its steps are taken
-// without the walk. With fewer steps left than the walk needs, false: the
-// walk runs (it would run out of steps partway).
+// fails, and with it the list, having written nothing. The one test of the
+// byte is one step. With no step left, false: the walk runs (and runs out).
 inline bool RunMisses(RegExpState* re, const RegExpNode* node) {
   const int i = node->high - 1;
   const RegExpAltRuns* runs = re->prog->altRuns;
   const char* p = re->position;
   if (p < re->subjectEnd && runs->first[i].Has(At(p))) return false;
-  if (re->stepsLeft < runs->missSteps[i]) return false;
-  re->stepsLeft -= runs->missSteps[i];
+  if (re->stepsLeft < 1) return false;
+  re->stepsLeft -= 1;
   return true;
 }
 

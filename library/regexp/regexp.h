@@ -225,9 +225,12 @@ int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char
 // The contract of steps. They bound the work of one search (its own bound,
 // 2^25) and, through a shared budget, of all the searches of one line (the
 // engine's line budget). A step is one visit of a pattern node, or one
-// character of a back-reference compare; a shortcut of the matcher counts
-// the steps of the walk it stands for, except that an attempt of a row (a
-// pattern of a few one-character tests) counts one. A search that runs out
+// character of a back-reference compare. A shortcut of the matcher counts
+// its own work, never more than the walk it stands for: an attempt of a row
+// (a pattern of a few one-character tests) counts one, a search of "$" after
+// at most one look-behind only its attempt at the end (the one position
+// where "$" holds), a run of alternatives that all fail at the byte there
+// one. A search that runs out
 // of steps fails, whatever it would have found (one whose budget is 0 or
 // below fails at once); a search that stays within its steps answers and
 // fills its record exactly as the plain walk would. Positions the search

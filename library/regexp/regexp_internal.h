@@ -116,7 +116,6 @@ struct RegExpRow {
 // The runs of alternatives that fail together (see MarkAlternatives).
 struct RegExpAltRuns {
   ByteSet first[4];           // the bytes some alternative of run i can begin with
-  int32_t missSteps[4];       // the steps of the walk of run i when all of it fails at once
 };
 
 // A compiled pattern: the program tree, what the compile found out about it
@@ -213,8 +212,9 @@ inline bool Usable(const RegExp* re) {
 
 // ---- the matcher's shortcut forms ----------------------------------------
 // Each form of program the matcher attempts without the walk has a file of
-// its own: row.cpp, line_end.cpp, alt_runs.cpp. Each gives the same answers,
-// entries and steps as the walk it stands for.
+// its own: row.cpp, line_end.cpp, alt_runs.cpp. Each gives the same answers
+// and entries as the walk it stands for, and counts steps of its own work,
+// never more than the walk's (the contract in regexp.h).
 
 // The byte at p, and p as an offset into the searched text.
 inline unsigned char SubjectByte(const char* p) { return static_cast<unsigned char>(*p); }

@@ -42,8 +42,8 @@ bool LayRow(RegExpRow* row, int* length, const RegExpNode* node) {
 }  // namespace
 
 // The row gets a record of its own only when the pattern is one; without
-// memory for it, the walk does the same work (the answers and the steps are
-// the same).
+// memory for it, the walk does the work (the same answers, at the walk's
+// steps).
 void AnalyseRow(RegExpProgram* re) {
   RegExpNode* root = re->program;
   RegExpRow row{};

@@ -3,6 +3,7 @@
 // back-references, bounds of the text) one by one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -619,8 +620,9 @@ TEST(Search, NeverReadsOutsideTheText) {
 // first character) against the walk of the same program, with the forms
 // turned off: every text of up to five characters over an alphabet the
 // patterns care about, every start, anchored and not, and budgets from none
-// to plenty. The answers and entries must agree; the steps too, but for
-// rows (a row attempt counts one step for the whole row).
+// to plenty. A form costs no more steps than the walk; with the steps the
+// walk takes, answers and entries agree; with fewer steps than the form's
+// own, the form fails.
 TEST(Search, SpecialisedFormsAnswerAsTheWalk) {
   struct Case {
     const char* pattern;
@@ -654,21 +656,40 @@ TEST(Search, SpecialisedFormsAnswerAsTheWalk) {
       const char* end = begin + text.size();
       for (int from = 0; from <= static_cast<int>(text.size()); ++from) {
         for (int noMove = 0; noMove < 2; ++noMove) {
-          for (int64_t budget : {int64_t{0}, int64_t{1}, int64_t{2}, int64_t{3}, int64_t{5}, int64_t{8},
-                                 int64_t{1} << 30}) {
+          // The answers and costs with steps to spare.
+          constexpr int64_t kPlenty = int64_t{1} << 30;
+          MatchResult full{};
+          int64_t left = kPlenty;
+          const int answer = ParseRegExpWithin(walk.get(), begin + from, begin, end, &full, noMove, &left);
+          const int64_t walkCost = kPlenty - left;
+          for (int64_t budget : {int64_t{0}, int64_t{1}, int64_t{2}, int64_t{3}, int64_t{5}, int64_t{8}, kPlenty}) {
             MatchResult m1{}, m2{};
-            int64_t b1 = budget, b2 = budget;
+            int64_t b1 = budget, b2 = budget;  // b2: the walk's, not compared
             const int r1 = ParseRegExpWithin(fast.get(), begin + from, begin, end, &m1, noMove, &b1);
             const int r2 = ParseRegExpWithin(walk.get(), begin + from, begin, end, &m2, noMove, &b2);
-            const bool row = c.form == 'r';
-            if (row && budget < (int64_t{1} << 30)) continue;  // rows count steps their own way
-            ASSERT_EQ(r1, r2) << "'" << text << "' from " << from << " no-move " << noMove << " budget " << budget;
-            if (r1) {
-              EXPECT_EQ(Entries(m1), Entries(m2)) << "'" << text << "' from " << from;
+            const int64_t fastCost = budget - b1;
+            const std::string where = "'" + text + "' from " + std::to_string(from) + " no-move " +
+                                      std::to_string(noMove) + " budget " + std::to_string(budget);
+            EXPECT_LE(fastCost, std::min(budget, walkCost)) << where;
+            if (budget >= walkCost) {
+              ASSERT_EQ(r1, r2) << where;
+              if (r1) {
+                EXPECT_EQ(Entries(m1), Entries(m2)) << where;
+              }
+            } else if (r1) {  // short of the walk's steps, the form may still answer, and rightly
+              EXPECT_EQ(answer, 1) << where;
+              EXPECT_EQ(Entries(m1), Entries(full)) << where;
             }
-            if (!row) {
-              EXPECT_EQ(b1, b2) << "'" << text << "' from " << from << " budget " << budget;
-            }
+          }
+          // The form's own cost: with one step less it fails.
+          MatchResult mine{};
+          int64_t own = kPlenty;
+          ASSERT_EQ(ParseRegExpWithin(fast.get(), begin + from, begin, end, &mine, noMove, &own), answer);
+          const int64_t fastCost = kPlenty - own;
+          if (answer && fastCost > 0) {
+            int64_t fewer = fastCost - 1;
+            EXPECT_EQ(ParseRegExpWithin(fast.get(), begin + from, begin, end, &mine, noMove, &fewer), 0)
+                << "'" << text << "' from " << from << " with " << fastCost - 1 << " steps";
           }
         }
       }
@@ -677,11 +698,31 @@ TEST(Search, SpecialisedFormsAnswerAsTheWalk) {
 }
 
 
+// The end of a directive searched from the start of a long line: the one
+// attempt at the end, whatever the length, found or not.
+TEST(Search, LineEndSearchCostsItsOneAttempt) {
+  RegExpPtr re = Compiled("/\\\\?~1$/");
+  ASSERT_NE(re->lineEndForm, 0);
+  for (const char* tail : {"x", "\\"}) {
+    const std::string text = std::string(5000, 'a') + tail;
+    const char* begin = text.data();
+    MatchResult m{};
+    int64_t budget = 1000;
+    const int found = ParseRegExpWithin(re.get(), begin, begin, begin + text.size(), &m, 0, &budget);
+    EXPECT_EQ(found, tail[0] == 'x' ? 1 : 0) << tail;
+    EXPECT_LE(1000 - budget, 3) << tail;
+    if (found) {
+      EXPECT_EQ(m.starts[0], static_cast<int>(text.size()));
+      EXPECT_EQ(m.ends[0], static_cast<int>(text.size()));
+    }
+  }
+}
+
 // A repeat in the top-level list whose rest fails at every extent fails at
-// once, taking the steps the walk of that rest again would take: random
-// patterns over texts up to ten characters, against the same program
-// walked in full, with budgets from too few to plenty. Answers, entries
-// (failed attempts leave theirs in the record) and steps must agree.
+// once: random patterns over texts up to ten characters, against the same
+// program walked in full. With steps to spare, answers and entries (failed
+// attempts leave theirs in the record) agree, and the shortcuts take no more
+// steps than the walk; with fewer than they take, both fail.
 std::string RandomRepeats(std::mt19937& rng, int budget, int depth) {
   static const char* const kAtoms[] = {"a", "b", "[ab]", "\\w", "\\s", "$", "\\b", "\\B", "^",
                                        ".", "\\m", "\\M", "-", "\\1", "\\y1"};
@@ -701,7 +742,7 @@ std::string RandomRepeats(std::mt19937& rng, int budget, int depth) {
   return out;
 }
 
-TEST(Search, FailedRestOfATopLevelRepeatCountsAsWalked) {
+TEST(Search, FailedRestOfATopLevelRepeatCostsNoMoreThanTheWalk) {
   std::mt19937 rng(20261222);
   const char alphabet[] = "ab -";
   const std::string foreign = "ab";
@@ -738,18 +779,22 @@ TEST(Search, FailedRestOfATopLevelRepeatCountsAsWalked) {
           const int r2 = ParseRegExpWithin(walk.get(), start, b, e, &m2, noMove, &b2);
           ASSERT_EQ(r1, r2) << "\"" << text << "\" at " << (start - b) << " no-move " << noMove;
           ASSERT_EQ(Entries(m1), Entries(m2)) << "\"" << text << "\" at " << (start - b);
-          ASSERT_EQ(b1, b2) << "\"" << text << "\" at " << (start - b);
-          // Fewer steps than the search takes: both give up alike.
-          const int64_t taken = plenty - b1;
+          ASSERT_GE(b1, b2) << "\"" << text << "\" at " << (start - b);
+          // Fewer steps than the walk takes: the shortcuts answer as with
+          // steps to spare, or give up; the walk gives up where it did before.
+          const int64_t taken = plenty - b2;
+          const MatchResult answer = m1;
           for (int64_t budget : {taken - 1, taken / 2, int64_t{1}}) {
             if (budget < 1) continue;
             int64_t c1 = budget, c2 = budget;
             const int q1 = ParseRegExpWithin(fast.get(), start, b, e, &m1, noMove, &c1);
             const int q2 = ParseRegExpWithin(walk.get(), start, b, e, &m2, noMove, &c2);
-            ASSERT_EQ(q1, q2) << "\"" << text << "\" at " << (start - b) << " budget " << budget;
-            ASSERT_EQ(c1, c2) << "\"" << text << "\" at " << (start - b) << " budget " << budget;
+            ASSERT_GE(c1, c2) << "\"" << text << "\" at " << (start - b) << " budget " << budget;
             if (q1) {
-              ASSERT_EQ(Entries(m1), Entries(m2)) << "\"" << text << "\" at " << (start - b);
+              ASSERT_EQ(q1, r1) << "\"" << text << "\" at " << (start - b) << " budget " << budget;
+              ASSERT_EQ(Entries(m1), Entries(answer)) << "\"" << text << "\" at " << (start - b);
+            } else {
+              ASSERT_EQ(q2, 0) << "\"" << text << "\" at " << (start - b) << " budget " << budget;
             }
           }
         }

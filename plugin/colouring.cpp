@@ -45,17 +45,18 @@ EditorRecord* MakeRecordForFile(const EditorInfo& info) {
 }
 
 // The first line to parse for a window at top line T (with the marked-block
-// rule: the first redraw after a block is released parses from its start).
+// rule: the first redraw of an editor after its block is released parses
+// from the block's start). Each editor keeps its own block line, so redraws
+// of other editors in between neither use nor drop it.
 int ChooseParseStart(EditorRecord* record, const EditorInfo& info) {
-  PluginState& plugin = Plugin();
   int top = info.TopScreenLine;
   int start = top < record->lastTop ? top : record->lastTop;
   record->lastTop = top;
   if (info.BlockType == 0) {
-    if (start > plugin.pendingEditLine) start = record->lastTop = plugin.pendingEditLine;
-    plugin.pendingEditLine = kNoPendingLine;
+    if (start > record->pendingEditLine) start = record->lastTop = record->pendingEditLine;
+    record->pendingEditLine = kNoPendingLine;
   } else {
-    plugin.pendingEditLine = info.BlockStartLine;
+    record->pendingEditLine = info.BlockStartLine;
   }
   if (top - start > kMaxParseBack) start = top - kParseBack;
   if (start < 0) start = 0;

@@ -40,6 +40,9 @@ RegionList* NewRegionList(int count, int firstLine);
 int AddRegion(RegionList* list, int line, int start, int end, int color);
 // Frees the line's spans and empties its chain; 0 for a line outside the list.
 int ClearLineRegions(RegionList* list, int line);
+// Empties the chain of every line record. A parse starts with it, so that no
+// record of its window keeps the spans of whatever line it held before.
+void ClearAllLineRegions(RegionList* list);
 // Frees every span and the list itself. A null list is ignored.
 void FreeRegionList(RegionList* list);
 // Inserts a copy of span into chain (sorted by start, no overlaps) so that the

@@ -573,6 +573,7 @@ int ParseLines(ParseContext* context, int firstLine, int count) {
     context->lineStarted = 0;
     context->stopRecorded = 0;
     context->regions->firstLine = firstLine;
+    ClearAllLineRegions(context->regions);
     context->column = 0;
     context->line = firstLine;
     context->parseEnd = end;
@@ -599,6 +600,7 @@ int ParseRange(ParseContext* context, int from, int windowFirst, int windowCount
     context->colouring = 0;
     context->recordBlocks = 1;
     context->regions->firstLine = windowFirst;
+    ClearAllLineRegions(context->regions);
     context->colorFrom = windowFirst;
     context->stopRecorded = 0;
     context->lineStarted = 0;

@@ -1,5 +1,5 @@
 // regions.cpp: region lists, the engine's output. Entry points: NewRegionList,
-// AddRegion, ClearLineRegions, FreeRegionList, InsertRegion, FinishRegionList.
+// AddRegion, ClearLineRegions, ClearAllLineRegions, FreeRegionList, InsertRegion, FinishRegionList.
 //
 // Clients read the records directly, so the array has exactly the public
 // RegionList layout. In front of it, hidden, sits the list's span store:
@@ -118,6 +118,14 @@ int ClearLineRegions(RegionList* list, int line) {
   record->firstSpan = nullptr;
   record->lastSpan = nullptr;
   return 1;
+}
+
+void ClearAllLineRegions(RegionList* list) {
+  for (int k = 1; k <= list->count; ++k) {
+    FreeChain(list, list[k].firstSpan, list[k].lastSpan);
+    list[k].firstSpan = nullptr;
+    list[k].lastSpan = nullptr;
+  }
 }
 
 void FreeRegionList(RegionList* list) {

@@ -3,6 +3,7 @@
 // end, scheme switches, the colour window and short line sources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,34 @@ TEST(BlockRules, RecordsAndResumesAcrossParseRangeCalls) {
   EXPECT_EQ(bench.Spans(5), (Spans{{0, 4, 0x1B}}));
   EXPECT_EQ(Foregrounds(bench.Picture(6, 4)), "BBBB");
   EXPECT_EQ(bench.context->root.firstChild, nullptr);
+}
+
+// A record of the window that a call does not colour (past the end of the
+// text, before its first parsed line, past its last) holds no spans after the
+// call, whatever line the record held in an earlier call.
+TEST(BlockRules, WindowLinesACallDoesNotColourAreEmpty) {
+  struct Case {
+    const char* what;
+    int from, windowFirst, windowCount, parseCount;
+    std::vector<int> coloured;  // the window's lines that hold spans
+  };
+  const Case cases[] = {
+      {"window past the end of the text", 0, 8, 5, 13, {8, 9}},
+      {"window above the first parsed line", 4, 0, 5, 1, {4}},
+      {"window below the last parsed line", 0, 2, 5, 4, {2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bench bench(kComments, CommentText(), 5);
+    ASSERT_TRUE(bench.Ready());
+    ParseRange(bench.context, 0, 2, 5, 7);  // every record holds a line 2..6
+    for (int line = 2; line < 7; line++) ASSERT_FALSE(bench.Spans(line).empty()) << line;
+    ParseRange(bench.context, c.from, c.windowFirst, c.windowCount, c.parseCount);
+    for (int line = c.windowFirst; line < c.windowFirst + c.windowCount; line++) {
+      bool expected = std::find(c.coloured.begin(), c.coloured.end(), line) != c.coloured.end();
+      EXPECT_EQ(!bench.Spans(line).empty(), expected) << "line " << line;
+    }
+  }
 }
 
 // A here-document: the end pattern refers back to the start match. The
@@ -356,7 +385,7 @@ TEST(ColourWindow, ParsesAllButColoursOnlyTheWindow) {
   RegionList* list = bench.context->regions;
   list[0].firstLine = 10;
   AddRegion(list, 12, 0, 1, 0x77);  // inside the window: cleared
-  AddRegion(list, 17, 0, 1, 0x77);  // parsed but outside the window: kept
+  AddRegion(list, 17, 0, 1, 0x77);  // outside the window: emptied all the same
   gEvent = platform::EventFromHandle(GetContextEvent(bench.context));
   gSignalledBefore = -1;
   bench.text.onRequest = WatchEvent;
@@ -368,7 +397,7 @@ TEST(ColourWindow, ParsesAllButColoursOnlyTheWindow) {
     EXPECT_EQ(bench.Spans(line), (Spans{{0, 1, 0x1B}, {0, 1, 0x1C}})) << line;
   }
   EXPECT_EQ(bench.Spans(15), Spans{});
-  EXPECT_EQ(bench.Spans(17), (Spans{{0, 1, 0x77}}));
+  EXPECT_EQ(bench.Spans(17), Spans{});
   EXPECT_EQ(gSignalledBefore, -1);  // signalled at the very end...
   EXPECT_TRUE(platform::WaitEvent(gEvent, 0));  // ...once
   EXPECT_FALSE(platform::WaitEvent(gEvent, 0));
@@ -378,7 +407,7 @@ TEST(ColourWindow, ParsesAllButColoursOnlyTheWindow) {
   EXPECT_EQ(bench.text.highest, 29);
   EXPECT_EQ(gSignalledBefore, 16);
   EXPECT_FALSE(platform::WaitEvent(gEvent, 0));
-  EXPECT_EQ(bench.Spans(17), (Spans{{0, 1, 0x77}}));
+  EXPECT_EQ(bench.Spans(17), Spans{});
   bench.text.onRequest = nullptr;
 }
 

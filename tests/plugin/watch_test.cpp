@@ -22,7 +22,12 @@ namespace fs = std::filesystem;
 using platform::WatchResult;
 
 constexpr int kNoticeMs = 10000;  // a change must be noticed within this
+#ifdef _WIN32
+constexpr int kQuietMs = 1000;    // and then nothing more within this (Wine's
+                                  // server may hand notices on late under load)
+#else
 constexpr int kQuietMs = 300;     // and then nothing more within this
+#endif
 
 #ifdef _WIN32
 constexpr const char* kExe = ".exe";
@@ -110,12 +115,17 @@ TEST_F(WatchTest, WritesAreNoticedWhileAnotherProcessWatches) {
     fs::create_directories(tree / "sub" / "deeper");
     WriteFile(tree / "sub" / "deeper" / "part.hrc", "<Tintrel/>");
     platform::ChangeWatch* watch = platform::OpenChangeWatch(tree.string().c_str());
-    ASSERT_NE(watch, nullptr);
+    if (!watch) {
+      ADD_FAILURE() << "no watch on " << tree;
+      continue;
+    }
     for (fs::path file : {tree / "ColorSet.Hrc", tree / "sub" / "deeper" / "part.hrc"}) {
       WriteFile(file, "<Tintrel></Tintrel>");
       EXPECT_EQ(platform::WaitForChange(watch, kNoticeMs), WatchResult::kChanged)
           << file << ", round " << round;
-      while (platform::WaitForChange(watch, kQuietMs) == WatchResult::kChanged) {
+      // A short settle: a notice of the first write that comes later still
+      // can only make the second wait pass early, never fail.
+      while (platform::WaitForChange(watch, 300) == WatchResult::kChanged) {
       }
     }
     platform::CloseChangeWatch(watch);

@@ -2,9 +2,10 @@
 // them out (GetTintrelProc, GetRegExpProc).
 //
 // Every entry is a thin guard: a null object argument, or a number out of
-// range, gives the row's fixed answer without calling anything; otherwise the arguments go unchanged to
-// the operation of the subsystem that owns it. Nothing thrown below an entry
-// (an allocation that failed) crosses it: the entry answers 0 or null then.
+// range, gives the row's fixed answer without calling anything; otherwise
+// the arguments go unchanged to the operation of the subsystem that owns it.
+// Nothing thrown below an entry (an allocation that failed) crosses it: the
+// entry answers 0 or null then.
 #include <cstring>
 
 #include "library/base/base.h"

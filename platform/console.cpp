@@ -1,7 +1,8 @@
 // console.cpp: the portable half of the console layer: the 16-colour SGR
-// sequences, the code page 866 glyph of every byte, and the decoder of
-// terminal key sequences. Entry points: AppendAnsiColor, AppendCellGlyph,
-// AppendCharacterUtf8, DecodeTerminalKey. The terminal console
+// sequences, the code page 866 glyph of every byte, the characters that
+// show nothing, and the decoder of terminal key sequences. Entry points:
+// AppendAnsiColor, AppendCellGlyph, AppendCharacterUtf8,
+// IsInvisibleCharacter, DecodeTerminalKey. The terminal console
 // (posix/console.cpp) is built on them; they hold no state and make no
 // system call.
 #include "platform/console.h"
@@ -163,6 +164,13 @@ void AppendCellGlyph(std::string* out, unsigned char byte) {
   } else {
     AppendUtf8(out, kHighGlyphs[byte - 0x80]);
   }
+}
+
+bool IsInvisibleCharacter(char32_t c) {
+  return (c >= 0x200b && c <= 0x200f) || (c >= 0x202a && c <= 0x202e) ||
+         (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206f) || c == 0xfeff ||
+         c == 0x180e || (c >= 0xfe00 && c <= 0xfe0f) || (c >= 0xe0100 && c <= 0xe01ef) ||
+         c == 0xe0001 || (c >= 0xe0020 && c <= 0xe007f);
 }
 
 int DecodeTerminalKey(const char* bytes, int length, bool complete, int* key, char* character) {

@@ -1,9 +1,12 @@
 // console.h: the console screen buffer and keyboard a full-screen viewer uses.
 // Entry points: OpenConsole / CloseConsole, GetConsoleSize, the cell
 // operations FillConsoleAttribute, FillConsoleCharacter, WriteConsoleText,
-// WriteConsoleCharacter, FlushConsole, ReadConsoleEvent; ConsoleShowsUtf8 and
+// WriteConsoleCharacter, AddConsoleMark, FlushConsole, ReadConsoleEvent;
+// OutputIsConsole, InputIsConsole, ReadOutputConsoleSize,
+// ConsoleHasStatusRow, ConsoleShowsUtf8, OutputShowsUtf8 and
 // CharacterCells; and the portable pieces of the terminal form
-// (AppendAnsiColor, AppendCellGlyph, DecodeTerminalKey).
+// (AppendAnsiColor, AppendCellGlyph, IsInvisibleCharacter,
+// DecodeTerminalKey).
 //
 // In the Windows build this is the console itself (GetStdHandle,
 // GetConsoleScreenBufferInfo, FillConsoleOutputAttribute,
@@ -15,7 +18,8 @@
 // FlushConsole paints with ANSI/VT sequences, and keys are read in raw mode
 // and decoded into the console's virtual-key codes. The terminal's mode and
 // cursor come back when the console is closed or the process ends by a
-// signal; the last drawing stays on the screen.
+// signal; a drawing on the alternate screen gives the screen of before
+// back, one on the normal screen stays there.
 //
 // Cells are addressed by column and row from 0. Each cell holds one byte and
 // one attribute (a ColorByte: low 4 bits foreground, high 4 bits background;
@@ -56,13 +60,34 @@ struct Console;  // an open console; opaque
 // draws; false for a file or a pipe.
 bool OutputIsConsole();
 
+// True when standard input is a console (a terminal): no text can be read
+// from it, only keys.
+bool InputIsConsole();
+
+// The size of the console standard output shows, in cells, without opening
+// it; false when it is not a console or its size cannot be read.
+bool ReadOutputConsoleSize(short* width, short* height);
+
 // Opens the console of this process: standard output for drawing, and for
 // keys standard input when it is a console, else the controlling terminal
 // (/dev/tty; CONIN$ in the Windows build), so that the text may come from a
 // pipe. Null when standard output is not a console (a file or a pipe), no
 // keyboard can be opened, or the screen buffer's size cannot be read;
 // *error (when not null) then says why in one line. Close with CloseConsole.
-Console* OpenConsole(std::string* error);
+// With alternate, a terminal draws on its alternate screen, and closing the
+// console brings back what the terminal showed before; the Windows console
+// has none and draws into its screen buffer either way.
+Console* OpenConsole(std::string* error, bool alternate = false);
+
+// True when the console (open, or null for the one standard output would
+// be) is a terminal emulator (the POSIX build), whose last row the viewer
+// keeps for its status line, as pagers do; false for the Windows console,
+// which is drawn from edge to edge.
+bool ConsoleHasStatusRow(const Console* console);
+
+// ConsoleShowsUtf8 for the console standard output would be, before it is
+// opened (it takes the locale as OpenConsole does).
+bool OutputShowsUtf8();
 
 // Ends the session: on a terminal, paints what is still pending, then gives
 // back the terminal's mode, colours and cursor. Null is allowed.
@@ -73,9 +98,11 @@ void CloseConsole(Console* console);
 void GetConsoleSize(const Console* console, short* width, short* height);
 
 // True when the console shows characters of UTF-8 text (the locale's
-// character set is UTF-8, after setlocale(LC_CTYPE, "") when it was opened);
-// then WriteConsoleCharacter draws them. Always false in the Windows build,
-// whose console shows one byte per cell through its code page.
+// character set is UTF-8, after setlocale(LC_CTYPE, "") when it was opened;
+// the C and POSIX locales, which say nothing of the terminal, count as
+// UTF-8 too); then WriteConsoleCharacter draws them. Always false in the
+// Windows build, whose console shows one byte per cell through its code
+// page.
 bool ConsoleShowsUtf8(const Console* console);
 
 // The cells character takes on a console that shows UTF-8 (wcwidth): 1, or
@@ -97,6 +124,19 @@ void WriteConsoleText(Console* console, const char* text, int count, int column,
 // Only where ConsoleShowsUtf8; a character that does not fit in the row
 // leaves blanks.
 void WriteConsoleCharacter(Console* console, char32_t character, int cells, int column, int row);
+
+// Adds the combining mark (a code point of no cells of its own) to the
+// character in cell (column, row), which then shows them together; at most
+// kMaxMarks of them a cell, the rest are dropped. Only where
+// ConsoleShowsUtf8; writing the cell again drops its marks.
+inline constexpr int kMaxMarks = 8;
+void AddConsoleMark(Console* console, char32_t mark, int column, int row);
+
+// True for a character that takes no cell and shows nothing: the zero-width
+// space, joiner and non-joiner, the direction marks and embeddings, the
+// word joiner and invisible operators, the byte order mark, variation
+// selectors and tag characters. They are never sent to the screen.
+bool IsInvisibleCharacter(char32_t character);
 
 // Makes the cells written so far visible (the Windows console shows them at
 // once; a terminal is painted here).

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds Tintrel natively and writes the HTML page of a file (by default the
-# shipped sample samples/wordcount.c) with the shipped syntax base.
+# Builds Tintrel natively and writes the modern HTML page (-f html -n: line
+# numbers, a small style sheet) of a file (by default the shipped sample
+# samples/wordcount.c) with the shipped syntax base. "tintweb FILE" without
+# options writes the classic page instead.
 #   bash scripts/run.sh [FILE]   ->   out/<name>.html
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,5 +15,5 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target tintrel tintweb tintrel_syntax >/dev/null
 mkdir -p "$root/out"
 page=$root/out/$(basename "$file").html
-"$build/bin/tintweb" "$file" > "$page"
+"$build/bin/tintweb" --no-config -f html -n "$file" > "$page"
 echo "page written: $page"

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  std::vector<double> startUp, onDemand, whole, end;
+  std::vector<double> startUp, onDemand, whole, end, viewer;
   long long cells = 0;
   for (int run = 0; run < runs; ++run) {
     toolcommon::ToolState state;
@@ -89,6 +89,16 @@ int main(int argc, char** argv) {
       end.push_back(Milliseconds([&] {
         tintshow::DrawScreen(&target, text, std::max(count - kHeight, 0), kWidth, kHeight);
       }));
+      // As the viewer draws on a terminal: UTF-8, tabs to every 8th cell,
+      // the status line.
+      tintshow::ViewState view;
+      view.statusLine = true;
+      tintshow::DrawOptions options;
+      options.utf8 = true;
+      options.tabs = tintshow::kDefaultTabs;
+      viewer.push_back(Milliseconds([&] {
+        tintshow::DrawScreen(&target, text, view, options, kWidth, kHeight);
+      }));
     }
     whole.push_back(Milliseconds([&] {
       std::string error;
@@ -104,6 +114,7 @@ int main(int argc, char** argv) {
   std::printf("first screen, on demand         %9.1f ms  (start-up + %.2f ms)\n", s + d, d);
   std::printf("first screen, whole parse       %9.1f ms  (start-up + %.1f ms)\n", s + w, w);
   std::printf("End, on demand (parse to end)   %9.1f ms\n", e);
+  std::printf("the viewer's own screen again   %9.2f ms  (UTF-8, tabs, status line)\n", Median(viewer));
   std::printf("ratio whole / on demand         %9.1fx   (%lld cells drawn)\n", (s + w) / (s + d), cells);
   return 0;
 }

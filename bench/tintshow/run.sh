@@ -2,8 +2,11 @@
 # bench/tintshow/run.sh [BUILD_DIR]: tintshow's time to its first screen on a
 # C corpus of about 50 MB made from the headers in /usr/include (and on one
 # of 2 MB), on demand against a whole parse first, in one run (see
-# first_screen.cpp). Target: the first screen of the 50 MB file in under
-# 100 ms. Environment: RUNS (default 5), WORK (scratch directory).
+# first_screen.cpp); then the whole program in a terminal of 80 x 24 (a
+# pseudo-terminal made by script(1), with q waiting in its input): start,
+# first screen, q, end, timed by hyperfine when it is there. Target: the
+# first screen of the 50 MB file in under 100 ms. Environment: RUNS
+# (default 5), WORK (scratch directory).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
@@ -25,4 +28,9 @@ for size in 2 50; do
   fi
   echo "== $size MB ($(wc -l < "$file") lines)"
   "$build/bin/bench_tintshow" "$file" "$runs"
+  if command -v hyperfine > /dev/null && command -v script > /dev/null; then
+    hyperfine --style basic --runs "$runs" --warmup 1 \
+      "printf q | script -qfec 'stty cols 80 rows 24; $build/bin/tintshow $file' /dev/null > /dev/null" |
+      sed -n 's/^ *Time (mean ± σ): */whole program to q, in a terminal  /p'
+  fi
 done

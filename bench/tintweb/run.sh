@@ -97,6 +97,13 @@ for corpus_spec in 2mb:2000000:/usr/include:c 20mb:20000000:/usr/include:c 50mb:
       order+=(pygmentize)
     fi
   fi
+  # The other formats on the 20 MB corpus: the same colouring, another writer.
+  if [ "$name" = 20mb ]; then
+    for format in html ansi latex rtf; do
+      commands[tintweb-$format]="'$bin/tintweb' --no-config -f $format '$file' >'$work/$format-$name.out'"
+      order+=("tintweb-$format")
+    done
+  fi
   for tool in "${order[@]}"; do
     r=$runs
     case $tool in tintweb|sed) ;; *) r=3 ;; esac

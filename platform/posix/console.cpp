@@ -11,9 +11,11 @@
 //
 // While a console is open the terminal is in raw mode (no echo, no line
 // editing; signals still come from Ctrl-C and Ctrl-Z), the cursor is hidden
-// and line wrapping is off. Closing the console, leaving the process by
-// exit(), and every terminating signal give all of that back; the drawing
-// stays on the screen and the cursor ends below it. Ctrl-Z gives the
+// and line wrapping is off; with the alternate screen asked for, the drawing
+// is on it. Closing the console, leaving the process by exit(), and every
+// terminating signal give all of that back: the screen of before comes back
+// from the alternate one, or else the drawing stays on the screen with its
+// last row (the status line) cleared for the shell. Ctrl-Z gives the
 // terminal back while the process is stopped and repaints on return.
 #include "platform/console.h"
 
@@ -39,12 +41,16 @@ namespace platform {
 // The screen buffer. Invariant: chars and attributes hold width * height
 // cells, row after row. A cell's char is a byte (below 0x100, shown as its
 // console glyph), or kCharacter plus a code point, with kWide for the first
-// cell of a wide character, whose second cell holds kWideTail.
+// cell of a wide character, whose second cell holds kWideTail. kMarked on a
+// cell that is not a tail says marks holds the combining marks shown with
+// it (marks of a cell without it mean nothing).
 struct Console {
   int width = 0;                          // columns of the terminal
   int height = 0;                         // rows of the terminal
   std::vector<char32_t> chars;            // what each cell shows (above)
   std::vector<unsigned char> attributes;  // ColorByte of each cell
+  std::vector<std::u32string> marks;      // combining marks of a kMarked cell
+  bool alternate = false;                 // drawn on the terminal's alternate screen
   bool pending = false;                   // cells changed since the last paint
   bool clear = false;                     // the next paint clears the screen first
   bool utf8 = false;                      // the locale's character set is UTF-8
@@ -56,6 +62,7 @@ struct Console {
 constexpr char32_t kCharacter = 0x80000000u;
 constexpr char32_t kWide = 0x40000000u;
 constexpr char32_t kWideTail = 0xffffffffu;
+constexpr char32_t kMarked = 0x20000000u;
 constexpr char32_t kCodeMask = 0x001fffffu;
 
 namespace {
@@ -74,6 +81,7 @@ struct TerminalState {
   termios raw;                   // the mode while the console is open
   char restore[64];              // sequence that gives colours, wrap and cursor back
   int restoreLength;             // bytes of restore
+  bool alternate;                // the alternate screen is taken and given back
   volatile sig_atomic_t active;  // raw mode is on and must be given back
   volatile sig_atomic_t repaint; // the process came back from a stop
 };
@@ -83,8 +91,10 @@ bool g_atexitInstalled = false;
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
 struct sigaction g_previous[sizeof kSignals / sizeof kSignals[0]];
 
-// What taking the terminal writes: cursor off, line wrapping off.
+// What taking the terminal writes: cursor off, line wrapping off; with the
+// alternate screen, that first.
 const char kEnterSequence[] = "\x1b[?25l\x1b[?7l";
+const char kEnterAlternate[] = "\x1b[?1049h";
 
 // Async-signal-safe: only write and tcsetattr.
 void WriteAll(const char* data, size_t size) {
@@ -108,6 +118,7 @@ void GiveTerminalBack() {
 
 void TakeTerminal() {
   tcsetattr(g_terminal.keys, TCSADRAIN, &g_terminal.raw);
+  if (g_terminal.alternate) WriteAll(kEnterAlternate, sizeof kEnterAlternate - 1);
   WriteAll(kEnterSequence, sizeof kEnterSequence - 1);
   g_terminal.active = 1;
 }
@@ -193,11 +204,16 @@ void WithSignalsHeld(Change change) {
 }
 
 // Colours back to the terminal's own, wrap and cursor on, the cursor to the
-// start of the last row, and one line feed so that what the shell prints
-// next starts on a fresh line below the drawing.
+// start of the last row, which is cleared: it held the viewer's status line,
+// and what the shell prints next goes there, below the last page. On the
+// alternate screen, leaving it brings back the screen and the cursor of
+// before instead.
 void BuildRestoreSequence(int height) {
-  int n = std::snprintf(g_terminal.restore, sizeof g_terminal.restore,
-                        "\x1b[0m\x1b[?7h\x1b[?25h\x1b[%d;1H\r\n", height);
+  int n = g_terminal.alternate
+              ? std::snprintf(g_terminal.restore, sizeof g_terminal.restore,
+                              "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l")
+              : std::snprintf(g_terminal.restore, sizeof g_terminal.restore,
+                              "\x1b[0m\x1b[?7h\x1b[?25h\x1b[%d;1H\x1b[2K", height);
   g_terminal.restoreLength = n > 0 && n < static_cast<int>(sizeof g_terminal.restore) ? n : 0;
 }
 
@@ -227,10 +243,14 @@ void Paint(Console* console) {
         AppendAnsiColor(&out, console->attributes[i]);
       }
       char32_t c = console->chars[i];
+      bool marked = c != kWideTail && (c & kMarked) != 0;
+      if (marked) c &= ~kMarked;
+      size_t cell = i;
       if (c < 0x100) {
         AppendCellGlyph(&out, static_cast<unsigned char>(c));
       } else if (c == kWideTail || (c & kCharacter) == 0) {
         out.push_back(' ');
+        marked = false;
       } else if ((c & kWide) == 0) {
         AppendCharacterUtf8(&out, c & kCodeMask);
       } else if (i + 1 < last && console->chars[i + 1] == kWideTail) {
@@ -238,6 +258,10 @@ void Paint(Console* console) {
         ++i;  // the terminal has moved two cells
       } else {
         out.push_back(' ');
+        marked = false;
+      }
+      if (marked) {
+        for (char32_t mark : console->marks[cell]) AppendCharacterUtf8(&out, mark);
       }
     }
   }
@@ -274,6 +298,7 @@ void SetSize(Console* console, const winsize& size) {
   size_t cells = static_cast<size_t>(console->width) * static_cast<size_t>(console->height);
   console->chars.assign(cells, ' ');
   console->attributes.assign(cells, 0x07);
+  console->marks.assign(cells, std::u32string());
   console->clear = true;
   console->pending = true;
 }
@@ -316,9 +341,47 @@ int ReadMoreInput(Console* console, int waitMs) {
 
 }  // namespace
 
+// Characters are drawn as characters where the locale says the terminal
+// takes UTF-8, and where it says nothing: the C and POSIX locales are what
+// a process gets with LANG unset (a container, a service), not a statement
+// about the terminal, and nearly every terminal today takes UTF-8. Their
+// widths then come from a UTF-8 locale of the system, when it has one.
+namespace {
+bool TakeUtf8Locale() {
+  const char* name = std::setlocale(LC_CTYPE, "");
+  if (name == nullptr) name = std::setlocale(LC_CTYPE, nullptr);
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0)) {
+    return true;
+  }
+  if (name == nullptr || (std::strcmp(name, "C") != 0 && std::strcmp(name, "POSIX") != 0)) {
+    return false;
+  }
+  for (const char* utf8 : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+    if (std::setlocale(LC_CTYPE, utf8) != nullptr) return true;
+  }
+  std::setlocale(LC_CTYPE, name);
+  return false;
+}
+}  // namespace
+
 bool OutputIsConsole() { return isatty(kOutput) != 0; }
 
-Console* OpenConsole(std::string* error) {
+bool InputIsConsole() { return isatty(0) != 0; }
+
+bool ReadOutputConsoleSize(short* width, short* height) {
+  winsize size{};
+  if (!isatty(kOutput) || !ReadTerminalSize(&size)) return false;
+  *width = static_cast<short>(size.ws_col > 0x7fff ? 0x7fff : size.ws_col);
+  *height = static_cast<short>(size.ws_row > 0x7fff ? 0x7fff : size.ws_row);
+  return true;
+}
+
+bool ConsoleHasStatusRow(const Console*) { return true; }
+
+bool OutputShowsUtf8() { return TakeUtf8Locale(); }
+
+Console* OpenConsole(std::string* error, bool alternate) {
   auto fail = [error](const char* why) -> Console* {
     if (error != nullptr) *error = why;
     return nullptr;
@@ -346,11 +409,9 @@ Console* OpenConsole(std::string* error) {
   auto* console = new Console;
   console->keys = keys;
   console->ownKeys = ownKeys;
-  // Characters are drawn as characters only where the locale says the
-  // terminal takes UTF-8.
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  console->utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  console->utf8 = TakeUtf8Locale();
+  console->alternate = alternate;
+  g_terminal.alternate = alternate;
   SetSize(console, size);
 
   g_terminal.raw = g_terminal.saved;
@@ -434,6 +495,20 @@ void WriteConsoleCharacter(Console* console, char32_t character, int cells, int 
   } else {
     console->chars[index] = kCharacter | character;
   }
+  console->pending = true;
+}
+
+void AddConsoleMark(Console* console, char32_t mark, int column, int row) {
+  size_t index, n;
+  if (!ClipRun(console, 1, column, row, &index, &n)) return;
+  char32_t& c = console->chars[index];
+  if (c == kWideTail) return;
+  std::u32string& marks = console->marks[index];
+  if ((c & kMarked) == 0) {
+    marks.clear();
+    c |= kMarked;
+  }
+  if (marks.size() < static_cast<size_t>(kMaxMarks)) marks.push_back(mark & kCodeMask);
   console->pending = true;
 }
 

@@ -46,7 +46,31 @@ bool OutputIsConsole() {
          GetConsoleScreenBufferInfo(output, &info) != 0;
 }
 
-Console* OpenConsole(std::string* error) {
+bool InputIsConsole() {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode;
+  return input != INVALID_HANDLE_VALUE && input != nullptr && GetConsoleMode(input, &mode) != 0;
+}
+
+bool ReadOutputConsoleSize(short* width, short* height) {
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (output == INVALID_HANDLE_VALUE || output == nullptr ||
+      !GetConsoleScreenBufferInfo(output, &info) || info.dwSize.X <= 0 || info.dwSize.Y <= 0) {
+    return false;
+  }
+  *width = info.dwSize.X;
+  *height = info.dwSize.Y;
+  return true;
+}
+
+bool ConsoleHasStatusRow(const Console*) { return false; }
+
+bool OutputShowsUtf8() { return false; }
+
+// The console has no alternate screen: the drawing goes into the screen
+// buffer and stays there.
+Console* OpenConsole(std::string* error, bool) {
   auto fail = [error](const char* why) -> Console* {
     if (error != nullptr) *error = why;
     return nullptr;
@@ -128,6 +152,9 @@ void WriteConsoleCharacter(Console* console, char32_t character, int cells, int 
   char glyph = character < 0x80 ? static_cast<char>(character) : '?';
   for (int i = 0; i < cells; ++i) WriteConsoleText(console, i == 0 ? &glyph : " ", 1, column + i, row);
 }
+
+// Never asked for (ConsoleShowsUtf8 is false): a cell holds one byte.
+void AddConsoleMark(Console*, char32_t, int, int) {}
 
 void FlushConsole(Console*) {}
 

@@ -66,8 +66,13 @@ TEST(Output, HelpVersionAndUsageErrors) {
   ToolDirectory dir;
   RunResult help = dir.Tintshow({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--line-numbers", "--bytes", "--tabs", "--syntax", "--name", "--list", "--version"}) {
+  for (const char* option : {"--line-numbers", "--bytes", "--tabs", "--syntax", "--name", "--list",
+                             "--version", "--wrap", "--shift", "--plain-search", "-F", "-X"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  // The keys, after the options.
+  for (const char* key : {"Keys:", "Ctrl-D", "N p, N %", "m a-z", ":n :p", "  w "}) {
+    EXPECT_NE(help.out.find(key), std::string::npos) << key;
   }
   RunResult version = dir.Tintshow({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -77,10 +82,11 @@ TEST(Output, HelpVersionAndUsageErrors) {
     std::vector<std::string> args;
     const char* named;  // what the message must name
   } cases[] = {
-      {{"--tabs", "0", file.string()}, "--tabs"},
+      {{"--tabs", "65", file.string()}, "--tabs"},
+      {{"--tabs", "-1", file.string()}, "--tabs"},
       {{"--tabs", file.string()}, "--tabs"},
+      {{"--shift", "0", file.string()}, "--shift"},
       {{"--wrong", file.string()}, "--wrong"},
-      {{file.string(), file.string()}, "one file"},
   };
   for (const Case& c : cases) {
     RunResult run = dir.Tintshow(c.args);
@@ -91,12 +97,24 @@ TEST(Output, HelpVersionAndUsageErrors) {
   }
 }
 
-TEST(Output, NoArgumentGivesBannerAndUsage) {
+// With no file named, standard input that is not a terminal is the text
+// (the banner and usage line with a terminal are in the terminal suite).
+TEST(Output, NoArgumentReadsStandardInputThatIsNoTerminal) {
   ToolDirectory dir;
-  RunResult run = dir.Tintshow({});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, std::string(kBanner) + "Use:   tintshow.exe  <file>\n");
-  EXPECT_EQ(run.err, "");
+  fs::path file = dir.Text("input.txt", "if x\n");
+  RunResult run = dir.RunWithInput(TintshowPath(), {"--name", "f.tst"}, file);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "\x1b[93;44mif\x1b[37;44m x\x1b[0m\n\n");
+}
+
+// Several files without a console: one after the other.
+TEST(Output, SeveralFilesOneAfterTheOther) {
+  ToolDirectory dir;
+  fs::path first = dir.Text("a.tst", "if a");
+  fs::path second = dir.Text("b.tst", "else b");
+  RunResult run = dir.Tintshow({first.string(), second.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "\x1b[93;44mif\x1b[37;44m a\x1b[0m\n\x1b[93;44melse\x1b[37;44m b\x1b[0m\n");
 }
 
 // Every failure: exit status 1, nothing on standard output (which is not a

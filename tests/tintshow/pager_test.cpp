@@ -40,13 +40,13 @@ TEST_F(PagerTest, LessKeysPageAndStep) {
   Terminal terminal(Command(long_));
   ASSERT_TRUE(terminal.WaitForRow(0, "L00"));
   RunSteps(terminal, {
-                         {"f", "L24", nullptr},
-                         {"Space", "L36", nullptr},  // count - H
-                         {"b", "L12", nullptr},
-                         {"j", "L13", nullptr},
-                         {"Enter", "L14", nullptr},
-                         {"k", "L13", nullptr},
-                         {"G", "L36", nullptr},
+                         {"f", "L23", nullptr},
+                         {"Space", "L37", nullptr},  // count - rows
+                         {"b", "L14", nullptr},
+                         {"j", "L15", nullptr},
+                         {"Enter", "L16", nullptr},
+                         {"k", "L15", nullptr},
+                         {"G", "L37", nullptr},
                          {"g", "L00", nullptr},
                      });
   ASSERT_TRUE(terminal.Settle());
@@ -76,7 +76,7 @@ TEST_F(PagerTest, NumberThenGOrEnterGoesToThatLine) {
                          {"1 g", "L00", nullptr},
                          {"9 9 9 g", "L59", nullptr},  // past the end: the last line
                          {"Down", "L59", nullptr},
-                         {"PageUp", "L35", nullptr},
+                         {"PageUp", "L36", nullptr},
                      });
   // The rows below the last line are blank.
   ASSERT_TRUE(terminal.Settle());
@@ -98,7 +98,9 @@ TEST_F(PagerTest, SearchForwardBackwardAgainWrappedAndNotFound) {
   EXPECT_EQ(screen[0][0].attribute, kReversePlain);
   EXPECT_EQ(screen[0][1].attribute, kReversePlain);
   EXPECT_EQ(screen[0][2].attribute, 0x17);
-  EXPECT_EQ(screen[1][0].attribute, 0x17);  // L31: no match shown there
+  EXPECT_EQ(screen[1][0].attribute, kReversePlain);  // every match on screen is shown
+  EXPECT_EQ(screen[1][2].attribute, 0x17);
+  EXPECT_EQ(screen[10][0].attribute, 0x17);  // L40 has none
   RunSteps(terminal, {
                          {"n", "L31", nullptr},
                          {"N", "L30", nullptr},
@@ -113,9 +115,10 @@ TEST_F(PagerTest, SearchForwardBackwardAgainWrappedAndNotFound) {
                          {"N", "L59", "search wrapped: continued from the bottom"},
                          {"/ x y z Enter", "L59", "not found: xyz"},
                      });
-  // The next key clears the note.
+  // The next key clears the note: the status line is back.
   terminal.Keys("x");
-  EXPECT_TRUE(terminal.WaitForRow(kHeight - 1, std::string(kWidth, ' '))) << terminal.Row(kHeight - 1);
+  EXPECT_TRUE(terminal.WaitForRow(kHeight - 1, long_.string() + " lines 60-60/60 (END) "))
+      << terminal.Row(kHeight - 1);
 }
 
 TEST_F(PagerTest, EscapeAndBackspaceInThePrompt) {
@@ -124,7 +127,7 @@ TEST_F(PagerTest, EscapeAndBackspaceInThePrompt) {
   terminal.Keys("/ L 4 BSpace 3");
   ASSERT_TRUE(terminal.WaitForRow(kHeight - 1, "/L3 "));
   terminal.Keys("Escape");  // cancels the prompt only
-  ASSERT_TRUE(terminal.WaitForRow(kHeight - 1, "L23 plain"));
+  ASSERT_TRUE(terminal.WaitForRow(kHeight - 1, long_.string() + " lines 1-23/60 38%"));
   EXPECT_EQ(ReadFile(dir_.root() / "status"), "");
   terminal.Keys("/ L 4 BSpace 3 Enter");
   ASSERT_TRUE(terminal.WaitForRow(0, "L30"));
@@ -134,7 +137,7 @@ TEST_F(PagerTest, SidewaysScrollShiftsTextAndSpans) {
   // Line 0: "keys" from column 7, its spans 0x1A over the word and 0x4F
   // over the k; line 1 is 100 characters wide.
   fs::path file = dir_.Text("wide.tst", "123456 keys if\n" + std::string(98, 'w') + "yz\nif");
-  Terminal terminal(Command(file));
+  Terminal terminal(Command(std::vector<std::string>{"--shift", "8", file.string()}));
   ASSERT_TRUE(terminal.WaitForRow(0, "123456 keys"));
   terminal.Keys("Right");
   ASSERT_TRUE(terminal.WaitForRow(0, "eys if "));
@@ -160,15 +163,34 @@ TEST_F(PagerTest, SidewaysScrollShiftsTextAndSpans) {
   EXPECT_EQ(terminal.Row(0).rfind("123456 keys if", 0), 0u);
 }
 
+// Without --shift, Left and Right move by half the screen's width.
+TEST_F(PagerTest, SidewaysScrollByHalfAScreen) {
+  fs::path file = dir_.Text("wide.tst", std::string(98, 'w') + "yz\n" + std::string(200, 'v'));
+  Terminal terminal(Command(file));
+  ASSERT_TRUE(terminal.WaitForRow(0, "wwww"));
+  terminal.Keys("Right");
+  ASSERT_TRUE(terminal.WaitForRow(0, std::string(58, 'w') + "yz" + std::string(20, ' ')));
+  terminal.Keys("Right Right Right");
+  ASSERT_TRUE(terminal.WaitForRow(1, std::string(40, 'v') + std::string(40, ' ')));  // from cell 160
+  terminal.Keys("Right");  // no line reaches past cell 200: no further
+  ASSERT_TRUE(terminal.Settle());
+  EXPECT_EQ(terminal.Row(1), std::string(40, 'v') + std::string(40, ' '));
+  terminal.Keys("Left");
+  ASSERT_TRUE(terminal.WaitForRow(1, std::string(80, 'v')));
+  EXPECT_EQ(terminal.Row(0), std::string(80, ' '));
+}
+
 TEST_F(PagerTest, LineNumbersFromTheOptionAndTheKey) {
   Terminal terminal(Command(std::vector<std::string>{"-n", long_.string()}));
   ASSERT_TRUE(terminal.WaitForRow(0, " 1 L00 plain"));
   Screen screen = terminal.Screen();
-  EXPECT_EQ(Terminal::RowText(screen, 1).substr(0, 10), " 2 \u25cbif x");
-  EXPECT_EQ(Terminal::RowText(screen, 23).substr(0, 12), "24 L23 plain");
+  // The tab expands from the text's first cell, right of the gutter.
+  EXPECT_EQ(Terminal::RowText(screen, 1).substr(0, 15), " 2         if x");
+  EXPECT_EQ(Terminal::RowText(screen, kRows - 1).substr(0, 12), "23 L22 plain");
   for (int c = 0; c < 3; ++c) EXPECT_EQ(screen[0][size_t(c)].attribute, 0x1f) << c;  // intensity flipped
   EXPECT_EQ(screen[0][3].attribute, 0x17);
-  EXPECT_EQ(screen[1][4].attribute, 0x1e);  // the keyword after the tab, moved by the column
+  EXPECT_EQ(screen[1][10].attribute, 0x17);
+  EXPECT_EQ(screen[1][11].attribute, 0x1e);  // the keyword after the tab, moved by the column
   // The long line loses the column's width at its end.
   EXPECT_EQ(Terminal::RowText(screen, 3), " 4 " + std::string(77, 'a'));
   terminal.Keys("'#'");
@@ -183,32 +205,33 @@ TEST_F(PagerTest, ResizeSmallerAndLarger) {
   Terminal terminal(Command(long_));
   ASSERT_TRUE(terminal.WaitForRow(0, "L00"));
   terminal.Keys("End");
-  ASSERT_TRUE(terminal.WaitForRow(0, "L36"));
+  ASSERT_TRUE(terminal.WaitForRow(0, "L37"));
   terminal.Tmux("resize-window -t view -x 50 -y 10");
   ASSERT_TRUE(terminal.WaitFor([](const Screen& screen) {
-    return screen.size() >= 10 && Terminal::RowText(screen, 9).rfind("L45", 0) == 0;
-  })) << terminal.Row(9);
+    return screen.size() >= 10 && Terminal::RowText(screen, 8).rfind("L45", 0) == 0;
+  })) << terminal.Row(8);
   terminal.Keys("End");  // the end of the text for the new height
-  ASSERT_TRUE(terminal.WaitForRow(0, "L50"));
+  ASSERT_TRUE(terminal.WaitForRow(0, "L51"));
   Screen small = terminal.Screen();
-  for (int row = 0; row < 10; ++row) {
+  for (int row = 0; row < 9; ++row) {
     EXPECT_EQ(small[size_t(row)].size(), 50u) << row;
     EXPECT_EQ(Terminal::RowText(small, row),
-              "L" + std::to_string(50 + row) + " plain" + std::string(41, ' ')) << row;
+              "L" + std::to_string(51 + row) + " plain" + std::string(41, ' ')) << row;
   }
+  EXPECT_EQ(Terminal::RowText(small, 9).substr(0, 50), (long_.string() + " lines 52-60/60 (END)").substr(0, 50));
   terminal.Tmux("resize-window -t view -x 90 -y 30");
-  // top 50 is past count - 30 now: it comes back to 30, so every row is used.
-  ASSERT_TRUE(terminal.WaitForRow(0, "L30"));
+  // top 51 is past count - 29 now: it comes back to 31, so every row is used.
+  ASSERT_TRUE(terminal.WaitForRow(0, "L31"));
   Screen large = terminal.Screen();
   ASSERT_GE(large.size(), 30u);
-  for (int row = 0; row < 30; ++row) {
+  for (int row = 0; row < 29; ++row) {
     EXPECT_EQ(Terminal::RowText(large, row),
-              "L" + std::to_string(30 + row) + " plain" + std::string(81, ' ')) << row;
+              "L" + std::to_string(31 + row) + " plain" + std::string(81, ' ')) << row;
     for (const Cell& cell : large[size_t(row)]) EXPECT_EQ(cell.attribute, 0x17) << row;
   }
   terminal.Keys("PageUp");
-  ASSERT_TRUE(terminal.WaitForRow(0, "L00"));
-  EXPECT_TRUE(terminal.WaitForRow(29, "L29 plain"));
+  ASSERT_TRUE(terminal.WaitForRow(0, "if keys else")) << terminal.Row(0);  // line 2
+  EXPECT_TRUE(terminal.WaitForRow(28, "L30 plain"));
 }
 
 // "Grüße Привет 中文" with "ü" and "中文" alone as keywords.
@@ -237,8 +260,10 @@ TEST_F(PagerTest, Utf8TextAsCharactersWithSpansOnTheirCells) {
     EXPECT_EQ(screen[1][i].glyph, expected[i].first) << i;
     EXPECT_EQ(screen[1][i].attribute, expected[i].second) << i;
   }
-  // Bytes that are no valid sequence show as the console shows the byte.
-  EXPECT_EQ(Terminal::RowText(screen, 2).substr(0, 13), "bad \u00a0\u251c end");
+  // Bytes that are no valid sequence show their code in reverse video.
+  EXPECT_EQ(Terminal::RowText(screen, 2).substr(0, 16), "bad <FF><C3> end");
+  for (int c = 4; c < 12; ++c) EXPECT_EQ(screen[2][size_t(c)].attribute, kReversePlain) << c;
+  EXPECT_EQ(screen[2][12].attribute, 0x17);
 }
 
 TEST_F(PagerTest, BytesOptionDrawsOneCellPerByte) {
@@ -268,7 +293,7 @@ TEST_F(PagerTest, TextFromAPipeKeysFromTheTerminal) {
   Terminal terminal(Command(std::vector<std::string>{"--name", "piped.tst", "-"}, long_));
   ASSERT_TRUE(terminal.WaitForRow(0, "L00 plain"));
   EXPECT_EQ(terminal.Screen()[2][0].attribute, 0x1e);  // coloured as a .tst file
-  RunSteps(terminal, {{"PageDown", "L24", nullptr}, {"/ L 4 0 Enter", "L40", nullptr}});
+  RunSteps(terminal, {{"PageDown", "L23", nullptr}, {"/ L 4 0 Enter", "L40", nullptr}});
   terminal.Keys("q");
   EXPECT_EQ(WaitForStatus(), 0);
   EXPECT_EQ(ReadFile(dir_.root() / "mode-after"), ReadFile(dir_.root() / "mode-before"));

@@ -23,6 +23,7 @@ namespace tintshow_test {
 
 inline constexpr int kWidth = 80;
 inline constexpr int kHeight = 24;
+inline constexpr int kRows = kHeight - 1;  // rows of text above the status line
 
 // One cell of the captured screen: its character (UTF-8) and the console
 // attribute its colours stand for, or -1 where the terminal's default
@@ -35,6 +36,15 @@ struct Cell {
 // ANSI colour index (1 red, 2 green, 4 blue) back to the console's (1 blue,
 // 2 green, 4 red).
 inline int ConsoleIndex(int ansi) { return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2); }
+
+// True when the UTF-8 sequence at text[i] is a combining mark of the
+// blocks these suites use (U+0300 to U+036F, U+20D0 to U+20FF).
+inline bool IsCombiningMark(const std::string& text, size_t i) {
+  auto at = [&](size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
+  unsigned c = at(i);
+  if (c == 0xcc || (c == 0xcd && at(i + 1) <= 0xaf)) return true;
+  return c == 0xe2 && at(i + 1) == 0x83 && at(i + 2) >= 0x90;
+}
 
 // Reads capture-pane -e output into rows of cells.
 inline std::vector<std::vector<Cell>> ParseScreen(const std::string& text) {
@@ -76,6 +86,12 @@ inline std::vector<std::vector<Cell>> ParseScreen(const std::string& text) {
       i = end + 1;
     } else {
       size_t length = c < 0x80 ? 1 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : 2;
+      // A combining mark is shown in the cell of the character before it.
+      if (IsCombiningMark(text, i) && !rows.back().empty()) {
+        rows.back().back().glyph += text.substr(i, length);
+        i += length;
+        continue;
+      }
       Cell cell;
       cell.glyph = text.substr(i, length);
       cell.attribute = fore >= 0 && back >= 0 ? back * 16 + fore : -1;
@@ -202,8 +218,8 @@ class TerminalTest : public ::testing::Test {
     std::string five = "L00 plain\nL01 plain\nL02 plain\nL03 plain\nL04 plain";
     short_ = dir_.Text("short.tst", five);
     std::string more;
-    for (int i = 0; i <= kHeight; ++i) more += "L" + std::to_string(100 + i).substr(1) + " plain\n";
-    more.pop_back();  // exactly H + 1 lines
+    for (int i = 0; i < kHeight; ++i) more += "L" + std::to_string(100 + i).substr(1) + " plain\n";
+    more.pop_back();  // one line more than the rows of text (the last row is the status line)
     screenAndOne_ = dir_.Text("h1.tst", more);
     WriteFile(dir_.root() / "run.sh",
               "d=$1; shift\n"
@@ -226,8 +242,9 @@ class TerminalTest : public ::testing::Test {
   std::string Command(const std::vector<std::string>& args, const fs::path& pipeFrom = {}) const {
     std::string command = (pipeFrom.empty() ? "" : "PIPE_FROM=" + Terminal::Quote(pipeFrom.string()) + " ") +
                           "sh " + Terminal::Quote((dir_.root() / "run.sh").string()) + " " +
-                          Terminal::Quote(dir_.root().string()) + " env TINTREL_REGISTRY=" +
-                          Terminal::Quote(dir_.store().string()) + " " + Terminal::Quote(TintshowPath());
+                          Terminal::Quote(dir_.root().string()) + " env " + environment_ +
+                          "TINTREL_REGISTRY=" + Terminal::Quote(dir_.store().string()) + " " +
+                          Terminal::Quote(TintshowPath());
     for (const std::string& arg : args) command += " " + Terminal::Quote(arg);
     return command;
   }
@@ -245,6 +262,8 @@ class TerminalTest : public ::testing::Test {
 
   ToolDirectory dir_;
   fs::path long_, short_, screenAndOne_;
+  // Variables set for tintshow alone, each "NAME=value " (-u NAME unsets).
+  std::string environment_;
 };
 
 }  // namespace tintshow_test

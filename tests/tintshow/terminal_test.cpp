@@ -23,7 +23,7 @@ void ExpectPlainRow(const std::vector<std::vector<Cell>>& screen, int row,
 }
 
 TEST_F(TerminalTest, FirstScreenShowsLinesInTheirColours) {
-  Terminal terminal(Command(long_));
+  Terminal terminal(Command(std::vector<std::string>{"--tabs", "0", long_.string()}));
   ASSERT_TRUE(terminal.WaitForRow(0, "L00 plain")) << terminal.Row(0);
   auto screen = terminal.Screen();
   ASSERT_GE(screen.size(), size_t(kHeight));
@@ -31,10 +31,14 @@ TEST_F(TerminalTest, FirstScreenShowsLinesInTheirColours) {
     ASSERT_EQ(screen[size_t(row)].size(), size_t(kWidth)) << "row " << row;
   }
   ExpectPlainRow(screen, 0, "L00 plain");
-  ExpectPlainRow(screen, 23, "L23 plain");
+  ExpectPlainRow(screen, kRows - 1, "L22 plain");
+  // The last row is the status line, in the reverse of the plain colour.
+  std::string status = long_.string() + " lines 1-23/60 38%";
+  EXPECT_EQ(Terminal::RowText(screen, kRows), status + std::string(size_t(kWidth) - status.size(), ' '));
+  for (const Cell& cell : screen[size_t(kRows)]) EXPECT_EQ(cell.attribute, 0x71);
 
-  // A tab is one cell with the console's glyph for byte 9; the keyword after
-  // it starts in column 1.
+  // With --tabs 0 a tab is one cell with the console's glyph for byte 9;
+  // the keyword after it starts in column 1.
   const auto& tab = screen[1];
   EXPECT_EQ(Terminal::RowText(screen, 1).substr(0, 7), "\u25cbif x");
   EXPECT_EQ(tab[0].attribute, 0x17);
@@ -56,19 +60,19 @@ TEST_F(TerminalTest, FirstScreenShowsLinesInTheirColours) {
 }
 
 TEST_F(TerminalTest, PagingAndLineStepsStayWithinTheText) {
-  Terminal terminal(Command(long_));
+  Terminal terminal(Command(std::vector<std::string>{"--tabs", "0", long_.string()}));
   ASSERT_TRUE(terminal.WaitForRow(0, "L00"));
   struct Step {
     const char* keys;  // tmux key names
     const char* top;   // what row 0 then begins with
   } steps[] = {
-      {"PageDown", "L24"},
-      {"PageDown", "L36"},            // count - H
-      {"PageDown Up", "L35"},         // a third Page Down stayed at 36
-      {"PageUp", "L11"},
+      {"PageDown", "L23"},
+      {"PageDown", "L37"},            // count - rows
+      {"PageDown Up", "L36"},         // a third Page Down stayed at 37
+      {"PageUp", "L13"},
       {"PageUp", "L00"},
-      {"End", "L36"},
-      {"Down Up", "L35"},             // Down at the end did nothing
+      {"End", "L37"},
+      {"Down Up", "L36"},             // Down at the end did nothing
       {"Home", "L00"},
       {"Up Down", "\u25cbif"},        // Up at the top did nothing: line 1
       {"Down Down", "aaaa"},
@@ -80,7 +84,7 @@ TEST_F(TerminalTest, PagingAndLineStepsStayWithinTheText) {
   }
   ASSERT_TRUE(terminal.Settle());
   EXPECT_EQ(terminal.Row(0).rfind("\u25cbif", 0), 0u) << terminal.Row(0);
-  EXPECT_EQ(terminal.Row(23).rfind("L24", 0), 0u) << terminal.Row(23);
+  EXPECT_EQ(terminal.Row(kRows - 1).rfind("L23", 0), 0u) << terminal.Row(kRows - 1);
 }
 
 TEST_F(TerminalTest, ShortFileLeavesBlankRowsAndDoesNotScroll) {
@@ -91,7 +95,9 @@ TEST_F(TerminalTest, ShortFileLeavesBlankRowsAndDoesNotScroll) {
   auto screen = terminal.Screen();
   ExpectPlainRow(screen, 0, "L00 plain");
   ExpectPlainRow(screen, 4, "L04 plain");
-  for (int row = 5; row < kHeight; ++row) ExpectPlainRow(screen, row, "");
+  for (int row = 5; row < kRows; ++row) ExpectPlainRow(screen, row, "");
+  EXPECT_EQ(Terminal::RowText(screen, kRows).rfind(short_.string() + " lines 1-5/5 (END) ", 0), 0u)
+      << Terminal::RowText(screen, kRows);
 }
 
 TEST_F(TerminalTest, FileOfOneLineMoreThanTheScreen) {
@@ -102,7 +108,7 @@ TEST_F(TerminalTest, FileOfOneLineMoreThanTheScreen) {
   terminal.Keys("Down");  // no further
   ASSERT_TRUE(terminal.Settle());
   EXPECT_EQ(terminal.Row(0).rfind("L01", 0), 0u);
-  EXPECT_EQ(terminal.Row(23).rfind("L24", 0), 0u);
+  EXPECT_EQ(terminal.Row(kRows - 1).rfind("L23", 0), 0u);
   terminal.Keys("Home End");
   ASSERT_TRUE(terminal.WaitForRow(0, "L01"));
   terminal.Keys("Home");
@@ -117,30 +123,46 @@ TEST_F(TerminalTest, LetterKeyRepaintsWithoutScrolling) {
   Terminal terminal(Command(long_));
   ASSERT_TRUE(terminal.WaitForRow(0, "L00"));
   terminal.Keys("PageDown");
-  ASSERT_TRUE(terminal.WaitForRow(0, "L24"));
+  ASSERT_TRUE(terminal.WaitForRow(0, "L23"));
   ASSERT_TRUE(terminal.Settle());  // stray text over row 0, then "x"
   auto screen = terminal.Screen();
-  ExpectPlainRow(screen, 0, "L24 plain");
-  ExpectPlainRow(screen, 23, "L47 plain");
+  ExpectPlainRow(screen, 0, "L23 plain");
+  ExpectPlainRow(screen, kRows - 1, "L45 plain");
 }
 
+// -X: the normal screen, where the last page stays after Escape; the
+// status line's row is the shell's then.
 TEST_F(TerminalTest, EscapeLeavesWithTheTerminalRestoredAndTheDrawingKept) {
-  Terminal terminal(Command(long_));
+  Terminal terminal(Command(std::vector<std::string>{"-X", long_.string()}));
   ASSERT_TRUE(terminal.WaitForRow(0, "L00"));
   EXPECT_EQ(terminal.Display("#{cursor_flag}"), "0");  // hidden while viewing
+  EXPECT_EQ(terminal.Display("#{alternate_on}"), "0");
   terminal.Keys("PageDown");
-  ASSERT_TRUE(terminal.WaitForRow(0, "L24"));
+  ASSERT_TRUE(terminal.WaitForRow(0, "L23"));
   terminal.Keys("Escape");
   EXPECT_EQ(WaitForStatus(), 0);
   EXPECT_EQ(ReadFile(dir_.root() / "mode-after"), ReadFile(dir_.root() / "mode-before"));
   EXPECT_EQ(terminal.Display("#{cursor_flag}"), "1");
-  // The drawing stays: the shell's next line comes below it, in the
-  // terminal's own colours, so the drawing moved up by one row.
-  ASSERT_TRUE(terminal.WaitForRow(23, "after-exit"));
+  ASSERT_TRUE(terminal.WaitForRow(kRows, "after-exit"));
   auto screen = terminal.Screen();
-  ExpectPlainRow(screen, 0, "L25 plain");
-  ExpectPlainRow(screen, 22, "L47 plain");
-  for (const Cell& cell : screen[23]) EXPECT_EQ(cell.attribute, -1);
+  ExpectPlainRow(screen, 0, "L23 plain");
+  ExpectPlainRow(screen, kRows - 1, "L45 plain");
+  for (const Cell& cell : screen[size_t(kRows)]) EXPECT_EQ(cell.attribute, -1);
+}
+
+// Without -X the view is on the alternate screen: leaving it brings back
+// what the terminal showed before (the banner), and the shell goes on
+// below that.
+TEST_F(TerminalTest, AlternateScreenGivesTheScreenOfBeforeBack) {
+  Terminal terminal(Command(long_));
+  ASSERT_TRUE(terminal.WaitForRow(0, "L00"));
+  EXPECT_EQ(terminal.Display("#{alternate_on}"), "1");
+  terminal.Keys("q");
+  EXPECT_EQ(WaitForStatus(), 0);
+  ASSERT_TRUE(terminal.WaitForRow(1, "after-exit"));
+  EXPECT_EQ(terminal.Row(0), std::string(kBanner, sizeof kBanner - 2));
+  EXPECT_EQ(terminal.Display("#{alternate_on}"), "0");
+  for (int row = 2; row < kHeight; ++row) EXPECT_EQ(terminal.Row(row), "") << row;
 }
 
 TEST_F(TerminalTest, InterruptRestoresTheTerminalToo) {
@@ -150,7 +172,17 @@ TEST_F(TerminalTest, InterruptRestoresTheTerminalToo) {
   EXPECT_EQ(WaitForStatus(), 128 + 2);  // ended by SIGINT
   EXPECT_EQ(ReadFile(dir_.root() / "mode-after"), ReadFile(dir_.root() / "mode-before"));
   EXPECT_EQ(terminal.Display("#{cursor_flag}"), "1");
-  ASSERT_TRUE(terminal.WaitForRow(23, "after-exit"));
+  EXPECT_EQ(terminal.Display("#{alternate_on}"), "0");
+  ASSERT_TRUE(terminal.WaitForRow(1, "after-exit"));
+}
+
+// With the keyboard as standard input and no file: the banner and the
+// usage line.
+TEST_F(TerminalTest, NoFileAndATerminalGivesTheUsageLine) {
+  Terminal terminal(Command(std::vector<std::string>{}));
+  EXPECT_EQ(WaitForStatus(), 2);
+  ASSERT_TRUE(terminal.WaitForRow(1, "Use:   tintshow.exe  <file>"));
+  EXPECT_EQ(terminal.Row(0), std::string(kBanner, sizeof kBanner - 2));
 }
 
 }  // namespace

@@ -43,6 +43,9 @@ class Grid : public tintshow::CellTarget {
     chars_[size_t(Index(column, row))] = utf8;
     if (cells == 2) chars_[size_t(Index(column, row) + 1)] = "";
   }
+  void AddMark(char32_t mark, int column, int row) override {
+    tp::AppendCharacterUtf8(&chars_[size_t(Index(column, row))], mark);
+  }
   std::string Row(int row) const {
     std::string out;
     for (int c = 0; c < width_; ++c) out += chars_[size_t(row * width_ + c)];
@@ -241,7 +244,7 @@ std::string Layout(const std::string& text, const tintshow::DrawOptions& options
   std::string out;
   for (const tintshow::Glyph& g : glyphs) {
     out += std::to_string(g.byte) + "+" + std::to_string(g.bytes) + "@" + std::to_string(g.cell) +
-           "*" + std::to_string(g.cells) + (g.character ? "c" : g.blank ? "t" : "b") + " ";
+           "*" + std::to_string(g.cells) + (g.shown ? "s" : g.character ? "c" : g.blank ? "t" : "b") + " ";
   }
   return out + "= " + std::to_string(cells);
 }
@@ -257,8 +260,13 @@ TEST(LayOutLine, BytesCharactersAndTabs) {
       {"a\xc3\xbc", Utf8(), "0+1@0*1b 1+2@1*1c = 2"},
       {"\xe4\xb8\xadx", Utf8(), "0+3@0*2c 3+1@2*1b = 3"},                // wide
       {"e\xcc\x81x", Utf8(), "0+3@0*1b 3+1@1*1b = 2"},                   // combining mark joins e
-      {"\xc2\x85\xff\xc3", Utf8(), "0+1@0*1b 1+1@1*1b 2+1@2*1b 3+1@3*1b = 4"},  // C1, stray, cut short
-      {"\xe0\x80\x80\xed\xa0\x80", Utf8(), "0+1@0*1b 1+1@1*1b 2+1@2*1b 3+1@3*1b 4+1@4*1b 5+1@5*1b = 6"},  // overlong, surrogate
+      // C1 as <U+0085>, a stray byte and one cut short as <FF>, <C3>
+      {"\xc2\x85\xff\xc3", Utf8(), "0+2@0*8s 2+1@8*4s 3+1@12*4s = 16"},
+      {"\xe0\x80\x80\xed\xa0\x80", Utf8(), "0+1@0*4s 1+1@4*4s 2+1@8*4s 3+1@12*4s 4+1@16*4s 5+1@20*4s = 24"},  // overlong, surrogate
+      {"a\xe2\x80\x8b" "b", Utf8(), "0+4@0*1b 4+1@1*1b = 2"},               // ZWSP: no cell, with a
+      {"\xe2\x80\x8d" "b", Utf8(), "0+3@0*0c 3+1@0*1b = 1"},                // ZWJ first: a glyph of no cells
+      {"\xcc\x81x", Utf8(), "0+2@0*1c 2+1@1*1b = 2"},                        // a mark first: on a blank
+      {"\xff", bytes, "0+1@0*1b = 1"},                                       // --bytes: the console glyph
       {"\xf0\x9f\x98\x80", Utf8(), "0+4@0*1c = 1"},
       {"\tab\tc", Utf8(4), "0+1@0*4t 1+1@4*1b 2+1@5*1b 3+1@6*2t 4+1@8*1b = 9"},
       {"\t", bytes, "0+1@0*1b = 1"},                                    // no --tabs: one cell
@@ -306,6 +314,63 @@ TEST(DrawScreen, Utf8SpansColourTheCellsOfTheirBytes) {
   EXPECT_EQ(grid.Colors(0), "1e 4e 4e 4e 07 07 07 07");
 }
 
+// A mixed line: "é" from e and a combining acute, a zero-width space, 中,
+// a stray byte, and a span from the accent to the middle of 中.
+TEST(DrawScreen, MarksJoinInvisiblesVanishBadBytesShowTheirCode) {
+  g_lines = {"e\xcc\x81\xe2\x80\x8b\xe4\xb8\xadx\xff" "ya\xe2\x80\x8b" "b"};
+  Spans spans(1);
+  spans.Add(0, 1, 7, 0x2f);  // bytes of the accent, the ZWSP and the first of 中
+  Grid grid(12, 1);
+  tintshow::ViewState view;
+  tintshow::DrawScreen(&grid, Text(spans, 0x17), view, Utf8(), 12, 1);
+  EXPECT_EQ(grid.Row(0), "e\u0301\u4e2dx<FF>yab ");  // the ZWSP after a takes nothing of b
+  EXPECT_EQ(grid.Colors(0), "2f 2f 2f 17 71 71 71 71 17 17 17 17");
+  // --bytes draws the same line as the console's glyphs, one a byte.
+  tintshow::DrawScreen(&grid, Text(spans, 0x17), view, tintshow::DrawOptions{}, 12, 1);
+  EXPECT_EQ(grid.Row(0).substr(0, 1), "e");
+  EXPECT_EQ(grid.Colors(0), "17 2f 2f 2f 2f 2f 2f 17 17 17 17 17");
+}
+
+TEST(DrawScreen, StatusLineWrapAndEveryMatch) {
+  g_lines = {"ab ab", "0123456789abc", "z", "ab"};
+  Spans spans(4);
+  spans.Add(1, 9, 11, 0x1e);  // "9a", across the wrap
+  Grid grid(5, 4);
+  tintshow::ViewState view;
+  view.statusLine = true;
+  tintshow::PlainMatcher matcher;
+  std::string error;
+  ASSERT_TRUE(matcher.SetPattern("ab", &error));
+  view.matcher = &matcher;
+  view.search = "ab";
+  tintshow::ShownText text = Text(spans, 0x17);
+  text.name = "f.txt";
+  tintshow::DrawScreen(&grid, text, view, tintshow::DrawOptions{}, 5, 4);
+  EXPECT_EQ(grid.Row(0), "ab ab");
+  EXPECT_EQ(grid.Colors(0), "71 71 17 71 71");  // both matches
+  EXPECT_EQ(grid.Row(3), "f.txt");              // the status line, cut at the width
+  // Wrapped: line 1 takes three rows; the span goes on in the next row.
+  view.wrap = true;
+  view.top = 1;
+  grid = Grid(12, 4);
+  tintshow::DrawScreen(&grid, text, view, tintshow::DrawOptions{}, 5, 4);
+  EXPECT_EQ(grid.Row(0).substr(0, 5), "01234");
+  EXPECT_EQ(grid.Row(1).substr(0, 5), "56789");
+  EXPECT_EQ(grid.Colors(1).substr(0, 14), "17 17 17 17 1e");
+  EXPECT_EQ(grid.Row(2).substr(0, 5), "abc  ");
+  EXPECT_EQ(grid.Colors(2).substr(0, 14), "e1 71 17 17 17");  // the span, then a match over it
+  tintshow::DrawScreen(&grid, text, view, tintshow::DrawOptions{}, 12, 4);
+  EXPECT_EQ(grid.Row(3), "f.txt lines ");
+  view.wrap = false;
+  view.top = 0;
+  grid = Grid(40, 3);
+  tintshow::DrawScreen(&grid, text, view, tintshow::DrawOptions{}, 40, 3);
+  EXPECT_EQ(grid.Row(2), "f.txt lines 1-2/4 50%                   ");
+  view.top = 2;
+  tintshow::DrawScreen(&grid, text, view, tintshow::DrawOptions{}, 40, 3);
+  EXPECT_EQ(grid.Row(2), "f.txt lines 3-4/4 (END)                 ");
+}
+
 TEST(DrawScreen, NumbersMatchAndNote) {
   g_lines = {"one", "two x", "three"};
   Spans spans(3);
@@ -331,6 +396,7 @@ tintshow::Key Typed(char c) {
 }
 
 struct Viewer {
+  Viewer() { view.shift = 8; }
   tintshow::ViewState view;
   Spans spans{0};
   bool Press(const std::string& keys) {
@@ -395,6 +461,43 @@ TEST(ActOnKey, KeysSearchAndLines) {
   EXPECT_TRUE(numbers.view.numbers);
   numbers.Press("#");
   EXPECT_FALSE(numbers.view.numbers);
+}
+
+}  // namespace
+
+namespace {
+
+// Wrapped, a place is a line and one of its rows: the steps count rows,
+// the end is where the last row is on the last row of the screen, and a
+// taller screen brings the place back to it.
+TEST(ActOnKey, WrappedRowsAndTheirBounds) {
+  g_lines = {"0123456789abc", "z", "y"};  // three rows, then one each, at width 5
+  Spans spans(3);
+  ShownText text = Text(spans, 0x07);
+  tintshow::ViewState view;
+  view.wrap = true;
+  struct Case {
+    tp::VirtualKey key;
+    int top, topRow;
+  } cases[] = {
+      {tp::kVkDown, 0, 1}, {tp::kVkDown, 0, 2}, {tp::kVkDown, 0, 2},  // the end: rows 2 to 4 show
+      {tp::kVkUp, 0, 1},   {tp::kVkEnd, 0, 2},  {tp::kVkHome, 0, 0},
+      {tp::kVkPageDown, 0, 2}, {tp::kVkPageUp, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(tintshow::ActOnKey(&view, tintshow::Key{c.key, 0}, text, tintshow::DrawOptions{}, 5, 3));
+    EXPECT_EQ(view.top, c.top) << c.key;
+    EXPECT_EQ(view.topRow, c.topRow) << c.key;
+  }
+  view.topRow = 2;
+  tintshow::ClampToScreen(&view, text, tintshow::DrawOptions{}, 5, 5);  // all five rows fit
+  EXPECT_EQ(view.top, 0);
+  EXPECT_EQ(view.topRow, 0);
+  // w goes back to cut lines, from the line's first cell.
+  view.topRow = 1;
+  ASSERT_TRUE(tintshow::ActOnKey(&view, tintshow::Key{'W', 'w'}, text, tintshow::DrawOptions{}, 5, 3));
+  EXPECT_FALSE(view.wrap);
+  EXPECT_EQ(view.topRow, 0);
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 # Down, letters, Escape), the pager's letter keys, search, go-to-line, line
 # numbers and the sideways scroll, one foreground colour and the match's
 # reverse colours, the keys from CONIN$ when the text comes through a pipe,
-# and the piped output. Home and End (Wine does not turn tmux's sequences
+# the tab stops (8, and one cell with --tabs 0), and the piped output.
+# Home and End (Wine does not turn tmux's sequences
 # for them into key events) and control-character glyphs (Wine re-renders
 # the buffer with the terminal's defaults) are covered by the native suites
 # only. Wine's console keeps the screen buffer's size when tmux resizes the
@@ -66,7 +67,7 @@ RUN
 
 export LC_ALL=C.UTF-8
 tmux -u -L "$socket" -f /dev/null new-session -d -x 80 -y 24 -s view \
-  "STATUS='$dir/status' sh '$dir/run.sh' '$run' '$prefix' '$bin/tintshow.exe' '$dir/long.tst'"
+  "STATUS='$dir/status' sh '$dir/run.sh' '$run' '$prefix' '$bin/tintshow.exe' --shift 8 '$dir/long.tst'"
 
 passed=0
 failed=0
@@ -180,6 +181,31 @@ step "piped text, first screen" "" 0 "L0 plain" 120
 step "piped text, Page Down" PageDown 0 "L24 plain"
 tmux -L "$socket" send-keys -t view Escape
 wait_status Escape
+
+# Tabs expand to every 8th cell on the console too; --tabs 0 keeps one cell.
+printf '\tif x\nab\tc\tif\n' > "$dir/tabs.tst"
+for tabs in 8 0; do
+  rm -f "$dir/status"
+  path=$(tmux -L "$socket" display -p '#{socket_path}' 2>/dev/null)
+  tmux -L "$socket" kill-server 2>/dev/null
+  [ -n "$path" ] && rm -f "$path"
+  socket=$socket-tabs$tabs
+  tmux -u -L "$socket" -f /dev/null new-session -d -x 80 -y 24 -s view \
+    "STATUS='$dir/status' sh '$dir/run.sh' '$run' '$prefix' '$bin/tintshow.exe' --tabs $tabs '$dir/tabs.tst'"
+  if [ $tabs = 8 ]; then
+    step "tabs, first line" "" 0 "        if x" 120
+    step "tabs, second line" "" 1 "ab      c       if"
+  else
+    # One cell for the tab, whatever glyph Wine draws in it.
+    step "--tabs 0, first line" "" 1 "ab" 120
+    case "$(row 0)" in
+      ?"if x"*) passed=$((passed + 1)) ;;
+      *) failed=$((failed + 1)); echo "FAILED: --tabs 0: row 0 is '$(row 0)'" ;;
+    esac
+  fi
+  tmux -L "$socket" send-keys -t view q
+  wait_status "q after tabs $tabs"
+done
 
 # Piped output: no banner, the lines in colour, the file's control bytes in
 # caret notation.

@@ -114,7 +114,6 @@ TEST_F(TintwebOptions, UsageErrorsNameTheOption) {
       {{"-n", c}, "tintweb: --line-numbers needs --format html"},
       {{"--title", "T", c}, "tintweb: --title needs --format html"},
       {{"--inline-styles", c}, "tintweb: --inline-styles needs --format html"},
-      {{"-f", "ansi", "-t", "light", c}, "tintweb: --theme does not go with --format ansi"},
       {{"-j", "2", c}, "tintweb: --jobs needs --output-dir"},
       {{"-o", "x.html", "-d", "dir", c}, "tintweb: --output and --output-dir do not go together"},
       {{c, c}, "tintweb: several files need --output-dir"},
@@ -520,6 +519,35 @@ TEST_F(TintwebOptions, Themes) {
     unsigned rgb = ClassColor(light.out, k);
     EXPECT_GE(Contrast(rgb, 0xffffff), 4.5) << "colour " << k;
   }
+  // So in every built-in theme but the console's own table, dark and light
+  // ones, on the theme's background; and the text (7), keywords (15),
+  // strings (14), comments (2) and numbers (12) differ from each other in
+  // colour or in weight and style.
+  std::set<std::string> kinds;
+  int themes = 0;
+  for (const std::string& line : Lines(Run({"--list-themes", "--color", "never"}).out)) {
+    std::string name = line.substr(0, line.find(' '));
+    kinds.insert(line.find(" dark, ") != std::string::npos ? "dark" : "light");
+    ++themes;
+    if (name == "console") continue;
+    SCOPED_TRACE(name);
+    std::string sheet = Run({"--print-css", name}).out;
+    std::size_t body = sheet.find("body { margin: 0; background: #");
+    ASSERT_NE(body, std::string::npos) << sheet;
+    unsigned background = static_cast<unsigned>(std::stoul(sheet.substr(body + 31, 6), nullptr, 16));
+    EXPECT_EQ(ClassColor(sheet, 0), background);
+    for (int k = 1; k < 16; ++k) EXPECT_GE(Contrast(ClassColor(sheet, k), background), 4.5) << "colour " << k;
+    std::set<std::string> looks;
+    for (int k : {7, 15, 14, 2, 12}) {
+      std::string key = ".f" + std::to_string(k) + " { ";
+      std::size_t at = sheet.find(key);
+      ASSERT_NE(at, std::string::npos);
+      looks.insert(sheet.substr(at + key.size(), sheet.find('}', at) - at - key.size()));
+    }
+    EXPECT_EQ(looks.size(), 5u) << sheet;
+  }
+  EXPECT_GE(themes, 6);
+  EXPECT_EQ(kinds, (std::set<std::string>{"dark", "light"}));
   // The console theme is the page's old table.
   EXPECT_EQ(ClassColor(console.out, 7), 0x808080u);
   EXPECT_EQ(ClassColor(console.out, 8), 0x404040u);
@@ -544,8 +572,10 @@ TEST_F(TintwebOptions, Themes) {
   EXPECT_NE(list.out.find("\nlight "), std::string::npos);
 }
 
-TEST_F(TintwebOptions, AnsiIsTintshowsPipedText) {
-  std::string c = kSamples + "sample.c";
+// The ansi format shows the text as tintshow writes it to a pipe (control
+// bytes made visible the same way); only the colour sequences differ.
+TEST_F(TintwebOptions, AnsiHasTheTextOfTintshowsPipedText) {
+  std::string c = Write("controls.c", ReadFile(kSamples + "sample.c") + "char* s = \"\x1b[2J\x07 \xc2\x9b\";\n");
   Outcome ansi = Run({"-f", "ansi", c});
   EXPECT_EQ(ansi.status, 0) << ansi.err;
   EXPECT_NE(ansi.out.find("\x1b["), std::string::npos);
@@ -557,7 +587,12 @@ TEST_F(TintwebOptions, AnsiIsTintshowsPipedText) {
   // tintshow's standard output is in text mode there.
   for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
 #endif
-  EXPECT_EQ(ansi.out, text);
+  auto withoutColours = [](std::string s) {
+    for (std::size_t at; (at = s.find("\x1b[")) != std::string::npos;) s.erase(at, s.find('m', at) + 1 - at);
+    return s;
+  };
+  EXPECT_NE(withoutColours(ansi.out).find("^[[2J^G <U+009B>"), std::string::npos);
+  EXPECT_EQ(withoutColours(ansi.out), withoutColours(text));
 }
 
 }  // namespace

@@ -86,6 +86,8 @@ class TintwebTest : public ::testing::Test {
     SetEnvironment("TINTREL_REGISTRY", (dir_ / "registry.reg").string());
 #endif
     SetEnvironment("TINTWEB_STUB_REFUSE", "0");
+    // No configuration file of the user's reaches a test.
+    SetEnvironment("XDG_CONFIG_HOME", (dir_ / "config").string());
     Store("Coloring", std::nullopt);
     Store("ColorBaseHrc", std::nullopt);
   }

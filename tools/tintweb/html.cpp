@@ -54,19 +54,39 @@ void EscapeHtml(const std::string& text, PageOutput* out) {
   EscapeHtml(text.data(), static_cast<long long>(text.size()), out);
 }
 
+// The CSS declarations of a theme's styles for colour c.
+std::string StyleDeclarations(const Theme& theme, int c) {
+  std::string css;
+  unsigned char style = theme.Style(c);
+  if (style & kBold) css += "; font-weight: bold";
+  if (style & kItalic) css += "; font-style: italic";
+  if (style & kUnderline) css += "; text-decoration: underline";
+  return css;
+}
+
+}  // namespace
+
 // The stylesheet: the page's colours, one class per foreground (f0..f15)
 // and per background (b0..b15), and the line-number column.
-std::string StyleSheet(const HtmlOptions& options, int pageColor) {
+std::string StyleSheet(const HtmlOptions& options, int pageColor, bool everything) {
   std::string css = "body { margin: 0; background: ";
   AppendHex(options.theme[pageColor >> 4], &css);
   css += "; color: ";
   AppendHex(options.theme[pageColor], &css);
   css += "; }\npre { margin: 0; padding: 8px; font-family: monospace; }\n";
+  if (options.fragment || everything) {
+    // The pre carries the page's colours where the page is another's.
+    css += "pre.tintweb { background: ";
+    AppendHex(options.theme[pageColor >> 4], &css);
+    css += "; color: ";
+    AppendHex(options.theme[pageColor], &css);
+    css += "; }\n";
+  }
   if (!options.inlineStyles) {
     for (int c = 0; c < 16; ++c) {
       css += ".f" + std::to_string(c) + " { color: ";
       AppendHex(options.theme[c], &css);
-      css += "; }\n";
+      css += StyleDeclarations(options.theme, c) + "; }\n";
     }
     for (int c = 0; c < 16; ++c) {
       css += ".b" + std::to_string(c) + " { background: ";
@@ -74,7 +94,12 @@ std::string StyleSheet(const HtmlOptions& options, int pageColor) {
       css += "; }\n";
     }
   }
-  if (options.lineNumbers) {
+  if (!options.lines.marked.empty() || everything) {
+    css += ".hl { background: ";
+    AppendHex(MarkColor(options.theme, pageColor), &css);
+    css += "; display: inline-block; width: 100%; }\n";
+  }
+  if (options.lineNumbers || everything) {
     // The number is generated content, which copying leaves out.
     css +=
         "pre { counter-reset: line; }\n"
@@ -85,6 +110,8 @@ std::string StyleSheet(const HtmlOptions& options, int pageColor) {
   return css;
 }
 
+namespace {
+
 // The opening tag of a span colour; the background only where it is not the page's.
 std::string OpenTag(const HtmlOptions& options, int color, int pageColor) {
   bool ownBackground = ((color >> 4) & 15) != ((pageColor >> 4) & 15);
@@ -92,6 +119,7 @@ std::string OpenTag(const HtmlOptions& options, int color, int pageColor) {
   if (options.inlineStyles) {
     tag = "<span style=\"color: ";
     AppendHex(options.theme[color], &tag);
+    tag += StyleDeclarations(options.theme, color & 15);
     if (ownBackground) {
       tag += "; background: ";
       AppendHex(options.theme[color >> 4], &tag);
@@ -144,26 +172,75 @@ class HtmlWriter : public TextWriter {
  public:
   HtmlWriter(const toolcommon::ToolState& state, const HtmlOptions& options, PageOutput* out)
       : state_(state), options_(options), out_(out), pageColor_(state.info.color) {
+    if (options.fragment) {
+      // The code alone: its colours in a style attribute, or in the
+      // classes of a style sheet of the page's own (--print-css).
+      out->Append("<pre class=\"tintweb\"");
+      if (options.inlineStyles) {
+        std::string style = " style=\"background: ";
+        AppendHex(options.theme[pageColor_ >> 4], &style);
+        style += "; color: ";
+        AppendHex(options.theme[pageColor_], &style);
+        out->Append((style + "\"").c_str());
+      }
+      out->Append(">");
+      return;
+    }
     out->Append("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"");
     out->Append(IsValidUtf8(state.textData, state.textSize) ? "utf-8" : "windows-1252");
     out->Append("\">\n<title>");
     EscapeHtml(options.title, out);
-    out->Append("</title>\n<style>\n");
-    out->Append(StyleSheet(options, pageColor_).c_str());
-    out->Append("</style>\n</head>\n<body>\n<pre>");
+    if (options.cssLink.empty()) {
+      out->Append("</title>\n<style>\n");
+      out->Append(StyleSheet(options, pageColor_).c_str());
+      out->Append("</style>\n</head>\n<body>\n<pre>");
+    } else {
+      out->Append("</title>\n<link rel=\"stylesheet\" href=\"");
+      EscapeHtml(options.cssLink, out);
+      out->Append("\">\n</head>\n<body>\n<pre class=\"tintweb\">");
+    }
+  }
+
+  // The opening of line i: the number's span, a marked line's span.
+  void OpenLine(int i, PageOutput* out) {
+    bool marked = options_.lines.Marks(i);
+    bool gap = !options_.lines.shown.empty() && i != lastLine_ + 1;  // the numbers go on from i
+    lastLine_ = i;
+    if (!options_.lineNumbers && !marked) return;
+    out->Append("<span class=\"");
+    out->Append(options_.lineNumbers ? (marked ? "line hl" : "line") : "hl");
+    out->Append("\"");
+    if (options_.lineNumbers) {
+      out->Append(" id=\"L");
+      out->Append(std::to_string(i + 1).c_str());
+      out->Append("\"");
+    }
+    std::string style;
+    if (options_.lineNumbers && gap) style = "counter-set: line " + std::to_string(i);
+    if (marked && options_.inlineStyles) {
+      if (!style.empty()) style += "; ";
+      style += "background: ";
+      AppendHex(MarkColor(options_.theme, pageColor_), &style);
+      style += "; display: inline-block; width: 100%";
+    }
+    if (!style.empty()) out->Append((" style=\"" + style + "\"").c_str());
+    out->Append(">");
+    if (options_.lineNumbers && options_.fragment && options_.inlineStyles) {
+      // No style sheet draws the number: it is text, which copying takes along.
+      std::string number = std::to_string(i + 1);
+      number.insert(0, number.size() < 5 ? 5 - number.size() : 0, ' ');
+      out->Append(("<span style=\"opacity: 0.6; user-select: none\">" + number + "  </span>").c_str());
+    }
   }
 
   void Lines(int first, int count) override {
     PageOutput* out = out_;
     for (int i = first; i < first + count; ++i) {
+      if (!options_.lines.Shows(i)) continue;
       const toolcommon::LineEntry& entry = state_.lines[static_cast<std::size_t>(i)];
       const char* line = state_.textData + entry.offset;
       const long long length = entry.length;
-      if (options_.lineNumbers) {
-        out->Append("<span class=\"line\" id=\"L");
-        out->Append(std::to_string(i + 1).c_str());
-        out->Append("\">");
-      }
+      OpenLine(i, out);
       // As on the old page: columns in 64 bits, trusted only within the line.
       long long pos = 0;
       const ColorRegion* span = state_.regions ? state_.regions[i - first + 1].firstSpan : nullptr;
@@ -184,17 +261,19 @@ class HtmlWriter : public TextWriter {
         out->Append("</span>");
       }
       if (pos < length) EscapeHtml(line + pos, length - pos, out);
-      out->Append(options_.lineNumbers ? "\n</span>" : "\n");
+      // A marked line's box spans the page's width, its line break after it.
+      out->Append(options_.lines.Marks(i) ? "</span>\n" : options_.lineNumbers ? "\n</span>" : "\n");
     }
   }
 
-  void Finish() override { out_->Append("</pre>\n</body>\n</html>\n"); }
+  void Finish() override { out_->Append(options_.fragment ? "</pre>\n" : "</pre>\n</body>\n</html>\n"); }
 
  private:
   const toolcommon::ToolState& state_;
   HtmlOptions options_;
   PageOutput* out_;
   int pageColor_;          // the file type's colour
+  int lastLine_ = -1;      // the line written last
   std::string tags_[256];  // opening tags by colour, made when first used
 };
 

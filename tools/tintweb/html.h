@@ -8,17 +8,24 @@
 #include <string>
 
 #include "tools/common/toolcommon.h"
+#include "tools/tintweb/format.h"
 #include "tools/tintweb/page.h"
 #include "tools/tintweb/theme.h"
 
 namespace tintweb {
 
-struct HtmlOptions {
-  Theme theme;                 // RGB of the console colours
-  std::string title;           // the page's title, as plain text
-  bool lineNumbers = false;    // a number column (left out of copies) and an anchor L<n> per line
+// lineNumbers: a number column (left out of copies) and an anchor L<n> per
+// line; fragment: the pre element alone.
+struct HtmlOptions : TextOptions {
   bool inlineStyles = false;   // style= attributes instead of the stylesheet's classes
+  std::string cssLink;         // a style sheet linked instead of the page's own ("": its own)
 };
+
+// The page's style sheet for a text whose file type has colour pageColor:
+// the body's colours, a class per foreground and background colour, marked
+// lines and the number column; everything: all of them, whatever the
+// options use (what --print-css writes for pages that link it).
+std::string StyleSheet(const HtmlOptions& options, int pageColor, bool everything = false);
 
 // True when size bytes of text are well-formed UTF-8 (no overlong forms,
 // no surrogates, nothing above U+10FFFF).

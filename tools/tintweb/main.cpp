@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -19,14 +20,18 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/stdio.h"
 #include "tools/common/cli.h"
 #include "tools/common/toolcommon.h"
-#include "tools/common/ansitext.h"
+#include "tools/tintweb/ansi.h"
+#include "tools/tintweb/config.h"
 #include "tools/tintweb/html.h"
+#include "tools/tintweb/latex.h"
 #include "tools/tintweb/page.h"
+#include "tools/tintweb/rtf.h"
 #include "tools/tintweb/theme.h"
 
 namespace {
@@ -40,8 +45,9 @@ constexpr int kWindowLines = 4096;
 
 // How every page of the run is made.
 struct Render {
-  std::string format = "page";  // page, html or ansi
-  tintweb::HtmlOptions html;    // theme (also the page's), title, numbers, styles
+  std::string format = "page";  // page, html, ansi, latex or rtf
+  tintweb::HtmlOptions html;    // theme (also the page's), title, numbers, lines, styles: of every format
+  tintweb::AnsiOptions ansi;    // colour depth, colour or not
   bool titleGiven = false;      // --title: the same title on every page
   toolcommon::TypeChoice choice;
   int window = kWindowLines;    // lines coloured and written at a time; 0: all at once
@@ -54,6 +60,11 @@ struct Job {
   std::string error;  // set when it failed
 };
 
+// The extension of -d's pages in a format.
+const char* PageExtension(const std::string& format) {
+  return format == "ansi" ? ".ansi" : format == "latex" ? ".tex" : format == "rtf" ? ".rtf" : ".html";
+}
+
 // The name a text goes by in titles and -d's page names.
 std::string DisplayName(const std::string& input, const Render& render) {
   if (input == toolcommon::kStandardInput)
@@ -61,31 +72,6 @@ std::string DisplayName(const std::string& input, const Render& render) {
   std::string name = fs::path(input).filename().string();
   return name.empty() ? input : name;
 }
-
-// The ansi format: each line as tintshow writes it to a pipe.
-class AnsiWriter : public tintweb::TextWriter {
- public:
-  AnsiWriter(const ToolState& state, tintweb::PageOutput* out) : state_(state), out_(out) {}
-  void Lines(int first, int count) override {
-    std::string lines;
-    for (int line = first; line < first + count; ++line) {
-      int length = 0;
-      const char* chars = toolcommon::GetLine(line, &length);
-      const RegionList* record = state_.regions + (line - state_.regions[0].firstLine + 1);
-      toolcommon::AppendAnsiLine(&lines, chars, length, record->firstSpan,
-                                 static_cast<unsigned char>(state_.info.color));
-      if (lines.size() >= 1 << 16 || line + 1 == first + count) {
-        out_->Append(lines.data(), lines.size());
-        lines.clear();
-      }
-    }
-  }
-  void Finish() override {}
-
- private:
-  const ToolState& state_;
-  tintweb::PageOutput* out_;
-};
 
 // Colours the text of state (its file type chosen) window by window and
 // writes each window in the run's format as soon as it is coloured, so the
@@ -98,7 +84,11 @@ bool WriteText(ToolState* state, const Render& render, const std::string& input,
     if (!render.titleGiven) html.title = DisplayName(input, render);
     writer = tintweb::NewHtmlWriter(*state, html, out);
   } else if (render.format == "ansi") {
-    writer = std::make_unique<AnsiWriter>(*state, out);
+    writer = tintweb::NewAnsiWriter(*state, render.html, render.ansi, out);
+  } else if (render.format == "latex") {
+    writer = tintweb::NewLatexWriter(*state, render.html, out);  // a title only when given
+  } else if (render.format == "rtf") {
+    writer = tintweb::NewRtfWriter(*state, render.html, out);
   } else {
     writer = tintweb::NewPageWriter(*state, render.html.theme, out);
   }
@@ -175,7 +165,7 @@ bool StartTool(ToolState* state, std::string* error) {
 // (in any case, for file systems that ignore case) gets -2, -3, ...
 std::vector<Job> DirectoryJobs(const std::vector<std::string>& files, const std::string& dir,
                                const Render& render) {
-  const char* extension = render.format == "ansi" ? ".ansi" : ".html";
+  const char* extension = PageExtension(render.format);
   auto lower = [](std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -235,6 +225,47 @@ int Fail(const std::string& error) {
   return toolcommon::kExitFailed;
 }
 
+// The command line with the configuration file's options in front of it,
+// leaving out each option that the command line gives itself. False with
+// *error for a configuration file that cannot be read or names an option
+// that is not one.
+bool WithConfig(CLI::App& app, int argc, char** argv, std::vector<std::string>* args, std::string* error) {
+  args->assign(argv, argv + argc);
+  std::set<const CLI::Option*> given;
+  for (int i = 1; i < argc; ++i) {
+    std::string token = argv[i];
+    if (token == "--") break;
+    if (token == "--no-config" || token == "-h" || token == "--help") return true;  // help shows, whatever the file holds
+    if (token.size() < 2 || token[0] != '-') continue;
+    std::string name = token[1] == '-' ? token.substr(0, token.find('=')) : token.substr(0, 2);
+    if (const CLI::Option* option = app.get_option_no_throw(name)) given.insert(option);
+  }
+  std::string path = tintweb::ConfigPath();
+  std::vector<tintweb::ConfigOption> options;
+  if (path.empty() || !tintweb::ReadConfig(path, &options, error)) return path.empty();
+  std::vector<std::string> defaults;
+  for (const tintweb::ConfigOption& entry : options) {
+    const CLI::Option* option = app.get_option_no_throw(entry.option);
+    std::string where = path + ":" + std::to_string(entry.line) + ": ";
+    if (!option || entry.option == "--window-lines") {
+      *error = where + "unknown option '" + entry.option + "'";
+      return false;
+    }
+    bool flag = option->get_items_expected_max() == 0;
+    if (option->check_name("--help") || option->check_name("--version") || option->check_name("--no-config") ||
+        (flag && entry.hasValue) || (!flag && !entry.hasValue)) {
+      *error = where + "'" + entry.option + "' " +
+               (flag ? (entry.hasValue ? "takes no value" : "has no place here") : "needs a value");
+      return false;
+    }
+    if (given.count(option)) continue;  // the command line's own wins
+    defaults.push_back(entry.option);
+    if (entry.hasValue) defaults.push_back(entry.value);
+  }
+  args->insert(args->begin() + 1, defaults.begin(), defaults.end());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,40 +284,125 @@ int main(int argc, char** argv) {
   app.add_option("-j,--jobs", jobs, "with -d: colour N files at once (default: one per processor)")
       ->option_text("N")
       ->check(CLI::PositiveNumber);
-  app.add_option("-f,--format", render.format, "page (the default), html or ansi")
+  app.add_option("-f,--format", render.format, "page (the default), html, ansi, latex or rtf")
       ->option_text("FORMAT")
-      ->check(CLI::IsMember({"page", "html", "ansi"}));
-  app.add_flag("-n,--line-numbers", render.html.lineNumbers, "with html: line numbers, and an anchor L<n> per line");
-  app.add_option("-t,--theme", theme, "console (the default), light, or a theme file")->option_text("NAME");
-  app.add_flag("--list-themes", listThemes, "list the themes and exit");
-  app.add_option("--title", render.html.title, "with html: the page's title (default: the file's name)")
+      ->check(CLI::IsMember({"page", "html", "ansi", "latex", "rtf"}));
+  app.add_flag("-n,--line-numbers", render.html.lineNumbers,
+               "line numbers (html: and an anchor L<n> per line); not with the page format");
+  app.add_option("-t,--theme", theme, "a theme (see --list-themes; default console) or a theme file")
+      ->option_text("NAME");
+  app.add_flag("--list-themes", listThemes, "list the themes, each with a sample line, and exit");
+  app.add_option("--title", render.html.title, "with html, latex, rtf: the title (html's default: the file's name)")
       ->option_text("TEXT");
   app.add_flag("--inline-styles", render.html.inlineStyles, "with html: style attributes instead of a stylesheet");
+  // Themes, colours, formats and lines.
+  std::string dumpTheme, printCss, colorWhen = "auto";
+  std::vector<std::string> ranges, highlights;
+  bool noConfig = false;
+  render.ansi.depth = tintweb::DefaultColorDepth(std::getenv("COLORTERM"), std::getenv("TERM"));
+  app.add_option("--dump-theme", dumpTheme, "print a built-in theme as a theme file to start from, and exit")
+      ->option_text("NAME");
+  app.add_option("--color-depth", render.ansi.depth, "with ansi and a theme: 16, 256 or 24 (bit) colours "
+                                                     "(default from COLORTERM and TERM)")
+      ->option_text("N")
+      ->check(CLI::IsMember({16, 256, 24}));
+  app.add_option("--color", colorWhen, "with ansi: auto (colours unless NO_COLOR is set), always or never")
+      ->option_text("WHEN")
+      ->check(CLI::IsMember({"auto", "always", "never"}));
+  app.add_option("-r,--line-range", ranges, "write only lines A to B (A:B, A:, :B, A:+N, N; repeatable)")
+      ->option_text("A:B")
+      ->allow_extra_args(false);
+  app.add_option("-H,--highlight-line", highlights, "mark line N, or lines N to M (N[:M]; repeatable)")
+      ->option_text("N[:M]")
+      ->allow_extra_args(false);
+  app.add_flag("--fragment", render.html.fragment, "with html, latex: only the code, to put in a page of one's own");
+  app.add_option("--css", render.html.cssLink, "with html: link the style sheet URL instead of embedding one")
+      ->option_text("URL");
+  app.add_option("--print-css", printCss, "print the style sheet of a theme (for --css, --fragment), and exit")
+      ->option_text("THEME");
+  app.add_flag("--no-config", noConfig, "ignore the configuration file");
   // Not for users: the window of lines, for tests and measurements (0: one
   // ParseLines over the whole text).
   app.add_option("--window-lines", render.window, "")->group("");
+  std::string configPath = tintweb::ConfigPath();
+  app.footer("Default options, one per line (# starts a comment line), are read from\n"
+             "$XDG_CONFIG_HOME/tintrel/tintweb.conf, else ~/.config/tintrel/tintweb.conf" +
+             (configPath.empty() ? std::string() : "\n(here: " + configPath + ")") + "; --no-config ignores it.");
+  std::vector<std::string> args;
+  std::string configError;
+  if (!WithConfig(app, argc, argv, &args, &configError)) return Fail(configError);
+  std::vector<char*> pointers;
+  for (std::string& arg : args) pointers.push_back(arg.data());
   int status = 0;
-  if (!cli.Parse(argc, argv, &status)) return status;
+  if (!cli.Parse(static_cast<int>(pointers.size()), pointers.data(), &status)) return status;
   const toolcommon::CommonOptions& common = cli.Common();
   render.choice = toolcommon::TypeChoice{common.name, common.syntax};
   render.titleGiven = app.count("--title") > 0;
+  render.ansi.color = tintweb::ColorWanted(colorWhen, std::getenv("NO_COLOR"));
+  std::string error;
 
   if (listThemes) {
-    for (const auto& [name, description] : tintweb::ThemeNames())
-      std::printf("%-10s %s\n", name.c_str(), description.c_str());
+    for (const tintweb::ThemeName& name : tintweb::ThemeNames()) {
+      tintweb::Theme shown;
+      tintweb::BuiltInTheme(name.name, &shown);
+      std::string sample = render.ansi.color ? tintweb::AnsiSample(shown, render.ansi.depth == 24 ? 24 : 256) + "  " : "";
+      std::printf("%-10s %s%s, %s\n", name.name.c_str(), sample.c_str(), name.dark ? "dark" : "light",
+                  name.description.c_str());
+    }
     return std::fflush(stdout) == 0 ? toolcommon::kExitDone : toolcommon::kExitFailed;
   }
-  bool html = render.format == "html";
-  if (!html && render.html.lineNumbers) return cli.UsageError("--line-numbers needs --format html");
-  if (!html && render.titleGiven) return cli.UsageError("--title needs --format html");
+  if (!dumpTheme.empty() || !printCss.empty()) {
+    const std::string& name = dumpTheme.empty() ? printCss : dumpTheme;
+    tintweb::Theme found;
+    if (!tintweb::BuiltInTheme(name, &found))
+      return cli.UsageError((dumpTheme.empty() ? "--print-css" : "--dump-theme") + std::string(": no theme named '") +
+                            name + "' (--list-themes shows the themes)");
+    if (!dumpTheme.empty()) {
+      std::fputs(tintweb::ThemeText(name, found).c_str(), stdout);
+    } else {
+      tintweb::HtmlOptions sheet;
+      sheet.theme = found;
+      std::fputs(tintweb::StyleSheet(sheet, 0x07, true).c_str(), stdout);
+    }
+    return std::fflush(stdout) == 0 ? toolcommon::kExitDone : Fail("cannot write to standard output");
+  }
+  for (auto [values, option, marks] : {std::make_tuple(&ranges, "--line-range", false),
+                                       std::make_tuple(&highlights, "--highlight-line", true)}) {
+    for (const std::string& text : *values) {
+      tintweb::LineRange range;
+      if (!tintweb::ParseLineRange(text, &range))
+        return cli.UsageError(std::string(option) + ": '" + text +
+                              "' is not a line or lines (N, A:B, A:, :B or A:+N, lines count from 1)");
+      (marks ? render.html.lines.marked : render.html.lines.shown).push_back(range);
+    }
+  }
+  const std::string& format = render.format;
+  bool page = format == "page", html = format == "html";
+  if (page && render.html.lineNumbers) return cli.UsageError("--line-numbers needs --format html, ansi, latex or rtf");
+  if ((page || format == "ansi") && render.titleGiven)
+    return cli.UsageError("--title needs --format html, latex or rtf");
   if (!html && render.html.inlineStyles) return cli.UsageError("--inline-styles needs --format html");
-  if (render.format == "ansi" && app.count("--theme")) return cli.UsageError("--theme does not go with --format ansi");
+  if (!html && !render.html.cssLink.empty()) return cli.UsageError("--css needs --format html");
+  if (render.html.inlineStyles && !render.html.cssLink.empty())
+    return cli.UsageError("--css and --inline-styles do not go together");
+  if (!html && format != "latex" && render.html.fragment) return cli.UsageError("--fragment needs --format html or latex");
+  if (page && !ranges.empty()) return cli.UsageError("--line-range needs --format html, ansi, latex or rtf");
+  if (page && !highlights.empty()) return cli.UsageError("--highlight-line needs --format html, ansi, latex or rtf");
   if (!output.empty() && !outputDir.empty()) return cli.UsageError("--output and --output-dir do not go together");
   if (jobs && outputDir.empty()) return cli.UsageError("--jobs needs --output-dir");
   if (common.files.size() > 1 && outputDir.empty())
     return cli.UsageError("several files need --output-dir (one page per file)");
-  std::string error;
-  if (!tintweb::FindTheme(theme, &render.html.theme, &error)) return cli.UsageError("--theme: " + error);
+  // Documents for paper take the light theme unless told otherwise.
+  render.html.themeGiven = app.count("--theme") > 0;
+  if (!render.html.themeGiven && (format == "latex" || format == "rtf")) theme = "light";
+  switch (tintweb::FindTheme(theme, &render.html.theme, &error)) {
+    case tintweb::ThemeResult::kFound:
+      break;
+    case tintweb::ThemeResult::kWrong:
+      return cli.UsageError("--theme: " + error);
+    case tintweb::ThemeResult::kFailed:
+      return Fail(error);
+  }
 
   ToolState state;
   if (common.list) {

@@ -51,8 +51,9 @@ constexpr int kDefaultColor = 240; // the plug-in's default without a palette
 
 // Two described schemes for the menu, blocks that span lines (one with a
 // back-referenced end), keywords and numbers; file types with and without a
-// column colour. No scheme switch: the plug-in's switch callback rewrites a
-// record's file type, which a fresh parse cannot mirror.
+// cursor row (plain or mixed with the spans) and column colour. No scheme
+// switch: the plug-in's switch callback rewrites a record's file type, which
+// a fresh parse cannot mirror.
 const char kBase[] =
     "<Tintrel><Define Name='Comment' Value='3'/>"
     "<Scheme Name='comment'><KeyWords Color='15'><Word Name='TODO'/></KeyWords></Scheme>"
@@ -69,9 +70,11 @@ const char kBase[] =
     "<RegExp Start='/(#.*)/' Color0='10'/></Scheme>"
     "<Files Exts='/\\.c$/' Scheme='c' Color='0x17'/>"
     "<Files Exts='/\\.col$/' Scheme='c' Color='0x17' Column='0x4E'/>"
+    "<Files Exts='/\\.row$/' Scheme='c' Color='0x17' Row='0x2F' Column='0x4E'/>"
+    "<Files Exts='/\\.ht$/' Scheme='c' Color='0x17' Row='0x2F' UseHt='True'/>"
     "<Files Exts='/\\.sh$/' Scheme='sh' Color='0x07'/></Tintrel>";
 
-const char* const kNames[] = {"a.c", "b.col", "x.txt", "run.sh", "two.c"};
+const char* const kNames[] = {"a.c", "b.col", "x.txt", "run.sh", "two.c", "c.row", "d.ht"};
 const char* const kTokens[] = {"int", "for", "/*", "*/", "\"", "\\\"", "<<EOF", "EOF", "12", " ",
                                "x",   "//",  "{",  "}",  "#",  "TODO", "\\",    "a1", "*",  "/"};
 
@@ -237,9 +240,21 @@ std::vector<EditorColor> Expected(const Editor& e) {
     int line = e.top + row;
     colors.push_back({line, -1, 0, 0});
     colors.push_back({line, e.left, e.left + e.width - 1, info.color});
-    for (const fuzzclient::Span& span : fuzzclient::LineSpans(list, line))
-      colors.push_back({line, span.start, span.end - 1, span.color});
-    if (info.columnColor != 0) colors.push_back({line, e.curPos, e.curPos, info.columnColor});
+    // The cursor row takes the row colour: alone, or under the spans, the
+    // first of which takes it whole while the others keep their foreground.
+    const bool cursorRow = line == e.curLine && info.rowColor != 0;
+    if (cursorRow) {
+      colors.push_back({line, e.left, e.left + e.width - 1, info.rowColor});
+      if (!info.useHt) continue;
+    }
+    std::vector<fuzzclient::Span> spans = fuzzclient::LineSpans(list, line);
+    for (size_t k = 0; k < spans.size(); ++k) {
+      int color = spans[k].color;
+      if (cursorRow) color = k == 0 ? info.rowColor : (color & 0x0F) | (info.rowColor & 0xF0);
+      colors.push_back({line, spans[k].start, spans[k].end - 1, color});
+    }
+    if (info.columnColor != 0 && !cursorRow)
+      colors.push_back({line, e.curPos, e.curPos, info.columnColor});
   }
   t.FreeParseContext(context);
   return colors;

@@ -16,7 +16,9 @@ enum class FileSharing {
 // Opens the existing file at path and reads all of it. On success *bytes is
 // a buffer of *size bytes plus a NUL after them (null when the file is
 // empty), owned by the caller and released with FreeFileBytes. Returns false
-// (outputs untouched) when the file cannot be opened or read.
+// (outputs untouched) when the file cannot be opened or read, or is not a
+// regular file (a directory, a device, a FIFO or a pipe): those are never
+// waited on.
 bool ReadWholeFile(const char* path, FileSharing sharing, char** bytes, size_t* size);
 
 void FreeFileBytes(char* bytes);

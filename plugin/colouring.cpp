@@ -2,7 +2,11 @@
 // the window of the editor's record, parsing from a bounded line above it; a
 // close frees the record. Also the engine's callbacks for the editors'
 // contexts, EditorLineSource and AcceptSchemeSwitch.
+#include <algorithm>
+#include <climits>
+
 #include "library/base/base.h"
+#include "library/engine/blocks.h"
 #include "library/engine/engine.h"
 #include "plugin/plugin_state.h"
 
@@ -45,17 +49,18 @@ EditorRecord* MakeRecordForFile(const EditorInfo& info) {
 }
 
 // The first line to parse for a window at top line T (with the marked-block
-// rule: the first redraw after a block is released parses from its start).
+// rule: the first redraw of an editor after its block is released parses
+// from the block's start). Each editor keeps its own block line, so redraws
+// of other editors in between neither use nor drop it.
 int ChooseParseStart(EditorRecord* record, const EditorInfo& info) {
-  PluginState& plugin = Plugin();
   int top = info.TopScreenLine;
   int start = top < record->lastTop ? top : record->lastTop;
   record->lastTop = top;
   if (info.BlockType == 0) {
-    if (start > plugin.pendingEditLine) start = record->lastTop = plugin.pendingEditLine;
-    plugin.pendingEditLine = kNoPendingLine;
+    if (start > record->pendingEditLine) start = record->lastTop = record->pendingEditLine;
+    record->pendingEditLine = kNoPendingLine;
   } else {
-    plugin.pendingEditLine = info.BlockStartLine;
+    record->pendingEditLine = std::clamp(info.BlockStartLine, 0, kLastLine);
   }
   if (top - start > kMaxParseBack) start = top - kParseBack;
   if (start < 0) start = 0;
@@ -74,7 +79,8 @@ ColorRegion* SpansOf(const EditorRecord* record, int line) {
 // Hands the host the colours of every visible row.
 void ColourWindow(EditorRecord* record, const EditorInfo& info, const FileTypeInfo& typeInfo) {
   int left = info.LeftPos;
-  int right = info.LeftPos + info.WindowSizeX - 1;
+  int right = static_cast<int>(std::clamp<long long>(
+      static_cast<long long>(info.LeftPos) + info.WindowSizeX - 1, INT_MIN, INT_MAX));
   for (int row = 0; row < info.WindowSizeY; ++row) {
     int line = info.TopScreenLine + row;
     AddColor(line, -1, 0, 0);
@@ -112,8 +118,10 @@ int FullRedraw() {
   if (!record || !record->fileType || !record->scheme) return 0;
   plugin.rememberedEditor.store(info.EditorID);
   FileTypeInfo typeInfo = FileTypeInfoOf(record->fileType);
-  if (info.WindowSizeY < 0) info.WindowSizeY = 0;
-  if (info.TopScreenLine < 0) info.TopScreenLine = 0;
+  // The window is clamped to the lines the engine can reach, whatever the
+  // host claims, so that no line number below overflows.
+  info.TopScreenLine = std::clamp(info.TopScreenLine, 0, kLastLine);
+  info.WindowSizeY = std::clamp(info.WindowSizeY, 0, kLastLine + 1 - info.TopScreenLine);
   EnsureRegionLines(record, info.WindowSizeY);
   int top = info.TopScreenLine;
   int height = info.WindowSizeY;

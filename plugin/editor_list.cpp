@@ -13,6 +13,7 @@ EditorRecord* NewEditorRecord(int editorId) {
   EditorRecord* record = new (std::nothrow) EditorRecord{};
   if (!record) return nullptr;
   record->editorId = editorId;
+  record->pendingEditLine = kNoPendingLine;
   record->next = record;
   record->previous = record;
   return record;

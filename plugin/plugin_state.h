@@ -28,9 +28,10 @@ struct EditorRecord {
   int defaultColor;       // colour of the file type in use
   int lastTop;            // first screen line at the last full redraw; 0 when made
   int regionLines;        // lines the region list holds (at least 100)
+  int pendingEditLine;    // first line of the editor's last marked block, or none
 };
 
-constexpr int kNoPendingLine = 16777216;    // PendingEditLine: none
+constexpr int kNoPendingLine = 16777216;    // pendingEditLine: none
 constexpr int kRegionLines = 100;           // region list of a record, at least
 constexpr int kMaxRegionLines = 4096;       // and at most, whatever the window claims
 constexpr int kMaxEditorLineLength = 3666;  // characters of a line the engine sees
@@ -52,7 +53,6 @@ struct PluginState {
   EditorRecord* editorList = nullptr;            // the sentinel, or null before the first load
   EditorRecord* current = nullptr;               // the record being dealt with
   std::atomic<int> rememberedEditor{-1};         // EditorID of current, -1 = none
-  int pendingEditLine = kNoPendingLine;          // first line of the last marked block
   std::atomic<int> reloadRequest{0};             // set by the watcher, taken by a full redraw
   platform::Thread* watcher = nullptr;           // the BaseWatcher thread
   platform::ChangeWatch* changeWatch = nullptr;  // its change notification

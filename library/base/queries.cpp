@@ -49,7 +49,7 @@ int FreeColorBase(ColorBase* base) {
 }
 
 FileType* FindFileType(ColorBase* base, const char* fileName, int n) {
-  if (!base || !fileName) return nullptr;
+  if (!base || !fileName || n < 0) return nullptr;
   for (FileType* fileType = base->fileTypes; fileType; fileType = fileType->next) {
     if (!fileType->pattern) continue;  // the default and trailing entries
     // A state of its own: the pattern stays as loaded, so that lookups may

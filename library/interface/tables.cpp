@@ -1,14 +1,16 @@
 // tables.cpp: the two function tables and the exported functions that copy
 // them out (GetTintrelProc, GetRegExpProc).
 //
-// Every entry is a thin guard: a null object argument gives the row's fixed
-// answer without calling anything; otherwise the arguments go unchanged to
-// the operation of the subsystem that owns it. Nothing thrown below an entry
-// (an allocation that failed) crosses it: the entry answers 0 or null then.
+// Every entry is a thin guard: a null object argument, or a number out of
+// range, gives the row's fixed answer without calling anything; otherwise
+// the arguments go unchanged to the operation of the subsystem that owns it.
+// Nothing thrown below an entry (an allocation that failed) crosses it: the
+// entry answers 0 or null then.
 #include <cstring>
 
 #include "library/base/base.h"
 #include "library/base/diagnostics.h"
+#include "library/engine/blocks.h"
 #include "library/engine/engine.h"
 #include "library/regexp/regexp.h"
 #include "tintrel.h"
@@ -25,6 +27,13 @@ auto Shield(Operation operation) noexcept -> decltype(operation()) {
     return decltype(operation())();
   }
 }
+
+// Numbers an entry takes: a line number lies in the root block's range, a
+// count or length is not negative, a region list has at most one record per
+// line. Out of range, the entry answers its no-result value and does nothing.
+bool IsLine(int line) { return line >= 0 && line <= kLastLine; }
+bool IsCount(int count) { return count >= 0; }
+bool IsRegionCount(int count) { return count >= 0 && count <= kLastLine + 1; }
 
 // ---- expression table -----------------------------------------------------
 
@@ -72,19 +81,22 @@ ColorBase* TINTREL_CALL EntryLoadColorBase(const char* path, int defaultColor) {
 }
 ColorBase* TINTREL_CALL EntryLoadColorBaseFromMemory(const char* data, int length,
                                                      int defaultColor) {
+  if (!IsCount(length)) return nullptr;
   return Shield([&] { return LoadColorBaseFromMemory(data, length, defaultColor); });
 }
 int TINTREL_CALL EntryFreeColorBase(ColorBase* base) {
   return base ? Shield([&] { return FreeColorBase(base); }) : 0;
 }
 FileType* TINTREL_CALL EntryFindFileType(ColorBase* base, const char* fileName, int n) {
-  return base ? Shield([&] { return FindFileType(base, fileName, n); }) : nullptr;
+  if (!base || n < 0) return nullptr;
+  return Shield([&] { return FindFileType(base, fileName, n); });
 }
 FileType* TINTREL_CALL EntryGetFirstFileType(ColorBase* base) {
   return base ? Shield([&] { return GetFirstFileType(base); }) : nullptr;
 }
 Scheme* TINTREL_CALL EntryGetScheme(ColorBase* base, int index) {
-  return base ? Shield([&] { return GetScheme(base, index); }) : nullptr;
+  if (!base || index < 0) return nullptr;
+  return Shield([&] { return GetScheme(base, index); });
 }
 Scheme* TINTREL_CALL EntryFindScheme(ColorBase* base, const char* name) {
   return base ? Shield([&] { return FindScheme(base, name); }) : nullptr;
@@ -128,23 +140,27 @@ int TINTREL_CALL EntrySetContextFileType(ParseContext* context, FileType* fileTy
          }) : 0;
 }
 RegionList* TINTREL_CALL EntryCreateRegionList(ParseContext* context, int lineCount) {
-  return context ? Shield([&] { return CreateRegionList(context, lineCount); }) : nullptr;
+  if (!context || !IsRegionCount(lineCount)) return nullptr;
+  return Shield([&] { return CreateRegionList(context, lineCount); });
 }
 int TINTREL_CALL EntryFinishRegions(ParseContext* context) {
   return context ? Shield([&] { return FinishRegions(context); }) : 0;
 }
 int TINTREL_CALL EntryParseRange(ParseContext* context, int from, int windowFirst,
                                  int windowCount, int parseCount) {
-  return context ? Shield([&] {
-           return ParseRange(context, from, windowFirst, windowCount, parseCount);
-         }) : 0;
+  if (!context || !IsLine(from) || !IsLine(windowFirst) || !IsCount(windowCount) ||
+      !IsCount(parseCount))
+    return 0;
+  return Shield([&] { return ParseRange(context, from, windowFirst, windowCount, parseCount); });
 }
 int TINTREL_CALL EntryParseLines(ParseContext* context, int firstLine, int count) {
-  return context ? Shield([&] { return ParseLines(context, firstLine, count); }) : 0;
+  if (!context || !IsLine(firstLine) || !IsCount(count)) return 0;
+  return Shield([&] { return ParseLines(context, firstLine, count); });
 }
 
 int TINTREL_CALL EntryParseLinesOnThreads(ParseContext* context, int firstLine, int count, int threads) {
-  return context ? Shield([&] { return ParseLinesOnThreads(context, firstLine, count, threads); }) : 0;
+  if (!context || !IsLine(firstLine) || !IsCount(count)) return 0;
+  return Shield([&] { return ParseLinesOnThreads(context, firstLine, count, threads); });
 }
 
 constexpr TintrelTable kTintrelTable = {

@@ -1,5 +1,5 @@
-// file.cpp (POSIX): ReadWholeFile with open/fstat/read. POSIX has no sharing
-// modes, so the sharing argument has no effect here.
+// file.cpp (POSIX): ReadWholeFile with open/fstat/read, regular files only.
+// POSIX has no sharing modes, so the sharing argument has no effect here.
 #include "platform/file.h"
 
 #include <fcntl.h>
@@ -34,10 +34,12 @@ ssize_t ReadFully(int fd, char* buffer, size_t size) {
 
 bool ReadWholeFile(const char* path, FileSharing, char** bytes, size_t* size) {
   if (!path || !bytes || !size) return false;
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO without a writer cannot hold the open; only
+  // a regular file is read (a FIFO, a device or a directory is refused).
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || info.st_size < 0 ||
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
       static_cast<unsigned long long>(info.st_size) >= 0x7FFFFFFFull) {
     close(fd);
     return false;

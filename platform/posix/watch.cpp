@@ -36,6 +36,7 @@ struct ChangeWatch {
   int wakeWrite = -1;               // write end of the wake-up pipe
   std::atomic<bool> woken{false};   // WakeChangeWatch was called
   std::map<int, std::string> paths; // watch descriptor -> directory path
+  std::string root;                 // the watched directory
 };
 
 namespace {
@@ -84,6 +85,9 @@ bool DrainEvents(ChangeWatch* watch, bool* failed) {
       const inotify_event* event = reinterpret_cast<const inotify_event*>(buffer + at);
       at += sizeof(inotify_event) + event->len;
       if (event->mask & IN_Q_OVERFLOW) {
+        // Events were dropped, directory creations among them: walk the
+        // whole tree again so that no new directory stays unwatched.
+        AddTree(watch, watch->root, nullptr);
         changed = true;
         continue;
       }
@@ -126,6 +130,7 @@ ChangeWatch* OpenChangeWatch(const char* directory) {
   fcntl(watch->wakeRead, F_SETFD, FD_CLOEXEC);
   fcntl(watch->wakeWrite, F_SETFD, FD_CLOEXEC);
   try {
+    watch->root = directory;
     AddTree(watch, directory, nullptr);
   } catch (...) {
   }

@@ -1,4 +1,5 @@
-// file.cpp (Win32): ReadWholeFile with CreateFileA/GetFileSize/ReadFile.
+// file.cpp (Win32): ReadWholeFile with CreateFileA/GetFileSize/ReadFile, files
+// on disk only.
 // A ReadFile may deliver fewer bytes than asked, so reads repeat until the
 // whole size is in or the file ends.
 #include "platform/file.h"
@@ -15,6 +16,12 @@ bool ReadWholeFile(const char* path, FileSharing sharing, char** bytes, size_t* 
   HANDLE file = CreateFileA(path, GENERIC_READ, share, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
+  // Only a file on disk is read: a device ("CON", "NUL", a port) or a pipe
+  // may block or never end.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return false;
+  }
   DWORD high = 0;
   DWORD low = GetFileSize(file, &high);
   if ((low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 ||

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
 #include "tests/base/base_fixture.h"
@@ -48,6 +49,27 @@ TEST(ReadWholeFile, EmptyMissingAndDirectories) {
   EXPECT_FALSE(ReadWholeFile(dir.PathOf("sub").c_str(), FileSharing::None, &bytes, &size));
   EXPECT_FALSE(ReadWholeFile(nullptr, FileSharing::None, &bytes, &size));
   EXPECT_EQ(bytes, nullptr);
+}
+
+// Only regular files are read: a device is refused at once (it may never end;
+// the FIFO, whose open could block, is the include test's).
+TEST(ReadWholeFile, DevicesAreRefused) {
+  base_test::TempDir dir;
+  std::vector<std::string> refused;
+#ifdef _WIN32
+  refused = {"NUL", "CON", dir.PathOf("NUL")};
+#else
+  refused = {"/dev/null", "/dev/zero"};
+#endif
+  for (const std::string& path : refused) {
+    for (FileSharing sharing : {FileSharing::None, FileSharing::ReadWrite}) {
+      char* bytes = nullptr;
+      size_t size = 99;
+      EXPECT_FALSE(ReadWholeFile(path.c_str(), sharing, &bytes, &size)) << path;
+      EXPECT_EQ(bytes, nullptr) << path;
+      EXPECT_EQ(size, 99u) << path;
+    }
+  }
 }
 
 }  // namespace

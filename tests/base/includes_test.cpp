@@ -4,8 +4,16 @@
 
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "tests/base/base_fixture.h"
 
@@ -179,6 +187,41 @@ TEST(LoadFile, UnusableIncludesAreIgnored) {
   ASSERT_NE(base, nullptr);
   EXPECT_EQ(SchemeNames(base.get()), "kept");
 }
+
+#ifndef _WIN32
+// An include that names a FIFO, a device or a directory is skipped like a
+// missing one: the load returns instead of waiting for a writer. The load
+// runs on a thread of its own; should it block, the FIFO gets a writer that
+// closes at once (an end of file) as often as needed, so a broken opener
+// fails the test rather than hanging it.
+TEST(LoadFile, IncludesThatAreNotRegularFilesAreSkipped) {
+  TempDir dir;
+  std::string fifo = dir.PathOf("pipe.hrc");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir.PathOf("zero.hrc"));
+  std::filesystem::create_symlink(fifo, dir.PathOf("linked.hrc"));
+  dir.Write("folder.hrc/inner.hrc", "<Scheme Name='inner'></Scheme>");
+  dir.Write("part.hrc", "<Scheme Name='part'></Scheme>");
+  std::string main = dir.Write("main.hrc",
+                               "<Tintrel><Include Name='pipe.hrc'/><Include Name='zero.hrc'/>"
+                               "<Include Name='linked.hrc'/><Include Name='folder.hrc'/>"
+                               "<Include Name='part.hrc'/><Scheme Name='kept'></Scheme></Tintrel>");
+  std::promise<BasePtr> loaded;
+  std::future<BasePtr> result = loaded.get_future();
+  std::thread loader([&] { loaded.set_value(LoadFile(main)); });
+  bool returned = result.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  while (result.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+    int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) close(writer);
+  }
+  loader.join();
+  BasePtr base = result.get();
+  EXPECT_TRUE(returned) << "the load waited on the FIFO";
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(SchemeNames(base.get()), "part kept");
+}
+
+#endif
 
 #ifndef _WIN32
 // Joined paths have no length limit (Windows caps its own paths far below

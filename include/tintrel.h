@@ -189,7 +189,8 @@ typedef struct TintrelTable {
      skipped, not refused. path is used only during the call. */
   ColorBase* (TINTREL_CALL* LoadColorBase)(const char* path, int defaultColor);
   /* The same from length bytes at data (kept only during the call); root
-     level Include elements are ignored, there being no directory. */
+     level Include elements are ignored, there being no directory. Null
+     for a negative length. */
   ColorBase* (TINTREL_CALL* LoadColorBaseFromMemory)(const char* data, int length, int defaultColor);
   /* Frees the base with every file type, scheme and pattern of it; 1. Its
      handles die here. Free the contexts that use it before parsing again. */
@@ -197,7 +198,7 @@ typedef struct TintrelTable {
   /* The n-th file type (from 0) whose Exts pattern is found in fileName, in
      document order: n = 0 is the one that wins (the tools and the plug-in
      take it), n = 1, 2, ... list the others that also match. Null past the
-     last. Lives as long as the base. */
+     last and for a negative n. Lives as long as the base. */
   FileType* (TINTREL_CALL* FindFileType)(ColorBase* base, const char* fileName, int n);
   /* The default file type: no pattern, no scheme, the load's default colour.
      A client that chooses a scheme by hand colours with it. */
@@ -256,7 +257,8 @@ typedef struct TintrelTable {
      with one of lineCount line records and returns it: record 0 is the
      header, record k the spans of line header.firstLine + k - 1. Owned by
      the context; valid until the next CreateRegionList or FreeParseContext,
-     and its spans until the next parse or FinishRegions. */
+     and its spans until the next parse or FinishRegions. Null (the old list
+     kept) for a lineCount below 0 or above 134217728, or without memory. */
   RegionList* (TINTREL_CALL* CreateRegionList)(ParseContext* context, int lineCount);
   /* Rewrites each line's spans into a chain sorted by start, without
      overlaps, that looks the same (a later span wins where two overlap);
@@ -273,14 +275,20 @@ typedef struct TintrelTable {
      or the line at which a stop was noticed; 0 without a line source, file
      type, scheme or region list. The editor calls it with parseCount =
      windowFirst + windowCount - from, so that parsing ends with the window;
-     a client colouring a file in windows calls it with from = windowFirst. */
+     a client colouring a file in windows calls it with from = windowFirst.
+     Lines are 0 to 134217727 and counts not negative: a call with a line or
+     count outside that answers 0 and does nothing. Every record of the
+     region list is emptied first, so a record the call does not colour
+     holds no spans after it. */
   int (TINTREL_CALL* ParseRange)(ParseContext* context, int from, int windowFirst,
                                  int windowCount, int parseCount);
   /* Parses and colours lines firstLine .. firstLine + count - 1 from the start
      of the context's scheme, ignoring (and keeping) the recorded blocks;
      the region list's firstLine becomes firstLine. Returns firstLine +
      count, or the first line the line source had no text for, or the line
-     at which a stop was noticed; 0 when the context is not set up. */
+     at which a stop was noticed; 0 when the context is not set up or for a
+     line or count out of range (as for ParseRange). Every record of the
+     region list is emptied first. */
   int (TINTREL_CALL* ParseLines)(ParseContext* context, int firstLine, int count);
 } TintrelTable;
 

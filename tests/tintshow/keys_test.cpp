@@ -221,6 +221,56 @@ TEST_F(KeysTest, SeveralFilesWithColonNAndColonP) {
   EXPECT_EQ(WaitForStatus(), 0);
 }
 
+// A file of the list that cannot be read is passed over with its error on
+// the status row, at the start and with :n and :p; the session goes on.
+TEST_F(KeysTest, FilesThatCannotBeReadArePassedOver) {
+  std::string missing = (dir_.root() / "missing.tst").string();
+  std::string gone = (dir_.root() / "gone.tst").string();
+  Terminal terminal(
+      Command(std::vector<std::string>{missing, short_.string(), gone, long_.string()}));
+  ASSERT_TRUE(terminal.WaitForRow(kRows, "cannot open " + missing)) << terminal.Row(kRows);
+  EXPECT_TRUE(terminal.WaitForRow(0, "L00"));
+  terminal.Keys("j");
+  ASSERT_TRUE(terminal.WaitForRow(kRows, short_.string() + " (file 2 of 4)")) << terminal.Row(kRows);
+  terminal.Keys(": n");  // over the gone one to the last
+  ASSERT_TRUE(terminal.WaitForRow(kRows, "cannot open " + gone)) << terminal.Row(kRows);
+  EXPECT_TRUE(terminal.WaitForRow(2, "if keys else"));
+  terminal.Keys("j");
+  ASSERT_TRUE(terminal.WaitForRow(kRows, long_.string() + " (file 4 of 4)")) << terminal.Row(kRows);
+  // Back over the unreadable one to the second; from there, no file before
+  // it can be read: it stays where it is.
+  terminal.Keys("5 g");
+  ASSERT_TRUE(terminal.WaitForRow(kRows, long_.string() + " (file 4 of 4) lines 5-27"));
+  terminal.Keys(": p");
+  ASSERT_TRUE(terminal.WaitForRow(kRows, "cannot open " + gone)) << terminal.Row(kRows);
+  terminal.Keys("j");
+  ASSERT_TRUE(terminal.WaitForRow(kRows, short_.string() + " (file 2 of 4)")) << terminal.Row(kRows);
+  terminal.Keys(": p");
+  ASSERT_TRUE(terminal.WaitForRow(kRows, "cannot open " + missing)) << terminal.Row(kRows);
+  terminal.Keys("j");
+  ASSERT_TRUE(terminal.WaitForRow(kRows, short_.string() + " (file 2 of 4)")) << terminal.Row(kRows);
+  terminal.Keys("q");
+  EXPECT_EQ(WaitForStatus(), 0);
+}
+
+// Wrapped at the end, then cut: the cut lines fill the screen again up to
+// the last line (the top does not stay where the wrapped rows put it).
+TEST_F(KeysTest, CuttingWrappedLinesAtTheEndRefillsTheScreen) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "L" + std::to_string(100 + i).substr(1) + " " + std::string(150, 'x') + "\n";
+  fs::path file = dir_.Text("wide.tst", text);
+  Terminal terminal(Command(std::vector<std::string>{"--wrap", file.string()}));
+  ASSERT_TRUE(terminal.WaitForRow(2, "L01"));
+  terminal.Keys("G");
+  ASSERT_TRUE(terminal.WaitForRow(kRows - 2, "L29"));
+  terminal.Keys("w");
+  ASSERT_TRUE(terminal.WaitForRow(kRows - 1, "L29")) << terminal.Row(0);
+  EXPECT_EQ(terminal.Row(0).rfind("L07", 0), 0u);
+  EXPECT_TRUE(terminal.WaitForRow(kRows, file.string() + " lines 8-30/30 (END)")) << terminal.Row(kRows);
+  terminal.Keys("q");
+  EXPECT_EQ(WaitForStatus(), 0);
+}
+
 }  // namespace
 }  // namespace tintshow_test
 

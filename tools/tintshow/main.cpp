@@ -267,9 +267,18 @@ int main(int argc, char** argv) {
   // viewer stays open for long, and a mapped file cut short meanwhile (a
   // log rotated) would end it with a bus error.
   OpenText open;
-  if (!toolcommon::BindLibrary(&state, &error) || !toolcommon::LoadBase(&state, &error) ||
-      !OpenFile(&state, files, 0, choice, console, &open, &error)) {
+  if (!toolcommon::BindLibrary(&state, &error) || !toolcommon::LoadBase(&state, &error)) {
     return Fail(&state, error);
+  }
+  // On the screen, files that cannot be read are passed over (the first
+  // such error is the note of the first file shown); piped, each one ends
+  // the run.
+  size_t first = 0;
+  std::string firstError;
+  while (!OpenFile(&state, files, first, choice, console, &open, &error)) {
+    if (firstError.empty()) firstError = error;
+    if (!console || first + 1 == files.size()) return Fail(&state, firstError);
+    ++first;
   }
   if (!console) {
     // No screen to draw on: the texts as a pager would get them, one after
@@ -328,22 +337,38 @@ int main(int argc, char** argv) {
     return toolcommon::kExitDone;
   }
   view.statusLine = tp::ConsoleHasStatusRow(screen);
-  size_t index = 0;
+  view.note = firstError;
+  size_t index = first;
   ViewEnd end;
   for (;;) {
     end = RunView(screen, open.text, show, &view);
     if (end != ViewEnd::kNext && end != ViewEnd::kPrevious) break;
-    index = end == ViewEnd::kNext ? index + 1 : index - 1;
-    if (!OpenFile(&state, files, index, choice, console, &open, &error)) {
-      tp::CloseConsole(screen);
-      matcher.reset();
-      return Fail(&state, error);
+    // A file that cannot be read is passed over with a note, as the next
+    // one on; when none is left that way, the file shown stays as it was.
+    size_t shown = index;
+    std::string skipped;
+    bool moved = false;
+    while (end == ViewEnd::kNext ? index + 1 < files.size() : index > 0) {
+      index = end == ViewEnd::kNext ? index + 1 : index - 1;
+      moved = OpenFile(&state, files, index, choice, console, &open, &error);
+      if (moved) break;
+      skipped = error;
     }
-    // A new text from its first line; the search, the numbers and the
-    // wrapping stay.
-    view.top = view.topRow = view.left = 0;
-    view.match = tintshow::Match{};
-    std::fill(std::begin(view.marked), std::end(view.marked), false);
+    if (!moved) {
+      index = shown;
+      if (!OpenFile(&state, files, index, choice, console, &open, &error)) {
+        tp::CloseConsole(screen);
+        matcher.reset();
+        return Fail(&state, error);
+      }
+    } else {
+      // A new text from its first line; the search, the numbers and the
+      // wrapping stay.
+      view.top = view.topRow = view.left = 0;
+      view.match = tintshow::Match{};
+      std::fill(std::begin(view.marked), std::end(view.marked), false);
+    }
+    view.note = skipped;
   }
   tp::CloseConsole(screen);
   open.spans.reset();

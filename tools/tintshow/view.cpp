@@ -676,6 +676,9 @@ bool ActOnKey(ViewState* view, const Key& key, const ShownText& text, const Draw
       view->wrap = !view->wrap;
       view->left = 0;
       view->topRow = 0;
+      // Cut lines take fewer rows: a top that showed the wrapped end would
+      // leave the screen half empty.
+      ClampToScreen(view, text, options, width, height);
       return true;
     case kVkLeft: case kVkRight: {
       if (view->wrap) return true;

@@ -138,7 +138,9 @@ ViewEnd RunView(tp::Console* console, const tintshow::ShownText& text, const Sho
 const toolcommon::ToolState* g_state = nullptr;
 long long LineOffset(int line) { return g_state->lines[static_cast<size_t>(line)].offset; }
 
-// The whole text once, as ANSI-coloured lines, coloured a window at a time. False when standard output
+// The whole text once, as ANSI-coloured lines, coloured a window at a time:
+// the lines the view shows (a final line break ends the last line, it starts
+// no empty one; an empty text is no line at all). False when standard output
 // would not take it.
 bool WriteAnsiText(const tintshow::ShownText& text) {
   std::string out;
@@ -180,7 +182,6 @@ bool BindRegExpTable(const toolcommon::ToolState& state, RegExpTable* table) {
 struct OpenText {
   std::unique_ptr<tintshow::OnDemandSpans> spans;
   tintshow::ShownText text{toolcommon::GetLine, 1, nullptr, 0x07};
-  int lineCount = 0;  // lines of the line table (the view may show one fewer)
 };
 
 // Reads file number index (from 0) of files into state (the last one's text
@@ -205,7 +206,6 @@ bool OpenFile(toolcommon::ToolState* state, const std::vector<std::string>& file
     *error = "out of memory for a parse context";
     return false;
   }
-  open->lineCount = count;
   // The empty line after a text's last line break is no line of the text
   // on the screen: the last line shown is the last line of text.
   int shown = count;
@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
     // the other.
     for (size_t index = 0;; ++index) {
       tintshow::ShownText whole = open.text;
-      whole.lineCount = open.lineCount;
+      if (state.textSize == 0) whole.lineCount = 0;
       if (!WriteAnsiText(whole)) {
         open.spans.reset();
         return Fail(&state, "cannot write to standard output");
@@ -328,7 +328,7 @@ int main(int argc, char** argv) {
   if (screen == nullptr) {
     // No keyboard for the screen: the text as a pager would get it.
     tintshow::ShownText whole = open.text;
-    whole.lineCount = open.lineCount;
+    if (state.textSize == 0) whole.lineCount = 0;
     bool written = WriteAnsiText(whole);
     open.spans.reset();
     matcher.reset();

@@ -168,6 +168,25 @@ TEST_F(KeysTest, PatternSearchEveryMatchAndBadPatterns) {
   ASSERT_TRUE(terminal.WaitForRow(0, "L05"));
 }
 
+// n goes on after the whole match: a pattern that also matches inside the
+// match found (f?printf in "fprintf") does not hold n on the same line.
+TEST_F(KeysTest, NextMatchStartsAfterTheMatch) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "L" + std::to_string(100 + i).substr(1) + "\n";
+  text += "int printf (x\nint fprintf (y\nint printf (z\n";
+  for (int i = 0; i < 30; ++i) text += "M" + std::to_string(100 + i).substr(1) + "\n";
+  fs::path file = dir_.Text("calls.tst", text);
+  Terminal terminal(Command(file));
+  ASSERT_TRUE(terminal.WaitForRow(0, "L00"));
+  RunSteps(terminal, {
+                         {"/ f ? p r i n t f Enter", "int printf (x", nullptr},
+                         {"n", "int fprintf (y", nullptr},
+                         {"n", "int printf (z", nullptr},
+                         {"N", "int fprintf (y", nullptr},
+                         {"N", "int printf (x", nullptr},
+                     });
+}
+
 TEST_F(KeysTest, PlainSearchLooksForTheText) {
   fs::path file = dir_.Text("signs.tst", "a (b\nL[3] x\nL3");
   Terminal terminal(Command(std::vector<std::string>{"--plain-search", file.string()}));

@@ -147,12 +147,14 @@ LineMatcher* MatcherOf(const ViewState& view) {
   return view.matcher != nullptr ? view.matcher : &plain;
 }
 
-// The last match in line that starts before byte before.
+// The last match in line that starts before byte before, of the matches
+// one after the other (each found from the end of the one before, as n
+// finds them).
 bool FindLast(LineMatcher* matcher, const char* line, int length, int before, int* start, int* end) {
   bool found = false;
   int s = 0, e = 0;
   for (int from = 0; from <= length && matcher->Find(line, length, from, &s, &e) && s < before;
-       from = std::max(s + 1, from + 1)) {
+       from = std::max(e, s + 1)) {
     *start = s;
     *end = e;
     found = true;
@@ -320,7 +322,8 @@ void Search(ViewState* view, const ShownText& text, const DrawOptions& options, 
     int line = fromMatch ? view->match.line : view->top;
     int at = fromMatch ? view->match.start : 0;
     ok = backward ? SearchLines(*view, text, true, line, at, 0, &found)
-                  : SearchLines(*view, text, false, line, fromMatch ? at + 1 : 0, last, &found);
+                  : SearchLines(*view, text, false, line,
+                                fromMatch ? std::max(view->match.end, at + 1) : 0, last, &found);
     if (!ok) {
       ok = backward ? SearchLines(*view, text, true, last, 1 << 30, 0, &found)
                     : SearchLines(*view, text, false, 0, 0, last, &found);

@@ -272,6 +272,31 @@ TEST_F(KeysTest, FilesThatCannotBeReadArePassedOver) {
   EXPECT_EQ(WaitForStatus(), 0);
 }
 
+// A name too long for the status row loses its front, not the line range
+// and the percentage, in any width.
+TEST_F(KeysTest, LongNameLeavesTheStatusOnTheRow) {
+  fs::path deep = dir_.root() / std::string(70, 'd');
+  fs::create_directories(deep);
+  fs::path file = deep / "long-name.tst";
+  WriteFile(file, ReadFile(long_));
+  Terminal terminal(Command(file));
+  ASSERT_TRUE(terminal.WaitForRow(0, "L00"));
+  const std::string status = " lines 1-23/60 38%";
+  // "..." and the name's last characters, to fill the row.
+  auto expected = [&](size_t width) {
+    return "..." + file.string().substr(file.string().size() - (width - 3 - status.size())) + status;
+  };
+  EXPECT_TRUE(terminal.WaitForRow(kRows, expected(kWidth))) << terminal.Row(kRows);
+  EXPECT_EQ(expected(kWidth).find("/long-name.tst lines"), kWidth - status.size() - 14);
+  terminal.Tmux("resize-window -t view -x 40 -y 24");
+  EXPECT_TRUE(terminal.WaitForRow(kRows, expected(40))) << terminal.Row(kRows);
+  // No room for any of the name with the rest: the row is cut at its end.
+  terminal.Tmux("resize-window -t view -x 20 -y 24");
+  EXPECT_TRUE(terminal.WaitForRow(kRows, file.string().substr(0, 20))) << terminal.Row(kRows);
+  terminal.Keys("q");
+  EXPECT_EQ(WaitForStatus(), 0);
+}
+
 // Wrapped at the end, then cut: the cut lines fill the screen again up to
 // the last line (the top does not stay where the wrapped rows put it).
 TEST_F(KeysTest, CuttingWrappedLinesAtTheEndRefillsTheScreen) {

@@ -933,9 +933,14 @@ void DrawLineRow(CellTarget* target, const ShownText& text, const ViewState& vie
 
 // The status line: the file's name, the lines on screen of all, and how
 // far into the text the last of them is, or (END) when the text's end is
-// on screen.
-std::string StatusText(const ShownText& text, int firstLine, int lastLine, bool atEnd) {
-  std::string status = text.name.empty() ? std::string("(standard input)") : text.name;
+// on screen. A name too long for a width-cell row loses its front ("..."
+// stands for it), so that where the view is stays on the row; on a row too
+// narrow for even that, the row is cut at its end. Characters count one
+// cell each (bytes, unless utf8).
+std::string StatusText(const ShownText& text, int firstLine, int lastLine, bool atEnd, int width,
+                       bool utf8) {
+  std::string name = text.name.empty() ? std::string("(standard input)") : text.name;
+  std::string status;
   if (text.fileCount > 1) {
     status += " (file " + std::to_string(text.fileNumber) + " of " + std::to_string(text.fileCount) + ")";
   }
@@ -947,7 +952,23 @@ std::string StatusText(const ShownText& text, int firstLine, int lastLine, bool 
     long long percent = static_cast<long long>(lastLine + 1) * 100 / text.lineCount;
     status += " " + std::to_string(percent) + "%";
   }
-  return status;
+  auto isFirstByte = [utf8](char c) { return !utf8 || (static_cast<unsigned char>(c) & 0xc0) != 0x80; };
+  long long cells = 0;
+  for (char c : name) cells += isFirstByte(c) ? 1 : 0;
+  const std::string ellipsis = "...";
+  long long room = static_cast<long long>(width) - static_cast<long long>(status.size());
+  if (cells > room && room > static_cast<long long>(ellipsis.size())) {
+    // The last room - 3 characters of the name, after "...".
+    long long keep = room - static_cast<long long>(ellipsis.size());
+    size_t from = name.size();
+    while (from > 0 && keep > 0) {
+      --from;
+      if (isFirstByte(name[from])) --keep;
+    }
+    while (from < name.size() && !isFirstByte(name[from])) ++from;
+    name = ellipsis + name.substr(from);
+  }
+  return name + status;
 }
 
 }  // namespace
@@ -983,7 +1004,7 @@ void DrawScreen(CellTarget* target, const ShownText& text, const ViewState& view
                             : view.help ? (size_t(view.helpTop) + size_t(rows) < help.size()
                                                ? "HELP: Space for more, any other key goes back"
                                                : "HELP: any key goes back to the text")
-                                        : StatusText(text, view.top, lastLine, atEnd);
+                                        : StatusText(text, view.top, lastLine, atEnd, width, options.utf8);
       DrawStatusRow(target, text, options, content, width, row, &scratch);
       continue;
     }

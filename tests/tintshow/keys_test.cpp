@@ -168,6 +168,25 @@ TEST_F(KeysTest, PatternSearchEveryMatchAndBadPatterns) {
   ASSERT_TRUE(terminal.WaitForRow(0, "L05"));
 }
 
+// n goes on after the whole match: a pattern that also matches inside the
+// match found (f?printf in "fprintf") does not hold n on the same line.
+TEST_F(KeysTest, NextMatchStartsAfterTheMatch) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "L" + std::to_string(100 + i).substr(1) + "\n";
+  text += "int printf (x\nint fprintf (y\nint printf (z\n";
+  for (int i = 0; i < 30; ++i) text += "M" + std::to_string(100 + i).substr(1) + "\n";
+  fs::path file = dir_.Text("calls.tst", text);
+  Terminal terminal(Command(file));
+  ASSERT_TRUE(terminal.WaitForRow(0, "L00"));
+  RunSteps(terminal, {
+                         {"/ f ? p r i n t f Enter", "int printf (x", nullptr},
+                         {"n", "int fprintf (y", nullptr},
+                         {"n", "int printf (z", nullptr},
+                         {"N", "int fprintf (y", nullptr},
+                         {"N", "int printf (x", nullptr},
+                     });
+}
+
 TEST_F(KeysTest, PlainSearchLooksForTheText) {
   fs::path file = dir_.Text("signs.tst", "a (b\nL[3] x\nL3");
   Terminal terminal(Command(std::vector<std::string>{"--plain-search", file.string()}));
@@ -217,6 +236,81 @@ TEST_F(KeysTest, SeveralFilesWithColonNAndColonP) {
                          {": p", "L00", nullptr},
                      });
   ASSERT_TRUE(terminal.WaitForRow(kRows, short_.string() + " (file 1 of 2)"));
+  terminal.Keys("q");
+  EXPECT_EQ(WaitForStatus(), 0);
+}
+
+// A file of the list that cannot be read is passed over with its error on
+// the status row, at the start and with :n and :p; the session goes on.
+TEST_F(KeysTest, FilesThatCannotBeReadArePassedOver) {
+  std::string missing = (dir_.root() / "missing.tst").string();
+  std::string gone = (dir_.root() / "gone.tst").string();
+  Terminal terminal(
+      Command(std::vector<std::string>{missing, short_.string(), gone, long_.string()}));
+  ASSERT_TRUE(terminal.WaitForRow(kRows, "cannot open " + missing)) << terminal.Row(kRows);
+  EXPECT_TRUE(terminal.WaitForRow(0, "L00"));
+  terminal.Keys("j");
+  ASSERT_TRUE(terminal.WaitForRow(kRows, short_.string() + " (file 2 of 4)")) << terminal.Row(kRows);
+  terminal.Keys(": n");  // over the gone one to the last
+  ASSERT_TRUE(terminal.WaitForRow(kRows, "cannot open " + gone)) << terminal.Row(kRows);
+  EXPECT_TRUE(terminal.WaitForRow(2, "if keys else"));
+  terminal.Keys("j");
+  ASSERT_TRUE(terminal.WaitForRow(kRows, long_.string() + " (file 4 of 4)")) << terminal.Row(kRows);
+  // Back over the unreadable one to the second; from there, no file before
+  // it can be read: it stays where it is.
+  terminal.Keys("5 g");
+  ASSERT_TRUE(terminal.WaitForRow(kRows, long_.string() + " (file 4 of 4) lines 5-27"));
+  terminal.Keys(": p");
+  ASSERT_TRUE(terminal.WaitForRow(kRows, "cannot open " + gone)) << terminal.Row(kRows);
+  terminal.Keys("j");
+  ASSERT_TRUE(terminal.WaitForRow(kRows, short_.string() + " (file 2 of 4)")) << terminal.Row(kRows);
+  terminal.Keys(": p");
+  ASSERT_TRUE(terminal.WaitForRow(kRows, "cannot open " + missing)) << terminal.Row(kRows);
+  terminal.Keys("j");
+  ASSERT_TRUE(terminal.WaitForRow(kRows, short_.string() + " (file 2 of 4)")) << terminal.Row(kRows);
+  terminal.Keys("q");
+  EXPECT_EQ(WaitForStatus(), 0);
+}
+
+// A name too long for the status row loses its front, not the line range
+// and the percentage, in any width.
+TEST_F(KeysTest, LongNameLeavesTheStatusOnTheRow) {
+  fs::path deep = dir_.root() / std::string(70, 'd');
+  fs::create_directories(deep);
+  fs::path file = deep / "long-name.tst";
+  WriteFile(file, ReadFile(long_));
+  Terminal terminal(Command(file));
+  ASSERT_TRUE(terminal.WaitForRow(0, "L00"));
+  const std::string status = " lines 1-23/60 38%";
+  // "..." and the name's last characters, to fill the row.
+  auto expected = [&](size_t width) {
+    return "..." + file.string().substr(file.string().size() - (width - 3 - status.size())) + status;
+  };
+  EXPECT_TRUE(terminal.WaitForRow(kRows, expected(kWidth))) << terminal.Row(kRows);
+  EXPECT_EQ(expected(kWidth).find("/long-name.tst lines"), kWidth - status.size() - 14);
+  terminal.Tmux("resize-window -t view -x 40 -y 24");
+  EXPECT_TRUE(terminal.WaitForRow(kRows, expected(40))) << terminal.Row(kRows);
+  // No room for any of the name with the rest: the row is cut at its end.
+  terminal.Tmux("resize-window -t view -x 20 -y 24");
+  EXPECT_TRUE(terminal.WaitForRow(kRows, file.string().substr(0, 20))) << terminal.Row(kRows);
+  terminal.Keys("q");
+  EXPECT_EQ(WaitForStatus(), 0);
+}
+
+// Wrapped at the end, then cut: the cut lines fill the screen again up to
+// the last line (the top does not stay where the wrapped rows put it).
+TEST_F(KeysTest, CuttingWrappedLinesAtTheEndRefillsTheScreen) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "L" + std::to_string(100 + i).substr(1) + " " + std::string(150, 'x') + "\n";
+  fs::path file = dir_.Text("wide.tst", text);
+  Terminal terminal(Command(std::vector<std::string>{"--wrap", file.string()}));
+  ASSERT_TRUE(terminal.WaitForRow(2, "L01"));
+  terminal.Keys("G");
+  ASSERT_TRUE(terminal.WaitForRow(kRows - 2, "L29"));
+  terminal.Keys("w");
+  ASSERT_TRUE(terminal.WaitForRow(kRows - 1, "L29")) << terminal.Row(0);
+  EXPECT_EQ(terminal.Row(0).rfind("L07", 0), 0u);
+  EXPECT_TRUE(terminal.WaitForRow(kRows, file.string() + " lines 8-30/30 (END)")) << terminal.Row(kRows);
   terminal.Keys("q");
   EXPECT_EQ(WaitForStatus(), 0);
 }

@@ -19,16 +19,16 @@ TEST(Output, WithoutAConsoleTheFileIsWrittenOnceAsAnsiText) {
   EXPECT_EQ(run.err, "");
   // No banner: only the lines. Line 0: the keyword spans and the two
   // overlapping spans of "keys" (the later k over the whole match). Line 1:
-  // the tab stays a tab and the keyword starts after it. Line 2 is empty,
-  // and so is the line after the final CR LF. The bytes of the file go out
-  // as they are: 0x80 and the UTF-8 of "Grüße" alike.
+  // the tab stays a tab and the keyword starts after it. Line 2 is empty;
+  // the final CR LF ends the last line and starts no other (the output has
+  // the file's lines, no more). The bytes of the file go out as they are:
+  // 0x80 and the UTF-8 of "Grüße" alike.
   EXPECT_EQ(run.out,
             "\x1b[93;44mif\x1b[37;44m \x1b[97;41mk\x1b[92;44meys\x1b[37;44m "
             "\x1b[93;44melse\x1b[0m\n"
             "\x1b[37;44m\t\x1b[93;44mif\x1b[37;44m x\x1b[0m\n"
             "\n"
-            "\x1b[37;44mplain \x80 Gr\xc3\xbc\xc3\x9f" "e\x1b[0m\n"
-            "\n");
+            "\x1b[37;44mplain \x80 Gr\xc3\xbc\xc3\x9f" "e\x1b[0m\n");
 }
 
 // The file's own control bytes never reach the terminal: an OSC title and a
@@ -59,7 +59,7 @@ TEST(Output, StandardInputWithAName) {
   fs::path file = dir.Text("input.txt", "if x\n");
   RunResult run = dir.RunWithInput(TintshowPath(), {"--name", "f.tst", "-"}, file);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "\x1b[93;44mif\x1b[37;44m x\x1b[0m\n\n");
+  EXPECT_EQ(run.out, "\x1b[93;44mif\x1b[37;44m x\x1b[0m\n");
 }
 
 TEST(Output, HelpVersionAndUsageErrors) {
@@ -104,7 +104,31 @@ TEST(Output, NoArgumentReadsStandardInputThatIsNoTerminal) {
   fs::path file = dir.Text("input.txt", "if x\n");
   RunResult run = dir.RunWithInput(TintshowPath(), {"--name", "f.tst"}, file);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "\x1b[93;44mif\x1b[37;44m x\x1b[0m\n\n");
+  EXPECT_EQ(run.out, "\x1b[93;44mif\x1b[37;44m x\x1b[0m\n");
+}
+
+// Piped, the text has as many lines as the file: a final line break adds
+// no empty line, an empty file writes nothing, and empty lines of the text
+// (the last one before a final break among them) stay.
+TEST(Output, PipedTextHasTheFilesLinesAndNoMore) {
+  ToolDirectory dir;
+  const struct {
+    const char* text;
+    const char* out;
+  } cases[] = {
+      {"", ""},
+      {"\n", "\n"},
+      {"x\n", "\x1b[37;44mx\x1b[0m\n"},
+      {"x", "\x1b[37;44mx\x1b[0m\n"},
+      {"x\n\n", "\x1b[37;44mx\x1b[0m\n\n"},
+      {"x\r\n\r\n", "\x1b[37;44mx\x1b[0m\n\n"},
+  };
+  for (const auto& c : cases) {
+    fs::path file = dir.Text("lines.tst", c.text);
+    RunResult run = dir.Tintshow({file.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.out) << testing::PrintToString(std::string(c.text));
+  }
 }
 
 // Several files without a console: one after the other.

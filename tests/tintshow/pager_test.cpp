@@ -218,7 +218,11 @@ TEST_F(PagerTest, ResizeSmallerAndLarger) {
     EXPECT_EQ(Terminal::RowText(small, row),
               "L" + std::to_string(51 + row) + " plain" + std::string(41, ' ')) << row;
   }
-  EXPECT_EQ(Terminal::RowText(small, 9).substr(0, 50), (long_.string() + " lines 52-60/60 (END)").substr(0, 50));
+  // The name too long for the row: its front gives way to the position.
+  const std::string status = " lines 52-60/60 (END)";
+  std::string name = long_.string();
+  if (name.size() + status.size() > 50) name = "..." + name.substr(name.size() - (50 - 3 - status.size()));
+  EXPECT_EQ(Terminal::RowText(small, 9).rfind(name + status, 0), 0u) << Terminal::RowText(small, 9);
   terminal.Tmux("resize-window -t view -x 90 -y 30");
   // top 51 is past count - 29 now: it comes back to 31, so every row is used.
   ASSERT_TRUE(terminal.WaitForRow(0, "L31"));

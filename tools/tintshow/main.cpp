@@ -138,7 +138,9 @@ ViewEnd RunView(tp::Console* console, const tintshow::ShownText& text, const Sho
 const toolcommon::ToolState* g_state = nullptr;
 long long LineOffset(int line) { return g_state->lines[static_cast<size_t>(line)].offset; }
 
-// The whole text once, as ANSI-coloured lines, coloured a window at a time. False when standard output
+// The whole text once, as ANSI-coloured lines, coloured a window at a time:
+// the lines the view shows (a final line break ends the last line, it starts
+// no empty one; an empty text is no line at all). False when standard output
 // would not take it.
 bool WriteAnsiText(const tintshow::ShownText& text) {
   std::string out;
@@ -180,7 +182,6 @@ bool BindRegExpTable(const toolcommon::ToolState& state, RegExpTable* table) {
 struct OpenText {
   std::unique_ptr<tintshow::OnDemandSpans> spans;
   tintshow::ShownText text{toolcommon::GetLine, 1, nullptr, 0x07};
-  int lineCount = 0;  // lines of the line table (the view may show one fewer)
 };
 
 // Reads file number index (from 0) of files into state (the last one's text
@@ -205,7 +206,6 @@ bool OpenFile(toolcommon::ToolState* state, const std::vector<std::string>& file
     *error = "out of memory for a parse context";
     return false;
   }
-  open->lineCount = count;
   // The empty line after a text's last line break is no line of the text
   // on the screen: the last line shown is the last line of text.
   int shown = count;
@@ -267,16 +267,25 @@ int main(int argc, char** argv) {
   // viewer stays open for long, and a mapped file cut short meanwhile (a
   // log rotated) would end it with a bus error.
   OpenText open;
-  if (!toolcommon::BindLibrary(&state, &error) || !toolcommon::LoadBase(&state, &error) ||
-      !OpenFile(&state, files, 0, choice, console, &open, &error)) {
+  if (!toolcommon::BindLibrary(&state, &error) || !toolcommon::LoadBase(&state, &error)) {
     return Fail(&state, error);
+  }
+  // On the screen, files that cannot be read are passed over (the first
+  // such error is the note of the first file shown); piped, each one ends
+  // the run.
+  size_t first = 0;
+  std::string firstError;
+  while (!OpenFile(&state, files, first, choice, console, &open, &error)) {
+    if (firstError.empty()) firstError = error;
+    if (!console || first + 1 == files.size()) return Fail(&state, firstError);
+    ++first;
   }
   if (!console) {
     // No screen to draw on: the texts as a pager would get them, one after
     // the other.
     for (size_t index = 0;; ++index) {
       tintshow::ShownText whole = open.text;
-      whole.lineCount = open.lineCount;
+      if (state.textSize == 0) whole.lineCount = 0;
       if (!WriteAnsiText(whole)) {
         open.spans.reset();
         return Fail(&state, "cannot write to standard output");
@@ -319,7 +328,7 @@ int main(int argc, char** argv) {
   if (screen == nullptr) {
     // No keyboard for the screen: the text as a pager would get it.
     tintshow::ShownText whole = open.text;
-    whole.lineCount = open.lineCount;
+    if (state.textSize == 0) whole.lineCount = 0;
     bool written = WriteAnsiText(whole);
     open.spans.reset();
     matcher.reset();
@@ -328,22 +337,38 @@ int main(int argc, char** argv) {
     return toolcommon::kExitDone;
   }
   view.statusLine = tp::ConsoleHasStatusRow(screen);
-  size_t index = 0;
+  view.note = firstError;
+  size_t index = first;
   ViewEnd end;
   for (;;) {
     end = RunView(screen, open.text, show, &view);
     if (end != ViewEnd::kNext && end != ViewEnd::kPrevious) break;
-    index = end == ViewEnd::kNext ? index + 1 : index - 1;
-    if (!OpenFile(&state, files, index, choice, console, &open, &error)) {
-      tp::CloseConsole(screen);
-      matcher.reset();
-      return Fail(&state, error);
+    // A file that cannot be read is passed over with a note, as the next
+    // one on; when none is left that way, the file shown stays as it was.
+    size_t shown = index;
+    std::string skipped;
+    bool moved = false;
+    while (end == ViewEnd::kNext ? index + 1 < files.size() : index > 0) {
+      index = end == ViewEnd::kNext ? index + 1 : index - 1;
+      moved = OpenFile(&state, files, index, choice, console, &open, &error);
+      if (moved) break;
+      skipped = error;
     }
-    // A new text from its first line; the search, the numbers and the
-    // wrapping stay.
-    view.top = view.topRow = view.left = 0;
-    view.match = tintshow::Match{};
-    std::fill(std::begin(view.marked), std::end(view.marked), false);
+    if (!moved) {
+      index = shown;
+      if (!OpenFile(&state, files, index, choice, console, &open, &error)) {
+        tp::CloseConsole(screen);
+        matcher.reset();
+        return Fail(&state, error);
+      }
+    } else {
+      // A new text from its first line; the search, the numbers and the
+      // wrapping stay.
+      view.top = view.topRow = view.left = 0;
+      view.match = tintshow::Match{};
+      std::fill(std::begin(view.marked), std::end(view.marked), false);
+    }
+    view.note = skipped;
   }
   tp::CloseConsole(screen);
   open.spans.reset();

@@ -147,12 +147,14 @@ LineMatcher* MatcherOf(const ViewState& view) {
   return view.matcher != nullptr ? view.matcher : &plain;
 }
 
-// The last match in line that starts before byte before.
+// The last match in line that starts before byte before, of the matches
+// one after the other (each found from the end of the one before, as n
+// finds them).
 bool FindLast(LineMatcher* matcher, const char* line, int length, int before, int* start, int* end) {
   bool found = false;
   int s = 0, e = 0;
   for (int from = 0; from <= length && matcher->Find(line, length, from, &s, &e) && s < before;
-       from = std::max(s + 1, from + 1)) {
+       from = std::max(e, s + 1)) {
     *start = s;
     *end = e;
     found = true;
@@ -320,7 +322,8 @@ void Search(ViewState* view, const ShownText& text, const DrawOptions& options, 
     int line = fromMatch ? view->match.line : view->top;
     int at = fromMatch ? view->match.start : 0;
     ok = backward ? SearchLines(*view, text, true, line, at, 0, &found)
-                  : SearchLines(*view, text, false, line, fromMatch ? at + 1 : 0, last, &found);
+                  : SearchLines(*view, text, false, line,
+                                fromMatch ? std::max(view->match.end, at + 1) : 0, last, &found);
     if (!ok) {
       ok = backward ? SearchLines(*view, text, true, last, 1 << 30, 0, &found)
                     : SearchLines(*view, text, false, 0, 0, last, &found);
@@ -676,6 +679,9 @@ bool ActOnKey(ViewState* view, const Key& key, const ShownText& text, const Draw
       view->wrap = !view->wrap;
       view->left = 0;
       view->topRow = 0;
+      // Cut lines take fewer rows: a top that showed the wrapped end would
+      // leave the screen half empty.
+      ClampToScreen(view, text, options, width, height);
       return true;
     case kVkLeft: case kVkRight: {
       if (view->wrap) return true;
@@ -927,9 +933,14 @@ void DrawLineRow(CellTarget* target, const ShownText& text, const ViewState& vie
 
 // The status line: the file's name, the lines on screen of all, and how
 // far into the text the last of them is, or (END) when the text's end is
-// on screen.
-std::string StatusText(const ShownText& text, int firstLine, int lastLine, bool atEnd) {
-  std::string status = text.name.empty() ? std::string("(standard input)") : text.name;
+// on screen. A name too long for a width-cell row loses its front ("..."
+// stands for it), so that where the view is stays on the row; on a row too
+// narrow for even that, the row is cut at its end. Characters count one
+// cell each (bytes, unless utf8).
+std::string StatusText(const ShownText& text, int firstLine, int lastLine, bool atEnd, int width,
+                       bool utf8) {
+  std::string name = text.name.empty() ? std::string("(standard input)") : text.name;
+  std::string status;
   if (text.fileCount > 1) {
     status += " (file " + std::to_string(text.fileNumber) + " of " + std::to_string(text.fileCount) + ")";
   }
@@ -941,7 +952,23 @@ std::string StatusText(const ShownText& text, int firstLine, int lastLine, bool 
     long long percent = static_cast<long long>(lastLine + 1) * 100 / text.lineCount;
     status += " " + std::to_string(percent) + "%";
   }
-  return status;
+  auto isFirstByte = [utf8](char c) { return !utf8 || (static_cast<unsigned char>(c) & 0xc0) != 0x80; };
+  long long cells = 0;
+  for (char c : name) cells += isFirstByte(c) ? 1 : 0;
+  const std::string ellipsis = "...";
+  long long room = static_cast<long long>(width) - static_cast<long long>(status.size());
+  if (cells > room && room > static_cast<long long>(ellipsis.size())) {
+    // The last room - 3 characters of the name, after "...".
+    long long keep = room - static_cast<long long>(ellipsis.size());
+    size_t from = name.size();
+    while (from > 0 && keep > 0) {
+      --from;
+      if (isFirstByte(name[from])) --keep;
+    }
+    while (from < name.size() && !isFirstByte(name[from])) ++from;
+    name = ellipsis + name.substr(from);
+  }
+  return name + status;
 }
 
 }  // namespace
@@ -977,7 +1004,7 @@ void DrawScreen(CellTarget* target, const ShownText& text, const ViewState& view
                             : view.help ? (size_t(view.helpTop) + size_t(rows) < help.size()
                                                ? "HELP: Space for more, any other key goes back"
                                                : "HELP: any key goes back to the text")
-                                        : StatusText(text, view.top, lastLine, atEnd);
+                                        : StatusText(text, view.top, lastLine, atEnd, width, options.utf8);
       DrawStatusRow(target, text, options, content, width, row, &scratch);
       continue;
     }

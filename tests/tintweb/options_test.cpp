@@ -619,8 +619,6 @@ TEST_F(TintwebOptions, AnsiHasTheTextOfTintshowsPipedText) {
     for (std::size_t at; (at = s.find("\x1b[")) != std::string::npos;) s.erase(at, s.find('m', at) + 1 - at);
     return s;
   };
-  // tintshow still shows the empty line after a final line break; -f ansi does not.
-  if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0) text.pop_back();
   EXPECT_NE(withoutColours(ansi.out).find("^[[2J^G <U+009B>"), std::string::npos);
   EXPECT_EQ(withoutColours(ansi.out), withoutColours(text));
 }

@@ -12,9 +12,13 @@
 
 #include "library/base/loader.h"
 #include "library/base/pattern_pool.h"
+#include "platform/file.h"
 
 LazySchemes::LazySchemes() = default;
-LazySchemes::~LazySchemes() { delete names; }
+LazySchemes::~LazySchemes() {
+  delete names;
+  for (TopLevelFile& file : files) platform::FreeFileBytes(file.bytes);
+}
 
 bool FinishLazySchemes(ColorBase* base) {
   LazySchemes* lazy = base->lazy;
@@ -38,11 +42,44 @@ bool IsResolved(LazySchemes* lazy, const Scheme* scheme) {
   return !pending || pending->resolved;
 }
 
+// Reads a file that was read for its top level only whole, and moves its
+// pending schemes to their elements in the whole tree: both trees have the
+// same top-level chain, node for node. False without memory.
+bool ReadFileWhole(LazySchemes* lazy, int32_t index) {
+  LazySchemes::TopLevelFile& file = lazy->files[static_cast<size_t>(index)];
+  if (!file.bytes) return true;
+  auto whole = std::unique_ptr<MarkupDocument>(new (std::nothrow) MarkupDocument);
+  if (!whole) return false;
+  ParseMarkup(whole.get(), file.bytes, static_cast<int>(file.size));
+  std::vector<int32_t> slots = file.slots;
+  size_t next = 0;
+  const MarkupNode* top = file.tree->next;
+  const MarkupNode* full = whole->next;
+  // The pending schemes of a file are in document order, as their elements.
+  for (; top && full && next < slots.size(); top = top->next, full = full->next) {
+    LazySchemes::Pending& pending = lazy->pending[static_cast<size_t>(slots[next])];
+    if (pending.element == top) {
+      pending.element = full;
+      pending.file = -1;
+      ++next;
+    }
+  }
+  if (next < slots.size()) return false;  // cannot happen: the chains are alike
+  for (std::unique_ptr<MarkupDocument>& tree : lazy->trees) {
+    if (tree.get() == file.tree) tree = std::move(whole);
+  }
+  file.tree = nullptr;
+  platform::FreeFileBytes(file.bytes);
+  file.bytes = nullptr;
+  return true;
+}
+
 // The rules and keyword tables of the element, as the load would have read
 // them at its place. Without memory the scheme is left unread, as a load
 // short of memory leaves no base, and false comes back.
 bool ReadBody(ColorBase* base, LazySchemes::Pending* pending, Scheme* scheme) {
-  LoadState state{base, nullptr, nullptr, nullptr, {}, 0, false};
+  if (pending->file >= 0 && !ReadFileWhole(base->lazy, pending->file)) return false;
+  LoadState state{base, nullptr, nullptr, nullptr, {}, 0, false, {}};
   base->limitDefines = 1;
   base->visibleDefines = pending->visibleDefines;
   try {

@@ -25,6 +25,7 @@ class SchemeNames;
 struct LazySchemes {
   struct Pending {
     const MarkupNode* element; // the Scheme element, in one of the trees
+    int32_t file;              // its entry in files while that is read for its top level only, else -1
     int32_t visibleDefines;    // the defines read before it
     int32_t position;          // its place in the scheme list
     bool bodyRead;             // its rules and keywords are read
@@ -38,6 +39,15 @@ struct LazySchemes {
   std::mutex lock;                                   // held while schemes are read
   std::vector<std::unique_ptr<MarkupDocument>> trees; // the documents the pending elements live in
   std::vector<Pending> pending;                      // by Scheme::lazySlot - 1
+  // An included file read for its top level only: its bytes wait for the
+  // first of its schemes that is asked for, then the file is read whole.
+  struct TopLevelFile {
+    char* bytes;                     // owned (FreeFileBytes), null once read whole
+    size_t size;
+    MarkupDocument* tree;            // in trees: the top-level reading, then the whole one
+    std::vector<int32_t> slots;      // its pending schemes
+  };
+  std::vector<TopLevelFile> files;
   std::unique_ptr<std::atomic<bool>[]> ready;        // by slot: the scheme and its reach are read
   int32_t unread = 0;                                // pending schemes not yet resolved
   SchemeNames* names = nullptr;                      // owned: the schemes by name

@@ -190,21 +190,37 @@ void ReadInclude(LoadState* state, const MarkupNode* element) {
     return;
   }
   if (size > 0 && bytes) {
-    // Schemes read late need their elements: their tree stays with the base.
+    // Schemes read late need their elements: their tree stays with the
+    // base. It is read for its top level, and whole once a scheme of it is
+    // asked for; the bytes stay until then.
     MarkupDocument local;
     MarkupDocument* root = &local;
-    if (LazySchemes* lazy = state->base->lazy) {
-      lazy->trees.push_back(std::make_unique<MarkupDocument>());
-      root = lazy->trees.back().get();
+    LazySchemes* lazy = state->base->lazy;
+    if (lazy) {
+      try {
+        lazy->trees.push_back(std::make_unique<MarkupDocument>());
+        root = lazy->trees.back().get();
+        lazy->files.push_back(LazySchemes::TopLevelFile{bytes, size, root, {}});
+      } catch (const std::bad_alloc&) {
+        platform::FreeFileBytes(bytes);
+        throw;
+      }
+      bytes = nullptr;  // the base's now
+      if (!ParseMarkupTopLevel(root, lazy->files.back().bytes, static_cast<int>(size))) {
+        state->outOfMemory = true;
+        return;
+      }
     }
     std::vector<MarkupRepair> repairs;
-    ParseMarkup(root, bytes, static_cast<int>(size), check ? &repairs : nullptr);
+    if (!lazy) ParseMarkup(root, bytes, static_cast<int>(size), check ? &repairs : nullptr);
     if (check) {
       check->EnterFile(path);
       check->NoteRepairs(repairs);
     }
     state->includeChain.push_back(key);
+    if (lazy) state->fileStack.push_back(static_cast<int32_t>(lazy->files.size()) - 1);
     ReadBaseElements(state, root->next);
+    if (lazy) state->fileStack.pop_back();
     state->includeChain.pop_back();
     if (check) check->LeaveFile();
   } else if (check) {
@@ -225,9 +241,13 @@ bool ReadSchemeHead(LoadState* state, const MarkupNode* element, Scheme* scheme)
     state->outOfMemory = true;
     return false;
   }
-  lazy->pending.push_back(LazySchemes::Pending{element, state->base->defineCount, state->base->schemeCount,
-                                               false, false});
+  // Inside an included file read for its top level only, the file being
+  // read is the last one entered.
+  const int32_t file = state->fileStack.empty() ? -1 : state->fileStack.back();
+  lazy->pending.push_back(LazySchemes::Pending{element, file, state->base->defineCount,
+                                               state->base->schemeCount, false, false});
   scheme->lazySlot = static_cast<int32_t>(lazy->pending.size());
+  if (file >= 0) lazy->files[static_cast<size_t>(file)].slots.push_back(scheme->lazySlot - 1);
   return true;
 }
 
@@ -365,7 +385,7 @@ bool BuildColorBase(ColorBase* base, const char* data, int length) {
   }
   // Without memory for the index the defines are searched one by one.
   base->defineIndex = new (std::nothrow) NameIndex;
-  LoadState state{base, base->defines, base->schemes, base->fileTypes->next, {}, 0, false};
+  LoadState state{base, base->defines, base->schemes, base->fileTypes->next, {}, 0, false, {}};
   try {
     if (base->basePath) state.includeChain.push_back(IncludePathKey(base->basePath));
     ReadBaseElements(&state, element->firstChild);

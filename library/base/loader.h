@@ -26,6 +26,7 @@ struct LoadState {
   std::vector<std::string> includeChain; // keys of the files being read, outermost first
   int includedFiles;                     // root-level includes read so far in this load
   bool outOfMemory;                      // sticky: stop reading, keep what was read
+  std::vector<int32_t> fileStack;        // lazy loads: the base's top-level-only files being read, innermost last
 };
 
 // Reads the document in [data, data + length) into the (empty) base; false

@@ -60,6 +60,7 @@ struct Scheme {
   int32_t nocaseCounts[kMaxKeywordSets];       // entries of each case-insensitive table
   int32_t keywordSetCount;                     // sets in use
   Scheme* next;                                // next scheme
+  int32_t lazySlot;                            // 1 + its entry in the base's LazySchemes; 0 when read at load
 };
 
 // One file type: a file-name pattern, the scheme and the default colours.
@@ -83,6 +84,7 @@ struct Define {
 };
 
 class PatternPool;
+struct LazySchemes;
 
 // The syntax base read from one HRC document.
 struct ColorBase {
@@ -91,13 +93,17 @@ struct ColorBase {
   PatternPool* patterns; // owned; the rules' patterns, one per distinct text and anchoring
   int32_t schemeCount;   // schemes read
   int32_t fileTypeCount; // file types read from Files elements
-  Define* defines;       // load time only: the named colour values
-  int32_t defineCount;   // load time only: defines read
-  NameIndex* defineIndex; // load time only: the defines by folded name, or null
+  Define* defines;       // the named colour values: while loading and while schemes are unread
+  int32_t defineCount;   // defines read
+  NameIndex* defineIndex; // the defines by folded name (order: place in the list), or null
   int32_t defaultColor;  // the default colour given to the load call
   uint8_t loaded;        // 1 when the document was read and had a root element
   const char* basePath;  // borrowed, load time only: path of the document; null from memory
   BaseCheck* diagnostics; // borrowed, load time only: where a check notes problems; null otherwise
+  LazySchemes* lazy;     // owned: the schemes whose rules are read on first use, or null
+  uint8_t readEagerly;   // set before a load: every scheme is read during the load
+  uint8_t limitDefines;  // while a scheme is read late: only the first visibleDefines count
+  int32_t visibleDefines; // the defines read before that scheme's element
 };
 
 // Load workers, for callers inside the library that keep a base even when

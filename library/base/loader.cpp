@@ -11,6 +11,7 @@
 #include <new>
 
 #include "library/base/diagnostics.h"
+#include "library/base/lazy.h"
 #include "library/base/loader.h"
 #include "library/base/name_index.h"
 #include "library/base/pattern_pool.h"
@@ -39,9 +40,16 @@ int32_t ResolveColorValue(const ColorBase* base, const char* value) {
   if (base && base->defineIndex && base->defineIndex->Usable()) {
     void* found = nullptr;
     int32_t order = 0;
-    if (base->defineIndex->Find(value, &found, &order)) return static_cast<Define*>(found)->value;
+    // The first define of the name; when it comes after the scheme being
+    // read late, no define of that name was there when the scheme was.
+    if (base->defineIndex->Find(value, &found, &order) &&
+        (!base->limitDefines || order < base->visibleDefines)) {
+      return static_cast<Define*>(found)->value;
+    }
   } else {
-    for (const Define* define = base ? base->defines : nullptr; define; define = define->next) {
+    int32_t place = 0;
+    for (const Define* define = base ? base->defines : nullptr; define; define = define->next, ++place) {
+      if (base->limitDefines && place >= base->visibleDefines) break;
       g_nameCompares.fetch_add(1, std::memory_order_relaxed);
       if (define->name && EqualNoCase(define->name, value)) return define->value;
     }
@@ -97,7 +105,7 @@ void ReadDefine(LoadState* state, const MarkupNode* element) {
   Define* define = state->defineToFill;
   define->name = copy;
   define->value = 0;
-  if (state->base->defineIndex) state->base->defineIndex->Add(copy, define, 0);
+  if (state->base->defineIndex) state->base->defineIndex->Add(copy, define, state->base->defineCount);
   int32_t value = -1;
   GetColorAttribute(state->base, element, "Value", &value);
   define->value = value;
@@ -182,15 +190,37 @@ void ReadInclude(LoadState* state, const MarkupNode* element) {
     return;
   }
   if (size > 0 && bytes) {
-    MarkupDocument root;
+    // Schemes read late need their elements: their tree stays with the
+    // base. It is read for its top level, and whole once a scheme of it is
+    // asked for; the bytes stay until then.
+    MarkupDocument local;
+    MarkupDocument* root = &local;
+    LazySchemes* lazy = state->base->lazy;
+    if (lazy) {
+      try {
+        lazy->trees.push_back(std::make_unique<MarkupDocument>());
+        root = lazy->trees.back().get();
+        lazy->files.push_back(LazySchemes::TopLevelFile{bytes, size, root, {}});
+      } catch (const std::bad_alloc&) {
+        platform::FreeFileBytes(bytes);
+        throw;
+      }
+      bytes = nullptr;  // the base's now
+      if (!ParseMarkupTopLevel(root, lazy->files.back().bytes, static_cast<int>(size))) {
+        state->outOfMemory = true;
+        return;
+      }
+    }
     std::vector<MarkupRepair> repairs;
-    ParseMarkup(&root, bytes, static_cast<int>(size), check ? &repairs : nullptr);
+    if (!lazy) ParseMarkup(root, bytes, static_cast<int>(size), check ? &repairs : nullptr);
     if (check) {
       check->EnterFile(path);
       check->NoteRepairs(repairs);
     }
     state->includeChain.push_back(key);
-    ReadBaseElements(state, root.next);
+    if (lazy) state->fileStack.push_back(static_cast<int32_t>(lazy->files.size()) - 1);
+    ReadBaseElements(state, root->next);
+    if (lazy) state->fileStack.pop_back();
     state->includeChain.pop_back();
     if (check) check->LeaveFile();
   } else if (check) {
@@ -199,9 +229,31 @@ void ReadInclude(LoadState* state, const MarkupNode* element) {
   platform::FreeFileBytes(bytes);
 }
 
+// A scheme read late gets its name and description now (the list, the
+// counts and the names answer at once) and its place among the pending.
+bool ReadSchemeHead(LoadState* state, const MarkupNode* element, Scheme* scheme) {
+  LazySchemes* lazy = state->base->lazy;
+  const char* name = GetAttribute(element, "Name");
+  if (!name) return false;
+  scheme->name = CopyString(name);
+  scheme->description = CopyString(GetAttribute(element, "Descr"));
+  if (!scheme->name) {
+    state->outOfMemory = true;
+    return false;
+  }
+  // Inside an included file read for its top level only, the file being
+  // read is the last one entered.
+  const int32_t file = state->fileStack.empty() ? -1 : state->fileStack.back();
+  lazy->pending.push_back(LazySchemes::Pending{element, file, state->base->defineCount,
+                                               state->base->schemeCount, false, false});
+  scheme->lazySlot = static_cast<int32_t>(lazy->pending.size());
+  if (file >= 0) lazy->files[static_cast<size_t>(file)].slots.push_back(scheme->lazySlot - 1);
+  return true;
+}
+
 void ReadSchemeElement(LoadState* state, const MarkupNode* element) {
   Scheme* scheme = state->schemeToFill;
-  if (!ReadScheme(state, element, scheme)) return;
+  if (state->base->lazy ? !ReadSchemeHead(state, element, scheme) : !ReadScheme(state, element, scheme)) return;
   if (state->base->diagnostics) state->base->diagnostics->Remember(scheme, element);
   Scheme* next = static_cast<Scheme*>(std::calloc(1, sizeof(Scheme)));
   if (!next) {
@@ -248,8 +300,6 @@ void ReadBaseElements(LoadState* state, const MarkupNode* first) {
 
 // ---- whole documents -------------------------------------------------------------
 
-namespace {
-
 void ReleaseDefines(ColorBase* base) {
   delete base->defineIndex;
   base->defineIndex = nullptr;
@@ -261,7 +311,10 @@ void ReleaseDefines(ColorBase* base) {
     define = next;
   }
   base->defines = nullptr;
+  base->defineCount = 0;
 }
+
+namespace {
 
 // The empty lists a load starts from; false without memory.
 bool SetUpLists(ColorBase* base) {
@@ -282,6 +335,7 @@ bool SetUpLists(ColorBase* base) {
 }  // namespace
 
 void ReleaseLists(ColorBase* base) {
+  ReleaseLazySchemes(base);  // its name table borrows the schemes' names
   ReleaseDefines(base);
   while (Scheme* scheme = base->schemes) {
     base->schemes = scheme->next;
@@ -301,14 +355,28 @@ bool BuildColorBase(ColorBase* base, const char* data, int length) {
   base->defines = nullptr;
   base->defineCount = 0;
   base->defineIndex = nullptr;
-  MarkupDocument root;
+  // A file's schemes are read when first asked for. A check reads
+  // everything (it judges the records the load builds), and so does a load
+  // from memory, whose caller's buffer is one small document.
+  const bool lazy = base->basePath && !base->diagnostics && !base->readEagerly;
+  if (lazy) {
+    base->lazy = new (std::nothrow) LazySchemes;
+    if (base->lazy) base->lazy->trees.push_back(std::unique_ptr<MarkupDocument>(new (std::nothrow) MarkupDocument));
+    if (!base->lazy || !base->lazy->trees.back()) {
+      ReleaseLazySchemes(base);
+      return false;
+    }
+  }
+  MarkupDocument local;
+  MarkupDocument* root = lazy ? base->lazy->trees.back().get() : &local;
   std::vector<MarkupRepair> repairs;
-  ParseMarkup(&root, data, length, base->diagnostics ? &repairs : nullptr);
+  ParseMarkup(root, data, length, base->diagnostics ? &repairs : nullptr);
   if (base->diagnostics) base->diagnostics->NoteRepairs(repairs);
-  const MarkupNode* element = root.next;
+  const MarkupNode* element = root->next;
   while (element && !IsElement(element, "Tintrel")) element = element->next;
   if (!element) {
     if (base->diagnostics) base->diagnostics->NoteFile("no <Tintrel> root element; the base is not loaded");
+    ReleaseLazySchemes(base);
     return false;
   }
   if (!SetUpLists(base)) {
@@ -317,23 +385,31 @@ bool BuildColorBase(ColorBase* base, const char* data, int length) {
   }
   // Without memory for the index the defines are searched one by one.
   base->defineIndex = new (std::nothrow) NameIndex;
-  LoadState state{base, base->defines, base->schemes, base->fileTypes->next, {}, 0, false};
+  LoadState state{base, base->defines, base->schemes, base->fileTypes->next, {}, 0, false, {}};
   try {
     if (base->basePath) state.includeChain.push_back(IncludePathKey(base->basePath));
     ReadBaseElements(&state, element->firstChild);
   } catch (const std::bad_alloc&) {
     state.outOfMemory = true;
   }
+  if (!state.outOfMemory && base->lazy && !FinishLazySchemes(base)) state.outOfMemory = true;
   if (state.outOfMemory) {
     // What was read stops short of the document: that is no base of it, so
     // the load fails and the half-built base goes.
     ReleaseLists(base);
     return false;
   }
-  ResolveSchemeNames(base);
+  if (base->lazy && base->lazy->unread > 0) {
+    ResolveSchemeNames(base, *base->lazy->names);
+    return true;  // the defines, the pool's texts and the trees wait for the pending schemes
+  }
+  ReleaseLazySchemes(base);  // nothing pending
+  {
+    const SchemeNames names(base);
+    ResolveSchemeNames(base, names);
+  }
   base->patterns->EndOfLoad();
   ReleaseDefines(base);
-  base->defineCount = 0;
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/base/base.h"
+#include "library/base/name_index.h"
 #include "library/hrc/markup.h"
 
 constexpr int kMaxDocumentIncludeDepth = 16;  // nested root-level includes below the main document
@@ -25,6 +26,7 @@ struct LoadState {
   std::vector<std::string> includeChain; // keys of the files being read, outermost first
   int includedFiles;                     // root-level includes read so far in this load
   bool outOfMemory;                      // sticky: stop reading, keep what was read
+  std::vector<int32_t> fileStack;        // lazy loads: the base's top-level-only files being read, innermost last
 };
 
 // Reads the document in [data, data + length) into the (empty) base; false
@@ -33,6 +35,8 @@ bool BuildColorBase(ColorBase* base, const char* data, int length);
 // Frees every list of base (schemes, file types, patterns, defines) and
 // leaves them empty; the record itself stays.
 void ReleaseLists(ColorBase* base);
+// Frees the defines and their index (once nothing is left to read).
+void ReleaseDefines(ColorBase* base);
 
 // The spelling of a path that include cycles are found by: "\\" read as "/",
 // empty and "." segments dropped, "dir/.." taken out. "part.hrc",
@@ -42,10 +46,29 @@ std::string IncludePathKey(const std::string& path);
 // Reads the root-level elements of a chain into the base.
 void ReadBaseElements(LoadState* state, const MarkupNode* first);
 bool ReadScheme(LoadState* state, const MarkupNode* element, Scheme* scheme);
+// ReadScheme past the name and the description: the rules and keyword tables.
+bool ReadSchemeBody(LoadState* state, const MarkupNode* element, Scheme* scheme);
 bool ReadFileType(LoadState* state, const MarkupNode* element, FileType* fileType);
+// The schemes of a base by name: the first scheme of the name, and for an
+// Include only when it lies before position (the including scheme's place).
+class SchemeNames {
+ public:
+  explicit SchemeNames(ColorBase* base);
+  Scheme* Find(const char* name) const;
+  Scheme* FindBefore(const char* name, const Scheme* scheme, int32_t position) const;
+
+ private:
+  ColorBase* base_;
+  NameIndex index_;
+};
+
 // Gives file types, blocks, switches and includes their schemes and merges
-// the keyword table sets of included schemes.
-void ResolveSchemeNames(ColorBase* base);
+// the keyword table sets of included schemes. Schemes still to be read
+// (lazySlot set) are left to ResolveSchemeRules, once their rules are read.
+void ResolveSchemeNames(ColorBase* base, const SchemeNames& names);
+// The same for the rules of one scheme at position in the list; the schemes
+// it includes must be resolved already.
+void ResolveSchemeRules(ColorBase* base, const SchemeNames& names, Scheme* scheme, int32_t position);
 
 // A colour value: the earliest Define of that name (ASCII case folded), else
 // the text read as a number (0 when it is not one).
@@ -83,6 +106,9 @@ void NoteMissing(const ColorBase* base, const MarkupNode* element, const char* a
 bool FlagIs(const MarkupNode* node, const char* attribute, const char* word);
 char* CopyString(const char* text);
 
+// Frees the rules and keyword tables of a scheme and leaves it as a scheme
+// of no rules and no tables; its name, description and place stay.
+void ReleaseSchemeBody(Scheme* scheme);
 // Frees what a scheme record / file type record owns, and the record.
 void DestroyScheme(Scheme* scheme);
 void DestroyFileType(FileType* fileType);

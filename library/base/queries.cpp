@@ -2,9 +2,14 @@
 // base. Entry points: LoadColorBase, LoadColorBaseFromMemory, FreeColorBase,
 // FindFileType, GetFirstFileType, GetScheme, FindScheme, GetSchemeInfo,
 // GetFileTypeInfo, GetSchemeCount, GetFileTypeCount, IsColorBaseLoaded.
+//
+// Whatever hands out a scheme, or a file type leading to one, reads it first
+// when the load left it pending (lazy.h); without memory for that it hands
+// out nothing.
 #include <cstdlib>
 #include <cstring>
 
+#include "library/base/lazy.h"
 #include "library/base/loader.h"
 #include "library/base/pattern_pool.h"
 #include "library/regexp/regexp.h"
@@ -60,7 +65,7 @@ FileType* FindFileType(ColorBase* base, const char* fileName, int n) {
                       nullptr)) {
       continue;
     }
-    if (n == 0) return fileType;
+    if (n == 0) return RealiseScheme(base, fileType->scheme) ? fileType : nullptr;
     --n;
   }
   return nullptr;
@@ -72,13 +77,13 @@ Scheme* GetScheme(ColorBase* base, int index) {
   if (!base || index < 0) return nullptr;
   Scheme* scheme = base->schemes;
   for (; scheme && index > 0; --index) scheme = scheme->next;
-  return scheme;
+  return RealiseScheme(base, scheme) ? scheme : nullptr;
 }
 
 Scheme* FindScheme(ColorBase* base, const char* name) {
   if (!base || !name) return nullptr;
   for (Scheme* scheme = base->schemes; scheme; scheme = scheme->next) {
-    if (scheme->name && EqualNoCase(scheme->name, name)) return scheme;
+    if (scheme->name && EqualNoCase(scheme->name, name)) return RealiseScheme(base, scheme) ? scheme : nullptr;
   }
   return nullptr;
 }
@@ -109,7 +114,7 @@ FileType* GetFileType(ColorBase* base, int index) {
   if (!base || index < 0 || index >= base->fileTypeCount || !base->fileTypes) return nullptr;
   FileType* fileType = base->fileTypes->next;  // past the default entry
   for (; fileType && index > 0; --index) fileType = fileType->next;
-  return fileType;
+  return fileType && RealiseScheme(base, fileType->scheme) ? fileType : nullptr;
 }
 
 int GetFileTypeFacts(FileType* fileType, FileTypeFacts* facts) {

@@ -28,35 +28,6 @@ Scheme* FindSchemeBefore(Scheme* first, const Scheme* stop, const char* name) {
   return nullptr;
 }
 
-// The schemes of a base by name: the first scheme of the name, and for an
-// Include only when it lies before position (the including scheme's place).
-class SchemeNames {
- public:
-  explicit SchemeNames(ColorBase* base) : base_(base) {
-    int32_t position = 0;
-    for (Scheme* scheme = base->schemes; scheme; scheme = scheme->next) {
-      index_.Add(scheme->name, scheme, position++);
-    }
-  }
-  Scheme* Find(const char* name) const {
-    if (!index_.Usable()) return FindSchemeBefore(base_->schemes, nullptr, name);
-    void* found = nullptr;
-    int32_t order = 0;
-    return index_.Find(name, &found, &order) ? static_cast<Scheme*>(found) : nullptr;
-  }
-  Scheme* FindBefore(const char* name, const Scheme* scheme, int32_t position) const {
-    if (!index_.Usable()) return FindSchemeBefore(base_->schemes, scheme, name);
-    void* found = nullptr;
-    int32_t order = 0;
-    if (!index_.Find(name, &found, &order) || order >= position) return nullptr;
-    return static_cast<Scheme*>(found);
-  }
-
- private:
-  ColorBase* base_;
-  NameIndex index_;
-};
-
 // Appends the sets of the included scheme from *setIndex on; sets past the
 // limit are dropped.
 void MergeKeywordSets(Scheme* scheme, const Scheme* included, int32_t* setIndex) {
@@ -114,8 +85,29 @@ void NoteUnresolvedInclude(BaseCheck* check, const SchemeNames& names, const Sch
 
 }  // namespace
 
-void ResolveSchemeNames(ColorBase* base) {
-  const SchemeNames names(base);
+SchemeNames::SchemeNames(ColorBase* base) : base_(base) {
+  int32_t position = 0;
+  for (Scheme* scheme = base->schemes; scheme; scheme = scheme->next) {
+    index_.Add(scheme->name, scheme, position++);
+  }
+}
+
+Scheme* SchemeNames::Find(const char* name) const {
+  if (!index_.Usable()) return FindSchemeBefore(base_->schemes, nullptr, name);
+  void* found = nullptr;
+  int32_t order = 0;
+  return index_.Find(name, &found, &order) ? static_cast<Scheme*>(found) : nullptr;
+}
+
+Scheme* SchemeNames::FindBefore(const char* name, const Scheme* scheme, int32_t position) const {
+  if (!index_.Usable()) return FindSchemeBefore(base_->schemes, scheme, name);
+  void* found = nullptr;
+  int32_t order = 0;
+  if (!index_.Find(name, &found, &order) || order >= position) return nullptr;
+  return static_cast<Scheme*>(found);
+}
+
+void ResolveSchemeNames(ColorBase* base, const SchemeNames& names) {
   for (FileType* fileType = base->fileTypes; fileType; fileType = fileType->next) {
     fileType->scheme = fileType->schemeName ? names.Find(fileType->schemeName) : nullptr;
     if (base->diagnostics && fileType->schemeName && !fileType->scheme) {
@@ -125,32 +117,36 @@ void ResolveSchemeNames(ColorBase* base) {
   }
   int32_t position = 0;
   for (Scheme* scheme = base->schemes; scheme; scheme = scheme->next, ++position) {
-    int32_t setIndex = 1;
-    for (Rule* rule = scheme->rules; rule; rule = rule->next) {
-      if (!rule->schemeName) continue;
-      if (rule->kind == BlockRule || rule->kind == SwitchRule) {
-        rule->scheme = names.Find(rule->schemeName);
-        if (!rule->scheme && base->diagnostics) {
-          base->diagnostics->NoteRecord(rule, std::string(rule->kind == BlockRule ? "<Block>" : "<Switch>") +
-                                                  " names scheme " + rule->schemeName +
-                                                  ", which does not exist; the rule never matches");
-        }
-        if (!rule->scheme && rule->start) {
-          // Nothing to run inside: the rule must never match (the pattern
-          // stays in the base's pool, other rules may share it).
-          rule->start = nullptr;
-        }
-      } else if (rule->kind == IncludeRule) {
-        Scheme* included = names.FindBefore(rule->schemeName, scheme, position);
-        if (included) {
-          MergeKeywordSets(scheme, included, &setIndex);
-          rule->includedRules = included->rules;
-        } else if (base->diagnostics) {
-          NoteUnresolvedInclude(base->diagnostics, names, scheme, rule);
-        }
+    if (!scheme->lazySlot) ResolveSchemeRules(base, names, scheme, position);
+  }
+}
+
+void ResolveSchemeRules(ColorBase* base, const SchemeNames& names, Scheme* scheme, int32_t position) {
+  int32_t setIndex = 1;
+  for (Rule* rule = scheme->rules; rule; rule = rule->next) {
+    if (!rule->schemeName) continue;
+    if (rule->kind == BlockRule || rule->kind == SwitchRule) {
+      rule->scheme = names.Find(rule->schemeName);
+      if (!rule->scheme && base->diagnostics) {
+        base->diagnostics->NoteRecord(rule, std::string(rule->kind == BlockRule ? "<Block>" : "<Switch>") +
+                                                " names scheme " + rule->schemeName +
+                                                ", which does not exist; the rule never matches");
+      }
+      if (!rule->scheme && rule->start) {
+        // Nothing to run inside: the rule must never match (the pattern
+        // stays in the base's pool, other rules may share it).
+        rule->start = nullptr;
+      }
+    } else if (rule->kind == IncludeRule) {
+      Scheme* included = names.FindBefore(rule->schemeName, scheme, position);
+      if (included) {
+        MergeKeywordSets(scheme, included, &setIndex);
+        rule->includedRules = included->rules;
+      } else if (base->diagnostics) {
+        NoteUnresolvedInclude(base->diagnostics, names, scheme, rule);
       }
     }
-    // Set 0 exists once a scheme is read; the trailing empty record has none.
-    if (scheme->name) scheme->keywordSetCount = setIndex;
   }
+  // Set 0 exists once a scheme is read; the trailing empty record has none.
+  if (scheme->name) scheme->keywordSetCount = setIndex;
 }

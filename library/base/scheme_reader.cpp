@@ -187,7 +187,10 @@ bool ReadScheme(LoadState* state, const MarkupNode* element, Scheme* scheme) {
     return false;
   }
   scheme->description = CopyString(description);
+  return ReadSchemeBody(state, element, scheme);
+}
 
+bool ReadSchemeBody(LoadState* state, const MarkupNode* element, Scheme* scheme) {
   // Counting pass: room for every Word and Symb of each case mode, and for
   // every other child as a rule.
   int32_t capacity[2] = {0, 0};  // case-sensitive, case-insensitive
@@ -237,10 +240,7 @@ bool ReadScheme(LoadState* state, const MarkupNode* element, Scheme* scheme) {
   return true;
 }
 
-void DestroyScheme(Scheme* scheme) {
-  if (!scheme) return;
-  std::free(scheme->description);
-  std::free(scheme->name);
+void ReleaseSchemeBody(Scheme* scheme) {
   for (Rule* rule = scheme->rules; rule; rule = rule->next) {
     std::free(rule->schemeName);  // the patterns belong to the base's pool
   }
@@ -248,5 +248,20 @@ void DestroyScheme(Scheme* scheme) {
   // Only set 0 belongs to the scheme; later sets point into other schemes.
   std::free(scheme->caseTables[0]);
   std::free(scheme->nocaseTables[0]);
+  scheme->rules = nullptr;
+  scheme->ruleCount = 0;
+  scheme->switchCount = 0;
+  for (int i = 0; i < kMaxKeywordSets; ++i) {
+    scheme->caseTables[i] = scheme->nocaseTables[i] = nullptr;
+    scheme->caseCounts[i] = scheme->nocaseCounts[i] = 0;
+  }
+  scheme->keywordSetCount = 0;
+}
+
+void DestroyScheme(Scheme* scheme) {
+  if (!scheme) return;
+  std::free(scheme->description);
+  std::free(scheme->name);
+  ReleaseSchemeBody(scheme);
   std::free(scheme);
 }

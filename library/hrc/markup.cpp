@@ -372,8 +372,9 @@ constexpr TagStops kTagStops;
 
 class Reader {
  public:
-  Reader(MarkupNode* root, const char* data, size_t length, std::vector<MarkupRepair>* repairs)
-      : root_(root), current_(root), d_(data), n_(length), repairs_(repairs) {}
+  Reader(MarkupNode* root, const char* data, size_t length, std::vector<MarkupRepair>* repairs,
+         bool topLevelOnly)
+      : root_(root), current_(root), d_(data), n_(length), repairs_(repairs), topLevelOnly_(topLevelOnly) {}
 
   void Run() {
     size_t pos = 0;
@@ -390,6 +391,7 @@ class Reader {
       }
       if (!ok) break;  // out of memory: keep what was read
     }
+    if (topLevelOnly_) FillTopLevel();
     if (repairs_) {
       for (const MarkupNode* node : open_.Unclosed()) {
         Repair(node, "<" + std::string(node->name) + "> has no closing tag");
@@ -481,6 +483,10 @@ class Reader {
         StrayText(searchFrom + 1, last);
       }
     }
+    if (topLevelOnly_) {
+      node->NodeComplete();
+      return true;  // no text: nothing reads it
+    }
     node->text = CopyBytes(root_, d_ + start, last - start);
     if (node->text) node->textLength = static_cast<int32_t>(last - start);
     node->NodeComplete();
@@ -528,7 +534,13 @@ class Reader {
     size_t nameStart = SkipSpace(begin, end);
     size_t nameEnd = NameEnd(nameStart, end);
     AttributeSpan spans[kMaxMarkupAttributes];
-    int count = ScanAttributes(d_ + nameEnd, end - nameEnd, spans);
+    int count = 0;
+    if (topLevelOnly_) {
+      // Attributes wait until it is known which elements stay at the top.
+      tags_.push_back(TagText{node, nameEnd, end});
+    } else {
+      count = ScanAttributes(d_ + nameEnd, end - nameEnd, spans);
+    }
     FillElement(root_, node, d_ + nameStart, nameEnd - nameStart, spans, count);
     // A nameless tag ("<?xml ...?>", "<!DOCTYPE>") is never closed.
     if (node->name) {
@@ -572,12 +584,36 @@ class Reader {
     current_ = element;
   }
 
+  // Gives the elements left in the top-level chain their attributes; the
+  // chain and tags_ are both in document order.
+  void FillTopLevel() {
+    size_t k = 0;
+    for (MarkupNode* node = root_->next; node; node = node->next) {
+      if (node->kind == MarkupNodeKind::TextNode) continue;
+      while (k < tags_.size() && tags_[k].node != node) ++k;
+      if (k == tags_.size()) break;
+      const TagText& tag = tags_[k];
+      AttributeSpan spans[kMaxMarkupAttributes];
+      int count = ScanAttributes(d_ + tag.from, tag.to - tag.from, spans);
+      const char* name = node->name;
+      if (count > 0) FillElement(root_, node, name, name ? std::strlen(name) : 0, spans, count);
+    }
+  }
+
+  // Where a start tag's attribute text lies, for a top-level-only reading.
+  struct TagText {
+    MarkupNode* node;
+    size_t from, to;
+  };
+
   MarkupNode* root_;     // makes every node
   MarkupNode* current_;  // last node of the top-level chain
   const char* d_;        // the document
   size_t n_;             // its length
   OpenElements open_;    // OpenElements of the top-level chain
   std::vector<MarkupRepair>* repairs_;  // where repairs are noted, or null
+  bool topLevelOnly_;    // only the top-level elements get attributes, no node text
+  std::vector<TagText> tags_;  // topLevelOnly_: every start tag, in order
   size_t lineFrom_ = 0;  // line feeds before this position are counted
   size_t lineStart_ = 0; // first byte of the line holding lineFrom_
   int32_t lines_ = 0;    // line feeds before lineFrom_
@@ -590,10 +626,23 @@ int ParseMarkup(MarkupNode* root, const char* data, int length, std::vector<Mark
   root->kind = MarkupNodeKind::Root;
   if (!data || length < 1) return 1;
   try {
-    Reader reader(root, data, static_cast<size_t>(length), repairs);
+    Reader reader(root, data, static_cast<size_t>(length), repairs, false);
     reader.Run();
   } catch (const std::bad_alloc&) {
     // Out of memory in the reader's own index: the tree read so far stays.
   }
   return 1;
+}
+
+bool ParseMarkupTopLevel(MarkupNode* root, const char* data, int length) {
+  if (!root) return false;
+  root->kind = MarkupNodeKind::Root;
+  if (!data || length < 1) return true;
+  try {
+    Reader reader(root, data, static_cast<size_t>(length), nullptr, true);
+    reader.Run();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }

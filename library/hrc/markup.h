@@ -133,6 +133,14 @@ struct MarkupRepair {
 int ParseMarkup(MarkupNode* root, const char* data, int length,
                 std::vector<MarkupRepair>* repairs = nullptr);
 
+// ParseMarkup for a reader that looks only at the top-level elements'
+// attributes: the tree has the same nodes, kinds, names and places, but
+// only elements left in the top-level chain carry attributes, and text
+// nodes carry no text. Much of a document's bytes lie in attributes deeper
+// down, which are then neither scanned nor copied. False when memory ran
+// out (the tree is then incomplete).
+bool ParseMarkupTopLevel(MarkupNode* root, const char* data, int length);
+
 // The value of the first attribute whose name equals name without regard to
 // ASCII case, or null (also for a null node or name).
 const char* GetAttribute(const MarkupNode* node, const char* name);

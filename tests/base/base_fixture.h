@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "library/base/base.h"
+#include "library/base/lazy.h"
 #include "library/base/loader.h"
 
 namespace base_test {
@@ -41,6 +42,14 @@ using BasePtr = std::unique_ptr<ColorBase, BaseDeleter>;
 inline BasePtr Load(const std::string& document, int defaultColor = 0x07) {
   return BasePtr(LoadColorBaseFromMemory(document.data(), static_cast<int>(document.size()),
                                          defaultColor));
+}
+
+// The base of a file with every scheme read, so that its records can be
+// walked as a list (a load leaves schemes for their first use).
+inline BasePtr LoadFileWhole(const std::string& path, int defaultColor = 0x07) {
+  BasePtr base(LoadColorBase(path.c_str(), defaultColor));
+  RealiseAllSchemes(base.get());
+  return base;
 }
 
 // A document whose root element holds body.

@@ -24,7 +24,7 @@ using base_test::TempDir;
 namespace {
 
 BasePtr LoadFile(const std::string& path, int defaultColor = 7) {
-  return BasePtr(LoadColorBase(path.c_str(), defaultColor));
+  return base_test::LoadFileWhole(path, defaultColor);
 }
 
 // Scheme names in list order, joined by spaces.

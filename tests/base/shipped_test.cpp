@@ -10,7 +10,7 @@ namespace {
 
 TEST(ShippedBase, LoadsWithEveryReferenceResolved) {
   std::string path = std::string(TINTREL_SOURCE_DIR) + "/syntax/ColorSet.Hrc";
-  base_test::BasePtr base(LoadColorBase(path.c_str(), 0x07));
+  base_test::BasePtr base = base_test::LoadFileWhole(path);
   ASSERT_NE(base, nullptr) << path;
   EXPECT_GT(GetSchemeCount(base.get()), 1);
   EXPECT_GT(GetFileTypeCount(base.get()), 1);

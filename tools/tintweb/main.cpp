@@ -18,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -209,6 +210,10 @@ bool WriteFileAtomically(ToolState* state, const Render& render, const Job& job,
   }
   std::error_code ec;
   if (ok && !target.inPlace) {
+    // Two inputs may name one page ("x.c" and "./src/../x.c"); their
+    // workers must not replace it at the same moment, which Windows refuses.
+    static std::mutex renames;
+    std::lock_guard<std::mutex> one(renames);
     fs::rename(temporary, target.path, ec);
     if (ec) {
       *error = "cannot replace " + job.output + ": " + ec.message();

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# bench/tintweb/startup.sh [BUILD_DIR]: the start-up of tintweb on a 30-byte
+# C file and a 30-byte Python file against `tintweb --version` (the start-up
+# without the library and the base), measured in one hyperfine run so that
+# the load of the machine weighs on all three alike. Prints each mean and
+# the ratios to --version against the target of 1.8.
+#
+# BUILD_DIR (default: build) holds a Release build with bin/tintweb beside
+# the library and ColorSet.Hrc. Environment: RUNS (hyperfine runs, default
+# 300), WORK (scratch directory, default a new one under /tmp).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../../build}" && pwd)
+bin=$build/bin
+runs=${RUNS:-300}
+work=${WORK:-$(mktemp -d /tmp/tintweb-startup.XXXXXX)}
+mkdir -p "$work"
+
+for need in hyperfine python3; do
+  command -v "$need" >/dev/null || { echo "startup.sh: $need is not installed" >&2; exit 1; }
+done
+[ -x "$bin/tintweb" ] || { echo "startup.sh: no tintweb in $bin" >&2; exit 1; }
+
+# An empty store: tintweb takes the library and the base beside itself.
+export TINTREL_REGISTRY=$work/registry.reg
+rm -f "$TINTREL_REGISTRY"
+
+printf 'int main(void) {\n return 0;\n}\n' >"$work/tiny.c"       # 30 bytes
+printf 'def f(x):\n    return x + 1\n\n' >"$work/tiny.py"        # 30 bytes
+for file in "$work/tiny.c" "$work/tiny.py"; do
+  if ! "$bin/tintweb" "$file" -o "$work/out.html" 2>"$work/err"; then
+    echo "startup.sh: tintweb failed on $file: $(cat "$work/err")" >&2
+    exit 1
+  fi
+done
+
+json=$work/hyperfine.json
+hyperfine -N --style none --warmup 30 --runs "$runs" --export-json "$json" \
+  "'$bin/tintweb' --version" \
+  "'$bin/tintweb' '$work/tiny.c' -o '$work/out.html'" \
+  "'$bin/tintweb' '$work/tiny.py' -o '$work/out.html'" >/dev/null 2>&1
+python3 - "$json" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+version = results[0]["mean"] * 1000
+print(f"tintweb --version: mean {version:.2f} ms")
+for label, result in zip(("30-byte C file", "30-byte Python file"), results[1:]):
+    mean = result["mean"] * 1000
+    ratio = mean / version
+    verdict = "met" if ratio <= 1.8 else "NOT met"
+    print(f"tintweb on a {label}: mean {mean:.2f} ms, {ratio:.2f}x --version; target 1.8x: {verdict}")
+PY

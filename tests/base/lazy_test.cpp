@@ -1,0 +1,289 @@
+// lazy_test.cpp: a base read from files leaves its schemes' rules for their
+// first use. Every query must answer as a base read whole at load time does,
+// whatever order the schemes are asked for in and however many threads ask.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "library/regexp/regexp.h"
+#include "tests/base/base_fixture.h"
+
+using base_test::BasePtr;
+using base_test::Cat;
+using base_test::TempDir;
+
+namespace {
+
+const std::string kShipped = std::string(TINTREL_SOURCE_DIR) + "/syntax/ColorSet.Hrc";
+
+BasePtr LoadEagerly(const std::string& path) {
+  ColorBase* base = NewColorBase();
+  base->readEagerly = 1;
+  if (!ReadColorBaseFile(base, path.c_str(), 0x07)) {
+    FreeColorBase(base);
+    return nullptr;
+  }
+  return BasePtr(base);
+}
+
+BasePtr LoadLazily(const std::string& path) { return BasePtr(LoadColorBase(path.c_str(), 0x07)); }
+
+// File names the shipped file types are looked up with.
+const char* const kNames[] = {"main.c",   "x.h",       "a.cpp",   "A.java",     "s.py",    "Makefile",
+                              "b.sh",     "p.pl",      "q.rb",    "i.html",     "c.css",   "d.json",
+                              "e.yaml",   "f.toml",    "g.ini",   "h.sql",      "r.rs",    "m.go",
+                              "k.lua",    "CMakeLists.txt", "x.xml", "y.php",  "z.js",    "w.bat",
+                              "v.ps1",    "README.md", "t.txt",   "no-such-kind"};
+
+// A text the patterns are tried on: what each finds shows which pattern a
+// rule holds.
+const char kProbe[] = "#include <a.h> int main(void) { return 0x1F; } // c /* d */ 'e' \"f\\n\" $g @h <i j=\"k\"> - x: 1";
+
+std::string PatternFacts(const RegExp* re) {
+  if (!re) return "-";
+  RegExpState state{};
+  RegExpMatch match;
+  const char* end = kProbe + std::strlen(kProbe);
+  std::string facts;
+  for (const char* at = kProbe; at < end; at += 7) {
+    if (SearchRegExp(re, &state, at, kProbe, end, &match, nullptr)) {
+      facts += Cat(match.starts[0], ":", match.ends[0], ",");
+    } else {
+      facts += "x,";
+    }
+  }
+  return facts;
+}
+
+// Every fact a client or the engine reads of a base, with records named by
+// their place in the lists instead of their addresses. Asks for each scheme
+// through the queries, in the order given.
+std::string Describe(ColorBase* base, const std::vector<int>& order) {
+  const int count = GetSchemeCount(base);
+  std::map<const void*, std::string> place;
+  for (int i = 0; i <= count; ++i) {
+    Scheme* scheme = GetScheme(base, order.empty() ? i : order[static_cast<size_t>(i) % order.size()]);
+    if (!scheme) return "a scheme was not handed out";
+  }
+  for (int i = 0; i <= count; ++i) {
+    Scheme* scheme = GetScheme(base, i);
+    place[scheme] = Cat("scheme ", i);
+    if (scheme->rules) place[scheme->rules] = Cat("rules of ", i);
+    if (scheme->caseTables[0]) place[scheme->caseTables[0]] = Cat("case table of ", i);
+    if (scheme->nocaseTables[0]) place[scheme->nocaseTables[0]] = Cat("nocase table of ", i);
+  }
+  auto name = [&place](const void* p) { return p ? (place.count(p) ? place[p] : std::string("elsewhere")) : "null"; };
+  std::string out = Cat("schemes ", count, " file types ", GetFileTypeCount(base), "\n");
+  for (int i = 0; i <= count; ++i) {
+    Scheme* scheme = GetScheme(base, i);
+    SchemeInfo info{};
+    GetSchemeInfo(scheme, &info);
+    out += Cat("[", i, "] ", info.name, " / ", info.description, " rules ", info.ruleCount, " switches ",
+               scheme->switchCount, " sets ", scheme->keywordSetCount, "\n");
+    for (const Rule* rule = scheme->rules; rule; rule = rule->next) {
+      out += Cat("  kind ", static_cast<int>(rule->kind), " low ", rule->lowPriority, " to ",
+                 rule->schemeName ? rule->schemeName : "-", "=", name(rule->scheme), " included ",
+                 name(rule->includedRules), " colours");
+      for (uint8_t c : rule->colors) out += Cat(" ", static_cast<int>(c));
+      out += Cat(" start ", PatternFacts(rule->start), " end ", PatternFacts(rule->end), "\n");
+    }
+    for (int set = 0; set < scheme->keywordSetCount; ++set) {
+      out += Cat("  set ", set, " ", name(scheme->caseTables[set]), " ", scheme->caseCounts[set], " ",
+                 name(scheme->nocaseTables[set]), " ", scheme->nocaseCounts[set], ":");
+      for (int k = 0; k < scheme->caseCounts[set]; ++k) {
+        const KeywordEntry& e = scheme->caseTables[set][k];
+        out += Cat(" ", e.text, "/", e.kind, "/", e.color);
+      }
+      for (int k = 0; k < scheme->nocaseCounts[set]; ++k) {
+        const KeywordEntry& e = scheme->nocaseTables[set][k];
+        out += Cat(" ", e.text, "/", e.kind, "/", e.color);
+      }
+      out += "\n";
+    }
+  }
+  for (int i = 0; i < GetFileTypeCount(base); ++i) {
+    FileType* type = GetFileType(base, i);
+    FileTypeInfo info{};
+    FileTypeFacts facts{};
+    GetFileTypeInfo(type, &info);
+    GetFileTypeFacts(type, &facts);
+    out += Cat("type ", i, " ", facts.exts, " ", facts.schemeName, " ", info.color, " ", info.rowColor, " ",
+               info.columnColor, " ", info.useHt, " ", name(info.scheme), "\n");
+  }
+  FileTypeInfo first{};
+  GetFileTypeInfo(GetFirstFileType(base), &first);
+  out += Cat("default ", first.color, " ", name(first.scheme), "\n");
+  return out;
+}
+
+// The file types found for each name (n = 0 and 1) and their schemes' names.
+std::string Lookups(ColorBase* base) {
+  std::string out;
+  for (const char* file : kNames) {
+    for (int n = 0; n < 2; ++n) {
+      FileType* type = FindFileType(base, file, n);
+      FileTypeInfo info{};
+      SchemeInfo scheme{};
+      if (type) GetFileTypeInfo(type, &info);
+      if (info.scheme) GetSchemeInfo(info.scheme, &scheme);
+      out += Cat(file, " ", n, ": ", type ? scheme.name : "none", " rules ", scheme.ruleCount, "\n");
+    }
+  }
+  Scheme* byName = FindScheme(base, "c");
+  SchemeInfo info{};
+  if (byName) GetSchemeInfo(byName, &info);
+  out += Cat("FindScheme c: ", info.name, " ", info.ruleCount, "\n");
+  return out;
+}
+
+TEST(LazySchemes, TheShippedBaseAnswersEveryQueryAsWhenReadWhole) {
+  BasePtr eager = LoadEagerly(kShipped);
+  ASSERT_NE(eager, nullptr);
+  ASSERT_EQ(eager->lazy, nullptr);
+  const std::string lookups = Lookups(eager.get());
+  const std::string whole = Describe(eager.get(), {});
+  ASSERT_GT(GetSchemeCount(eager.get()), 100);
+
+  // Asked for by file type first, then in list order, in reverse order and
+  // in a scattered order: the same records each time.
+  const int count = GetSchemeCount(eager.get());
+  std::vector<int> reverse, scattered;
+  for (int i = count; i >= 0; --i) reverse.push_back(i);
+  for (int i = 0; i <= count; ++i) scattered.push_back((i * 37) % (count + 1));
+  for (const std::vector<int>& order : {std::vector<int>{}, reverse, scattered}) {
+    BasePtr lazy = LoadLazily(kShipped);
+    ASSERT_NE(lazy, nullptr);
+    ASSERT_NE(lazy->lazy, nullptr) << "a file's base leaves schemes for their first use";
+    EXPECT_EQ(GetSchemeCount(lazy.get()), count);
+    EXPECT_EQ(GetFileTypeCount(lazy.get()), GetFileTypeCount(eager.get()));
+    EXPECT_EQ(Lookups(lazy.get()), lookups);
+    EXPECT_EQ(Describe(lazy.get(), order), whole);
+    EXPECT_EQ(lazy->lazy->unread, 0);
+  }
+}
+
+TEST(LazySchemes, AFileTypeReadsOnlyWhatItsSchemeReaches) {
+  BasePtr lazy = LoadLazily(kShipped);
+  ASSERT_NE(lazy, nullptr);
+  const int pending = lazy->lazy->unread;
+  EXPECT_EQ(pending, GetSchemeCount(lazy.get()));
+  FileType* c = FindFileType(lazy.get(), "main.c", 0);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->scheme, nullptr);
+  EXPECT_GT(c->scheme->ruleCount, 0);
+  const int left = lazy->lazy->unread;
+  EXPECT_LT(left, pending);
+  EXPECT_GT(left, pending / 2) << "a C file should not need most of the base";
+  // Everything the C scheme leads to is read and resolved.
+  std::vector<const Scheme*> work{c->scheme};
+  std::vector<const Scheme*> seen;
+  while (!work.empty()) {
+    const Scheme* s = work.back();
+    work.pop_back();
+    if (std::find(seen.begin(), seen.end(), s) != seen.end()) continue;
+    seen.push_back(s);
+    EXPECT_TRUE(lazy->lazy->pending[static_cast<size_t>(s->lazySlot - 1)].resolved) << s->name;
+    for (const Rule* rule = s->rules; rule; rule = rule->next) {
+      if (rule->scheme) work.push_back(rule->scheme);
+      if (rule->kind == IncludeRule) {
+        EXPECT_NE(rule->includedRules, nullptr) << s->name;
+      }
+    }
+  }
+  EXPECT_GT(seen.size(), 1u);
+}
+
+TEST(LazySchemes, ThreadsAskingAtOnceSeeOneBase) {
+  BasePtr eager = LoadEagerly(kShipped);
+  ASSERT_NE(eager, nullptr);
+  const std::string whole = Describe(eager.get(), {});
+  BasePtr lazy = LoadLazily(kShipped);
+  ASSERT_NE(lazy, nullptr);
+  const int count = GetSchemeCount(lazy.get());
+  std::vector<std::string> seen(4);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      // Each thread asks in its own order; the answers are kept by place so
+      // that the threads can be compared.
+      std::vector<int> types(std::size(kNames), -2);
+      for (size_t k = 0; k < std::size(kNames); ++k) {
+        const size_t which = (k + static_cast<size_t>(t) * 5) % std::size(kNames);
+        FileType* type = FindFileType(lazy.get(), kNames[which], 0);
+        FileTypeInfo info{};
+        if (type) GetFileTypeInfo(type, &info);
+        types[which] = info.scheme ? info.scheme->ruleCount : -1;
+      }
+      std::vector<int> rules(static_cast<size_t>(count) + 1, -2);
+      for (int i = 0; i <= count; ++i) {
+        const int index = (i + t * 57) % (count + 1);
+        Scheme* scheme = GetScheme(lazy.get(), index);
+        rules[static_cast<size_t>(index)] = scheme ? scheme->ruleCount : -1;
+      }
+      std::string sorted;
+      for (int n : types) sorted += Cat(n, ",");
+      sorted += "|";
+      for (int n : rules) sorted += Cat(n, ",");
+      seen[static_cast<size_t>(t)] = sorted;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 1; t < 4; ++t) EXPECT_EQ(seen[static_cast<size_t>(t)], seen[0]);
+  EXPECT_EQ(Describe(lazy.get(), {}), whole);
+}
+
+// A part with defines on both sides of its scheme, one name given twice, a
+// scheme that includes one of another file and a part whose markup is
+// broken: read late, every colour and rule is what the load would have read.
+TEST(LazySchemes, LateReadingSeesTheDefinesOfItsPlace) {
+  TempDir dir;
+  dir.Write("early.hrc",
+            "<Define Name='shade' Value='0x31'/>"
+            "<Scheme Name='base'><KeyWords Color='shade'><Word Name='if'/></KeyWords>"
+            "<RegExp Start='/a/' Color0='later'/></Scheme>");
+  dir.Write("broken.hrc",
+            "<Scheme Name='torn'><RegExp Start='/t/' Color0='shade'></Block></Scheme>"
+            "<Scheme Name='open'><RegExp Start='/o/' Color0='later'/>");
+  std::string main = dir.Write(
+      "main.hrc",
+      "<Tintrel><Include Name='early.hrc'/>"
+      "<Define Name='later' Value='0x22'/><Define Name='SHADE' Value='0x55'/>"
+      "<Include Name='broken.hrc'/>"
+      "<Scheme Name='main'><Include Scheme='base'/><RegExp Start='/m/' Color0='later' Color1='shade'/>"
+      "<Block Start='/b/' End='/e/' Scheme='open'/></Scheme>"
+      "<Files Exts='/\\.m$/' Scheme='main'/></Tintrel>");
+  BasePtr eager = LoadEagerly(main);
+  BasePtr lazy = LoadLazily(main);
+  ASSERT_NE(eager, nullptr);
+  ASSERT_NE(lazy, nullptr);
+  EXPECT_EQ(Lookups(lazy.get()), Lookups(eager.get()));
+  EXPECT_EQ(Describe(lazy.get(), {3, 2, 1, 0}), Describe(eager.get(), {}));
+
+  BasePtr fresh = LoadLazily(main);
+  FileType* type = FindFileType(fresh.get(), "x.m", 0);
+  ASSERT_NE(type, nullptr);
+  const Scheme* scheme = type->scheme;
+  ASSERT_NE(scheme, nullptr);
+  ASSERT_EQ(scheme->ruleCount, 3);
+  EXPECT_EQ(scheme->rules[1].colors[0], 0x22);
+  EXPECT_EQ(scheme->rules[1].colors[1], 0x31);  // the first define of a name wins
+  ASSERT_EQ(scheme->keywordSetCount, 2);
+  EXPECT_EQ(scheme->caseTables[1][0].color, 0x31);
+  const Scheme* base = FindScheme(fresh.get(), "base");
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(base->rules[0].colors[0], 0) << "a define after the scheme is not one it can name";
+  const Scheme* open = scheme->rules[2].scheme;
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->ruleCount, 0) << "an unclosed Scheme element has no content";
+  const Scheme* torn = FindScheme(fresh.get(), "torn");
+  ASSERT_NE(torn, nullptr);
+  EXPECT_EQ(torn->ruleCount, 1);
+  EXPECT_EQ(torn->rules[0].colors[0], 0x31);
+}
+
+}  // namespace

@@ -77,7 +77,7 @@ struct ServedText {
   int first;
   int count;
 };
-thread_local ServedText tServed{nullptr, 0, 0};
+TINTREL_FIXED_TLS thread_local ServedText tServed{nullptr, 0, 0};
 
 const char* TINTREL_CALL ServedLine(int line, int* length) {
   const ServedText& served = tServed;

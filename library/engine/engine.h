@@ -7,6 +7,16 @@
 
 #include "tintrel.h"
 
+// The engine's few per-thread variables take the initial-exec model where
+// the platform has it: the library is loaded at run time, and dynamic TLS
+// (__tls_get_addr) trips LeakSanitizer's scan of thread storage in the
+// sanitizer builds; the variables are small enough for the static reserve.
+#if defined(__ELF__)
+#define TINTREL_FIXED_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define TINTREL_FIXED_TLS
+#endif
+
 struct ParseContext;
 
 ParseContext* CreateParseContext();

@@ -34,6 +34,7 @@
 #include "library/engine/blocks.h"
 #include "library/engine/context.h"
 #include "library/engine/dispatch.h"
+#include "library/engine/engine.h"
 #include "library/regexp/regexp.h"
 
 int MixColor(int c, int current) {
@@ -58,7 +59,8 @@ namespace {
 uint64_t NewTextKey() {
   constexpr uint64_t kBlock = 1 << 16;
   static std::atomic<uint64_t> blocks{0};
-  thread_local uint64_t next = 0, end = 0;
+  TINTREL_FIXED_TLS thread_local uint64_t next = 0;
+  TINTREL_FIXED_TLS thread_local uint64_t end = 0;
   if (next == end) {
     next = blocks.fetch_add(1, std::memory_order_relaxed) * kBlock + 1;
     end = next + kBlock - 1;

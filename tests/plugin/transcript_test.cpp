@@ -279,6 +279,7 @@ TEST(ConcurrentUse, HostsPluginsAndTintwebLoseNothing) {
   const fs::path sample = fs::path(TINTREL_SOURCE_DIR) / "tests" / "plugin" / "fixtures" / "sample.c";
   const std::string host = platform::ExecutableDirectory() + "tinthost" + kExe;
   std::vector<int> hostStatus(kHosts, -1), readerFailures(kReaders, 0);
+  std::vector<std::string> readerErrors(kReaders);  // what the first failed run of each said
   std::vector<std::thread> threads;
   for (int h = 0; h < kHosts; ++h)
     threads.emplace_back([&, h] {
@@ -290,8 +291,9 @@ TEST(ConcurrentUse, HostsPluginsAndTintwebLoseNothing) {
       fs::path out = dir.root() / ("page" + std::to_string(r) + ".html");
       for (int k = 0; k < kReads; ++k)
         if (RunProgram({tintweb, sample.string()}, out, out.string() + ".err") != 0 ||
-            ReadFile(out).find("main") == std::string::npos)
-          ++readerFailures[r];
+            ReadFile(out).find("main") == std::string::npos) {
+          if (readerFailures[r]++ == 0) readerErrors[r] = ReadFile(out.string() + ".err");
+        }
     });
   for (std::thread& t : threads) t.join();
 
@@ -312,7 +314,7 @@ TEST(ConcurrentUse, HostsPluginsAndTintwebLoseNothing) {
       EXPECT_EQ(number, static_cast<std::uint32_t>(h * 1000 + i));
     }
   }
-  for (int r = 0; r < kReaders; ++r) EXPECT_EQ(readerFailures[r], 0) << "reader " << r;
+  for (int r = 0; r < kReaders; ++r) EXPECT_EQ(readerFailures[r], 0) << "reader " << r << ": " << readerErrors[r];
 }
 #endif
 

@@ -234,6 +234,10 @@ TEST_F(TintwebFormats, AnsiColourDepths) {
   const std::vector<Case> cases = {
       {"", "dumb", {}, "\x1b[0;1;97mreturn"},  // 16: the palette, with the theme's styles
       {"", "xterm-256color", {}, "\x1b[0;1;38;5;231mreturn"},
+      {"", "xterm", {}, "\x1b[0;1;38;5;231mreturn"},  // 256 unless TERM says 16
+      {"", "screen", {}, "\x1b[0;1;38;5;231mreturn"},
+      {"", "linux", {}, "\x1b[0;1;97mreturn"},
+      {"", "vt100", {}, "\x1b[0;1;97mreturn"},
       {"truecolor", "xterm", {}, "\x1b[0;1;38;2;255;255;255mreturn"},
       {"24bit", "dumb", {}, "\x1b[0;1;38;2;255;255;255mreturn"},
       {"truecolor", "xterm", {"--color-depth", "16"}, "\x1b[0;1;97mreturn"},

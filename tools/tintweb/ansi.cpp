@@ -172,8 +172,14 @@ int DefaultColorDepth(const char* colorTerm, const char* term) {
   std::string color = colorTerm ? colorTerm : "";
   if (color == "truecolor" || color == "24bit") return 24;
   std::string name = term ? term : "";
-  if (name.find("256color") != std::string::npos) return 256;
-  return 16;
+  // Terminals of today take 256 colours whatever TERM says ("xterm" is the
+  // most common value); only the consoles and terminals that say they have
+  // 16 colours, or nothing, get the palette.
+  auto starts = [&](const char* prefix) { return name.rfind(prefix, 0) == 0; };
+  if (name.empty() || name == "dumb" || name == "linux" || starts("vt") || starts("ansi") || starts("cons") ||
+      starts("cygwin") || name.find("16color") != std::string::npos || name.find("-mono") != std::string::npos)
+    return 16;
+  return 256;
 }
 
 bool ColorWanted(const std::string& when, const char* noColor) {

@@ -326,6 +326,11 @@ TEST_F(TintwebFormats, LineRangesInEveryFormat) {
     ExpectUsageError(Run({"-f", "html", "-r", wrong, rows}), "tintweb: --line-range: '" + std::string(wrong) + "'");
     ExpectUsageError(Run({"-f", "html", "-H", wrong, rows}), "tintweb: --highlight-line: '" + std::string(wrong) + "'");
   }
+  // Each option's message gives its own forms.
+  ExpectUsageError(Run({"-f", "html", "-H", "0", rows}),
+                   "tintweb: --highlight-line: '0' is not a line or lines (N or N:M, lines count from 1)");
+  ExpectUsageError(Run({"-f", "html", "-r", "0", rows}),
+                   "tintweb: --line-range: '0' is not a line or lines (N, A:B, A:, :B or A:+N, lines count from 1)");
   // The classic page stays as it is.
   ExpectUsageError(Run({"-r", "1:2", rows}), "tintweb: --line-range needs --format html");
   ExpectUsageError(Run({"-H", "1", rows}), "tintweb: --highlight-line needs --format html");

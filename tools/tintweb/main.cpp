@@ -532,8 +532,8 @@ int main(int argc, char** argv) {
     for (const std::string& text : *values) {
       tintweb::LineRange range;
       if (!tintweb::ParseLineRange(text, &range))
-        return cli.UsageError(std::string(option) + ": '" + text +
-                              "' is not a line or lines (N, A:B, A:, :B or A:+N, lines count from 1)");
+        return cli.UsageError(std::string(option) + ": '" + text + "' is not a line or lines (" +
+                              (marks ? "N or N:M" : "N, A:B, A:, :B or A:+N") + ", lines count from 1)");
       (marks ? render.html.lines.marked : render.html.lines.shown).push_back(range);
     }
   }

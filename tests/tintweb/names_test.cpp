@@ -9,14 +9,8 @@
 namespace tintweb_test {
 namespace {
 
-class TintwebNames : public TintwebTest {
+class TintwebNames : public RealTintwebTest {
  protected:
-  void SetUp() override {
-    TintwebTest::SetUp();
-    Store("Coloring", RealLibrary());
-    Store("ColorBaseHrc", bin_ + "ColorSet.Hrc");
-  }
-  Outcome Run(const std::vector<std::string>& args) const { return Start(Tintweb(), args); }
   // The first column of --list: the schemes it shows.
   std::set<std::string> Listed() const {
     std::set<std::string> names;

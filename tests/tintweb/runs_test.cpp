@@ -8,14 +8,8 @@
 namespace tintweb_test {
 namespace {
 
-class TintwebRuns : public TintwebTest {
+class TintwebRuns : public RealTintwebTest {
  protected:
-  void SetUp() override {
-    TintwebTest::SetUp();
-    Store("Coloring", RealLibrary());
-    Store("ColorBaseHrc", bin_ + "ColorSet.Hrc");
-  }
-  Outcome Run(const std::vector<std::string>& args) const { return Start(Tintweb(), args); }
   // Runs tintweb in directory `in` (relative names as a user types them).
   Outcome RunIn(const fs::path& in, const std::vector<std::string>& args) const {
 #ifdef _WIN32

@@ -17,14 +17,8 @@
 namespace tintweb_test {
 namespace {
 
-class TintwebSafety : public TintwebTest {
+class TintwebSafety : public RealTintwebTest {
  protected:
-  void SetUp() override {
-    TintwebTest::SetUp();
-    Store("Coloring", RealLibrary());
-    Store("ColorBaseHrc", bin_ + "ColorSet.Hrc");
-  }
-  Outcome Run(const std::vector<std::string>& args) const { return Start(Tintweb(), args); }
   // The prefix of a command run in the test's directory, for relative names.
   std::string InDirectory() const {
 #ifdef _WIN32

@@ -157,6 +157,18 @@ class TintwebTest : public ::testing::Test {
 
 // Every failure: status 1, nothing on standard output, one line on standard
 // error that begins as given.
+// A suite that runs the real tintweb with the real library and the shipped
+// base, both published in the test's settings store.
+class RealTintwebTest : public TintwebTest {
+ protected:
+  void SetUp() override {
+    TintwebTest::SetUp();
+    Store("Coloring", RealLibrary());
+    Store("ColorBaseHrc", bin_ + "ColorSet.Hrc");
+  }
+  Outcome Run(const std::vector<std::string>& args) const { return Start(Tintweb(), args); }
+};
+
 inline void ExpectFailure(const Outcome& run, const std::string& errorStart) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");

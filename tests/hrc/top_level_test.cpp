@@ -64,8 +64,8 @@ TEST(TopLevelReading, BuildsTheTreeOfAWholeReading) {
       "   \r\n ",
       "<a><b></a>",
       "<a></A></a>",
-      "<Scheme Name='s' Descr=\"d\"><RegExp Start='/a>b/' Color0='x'/><KeyWords><Word Name='if'/></KeyWords></Scheme>"
-      "<Files Exts='/\\.c$/' Scheme='s'/>",
+      ("<Scheme Name='s' Descr=\"d\"><RegExp Start='/a>b/' Color0='x'/><KeyWords><Word Name='if'/></KeyWords></Scheme>"
+       "<Files Exts='/\\.c$/' Scheme='s'/>"),  // one document of two elements
       "<!-- c --> hello <x a = 'q>r' b='s'>text</x><y c=1>",
       "<Define Name='a' Value='1'><Scheme Name='open'><RegExp Start='/o/'/>",
       "<Scheme Name='t'><RegExp Start='/t/'></Block></Scheme></Scheme> stray <? pi a='1' ?><!DOCTYPE x>",

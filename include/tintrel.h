@@ -344,7 +344,7 @@ typedef struct TintrelTableExtras {
   int (TINTREL_CALL* ParseLinesOnThreads)(ParseContext* context, int firstLine, int count, int threads);
 } TintrelTableExtras;
 
-/* The whole library table: the 22 specified entries, then the extras. */
+/* The whole library table: the 22 standard entries, then the extras. */
 typedef struct TintrelFullTable {
   TintrelTable table;
   TintrelTableExtras extras;

@@ -135,14 +135,14 @@ def fetch_deb(name, scratch, into):
     return ok
 
 
-def fetch_npm(spec, scratch, into):
+def fetch_npm(package, scratch, into):
     downloads = os.path.join(scratch, "downloads")
     os.makedirs(downloads, exist_ok=True)
-    proc = subprocess.run(["npm", "pack", "--silent", spec], cwd=downloads, stdout=subprocess.PIPE,
+    proc = subprocess.run(["npm", "pack", "--silent", package], cwd=downloads, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, text=True)
     tgz = proc.stdout.strip().splitlines()[-1:] if proc.returncode == 0 else []
     if not tgz or not os.path.exists(os.path.join(downloads, tgz[0])):
-        log(f"  failed: npm pack {spec}: {proc.stderr.strip().splitlines()[-1:]}")
+        log(f"  failed: npm pack {package}: {proc.stderr.strip().splitlines()[-1:]}")
         return False
     path = os.path.join(downloads, tgz[0])
     os.makedirs(into, exist_ok=True)
@@ -195,8 +195,8 @@ def main():
     for language, packages in PACKAGES.items():
         if args.language and language not in args.language:
             continue
-        for spec in packages:
-            kind, _, name = spec.partition(":")
+        for entry in packages:
+            kind, _, name = entry.partition(":")
             if (not args.only or args.only == kind) and (kind, name) not in wanted:
                 wanted.append((kind, name))
     if any(kind == "deb" for kind, _ in wanted) and not args.no_update:

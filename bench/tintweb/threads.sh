@@ -43,8 +43,8 @@ row() {
 
 rm -f "$work/rows.txt"
 printf '%-8s %-10s %10s %10s %12s\n' corpus command "time s" "MB/s" "x sed"
-for spec in c2:2000000:/usr/include:c c20:20000000:/usr/include:c cpp20:20000000:/usr/include/c++:cpp; do
-  IFS=: read -r name bytes dir ext <<<"$spec"
+for row in c2:2000000:/usr/include:c c20:20000000:/usr/include:c cpp20:20000000:/usr/include/c++:cpp; do
+  IFS=: read -r name bytes dir ext <<<"$row"
   file=$(corpus "corpus-$name" "$bytes" "$dir" "$ext")
   "$bin/tintweb" "$file" >"$work/one-$name.html"
   sed_time=$(seconds "sed 's/</\\&lt;/g' '$file' >'$work/sed-$name.html'")

@@ -129,7 +129,7 @@ int GetSchemeCount(ColorBase* base);
 int GetFileTypeCount(ColorBase* base);
 bool IsColorBaseLoaded(const ColorBase* base);
 
-// Entries after the specified ones. GetFileType: the index-th file type read
+// Entries after the 22 standard ones. GetFileType: the index-th file type read
 // from a Files element (0 to fileTypeCount - 1), else null. GetFileTypeFacts:
 // its Exts and Scheme as written, borrowed from the base.
 FileType* GetFileType(ColorBase* base, int index);

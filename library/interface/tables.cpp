@@ -189,7 +189,7 @@ constexpr TintrelTable kTintrelTable = {
     EntryParseLines,
 };
 
-// ---- entries after the specified ones ---------------------------------------
+// ---- entries after the 22 standard ones -------------------------------------
 // Served only to a caller whose size word reaches them (TintrelFullTable).
 
 FileType* TINTREL_CALL EntryGetFileType(ColorBase* base, int index) {
@@ -219,8 +219,8 @@ int TINTREL_CALL EntryFreeCheck(BaseCheck* check) {
   return 1;
 }
 
-// The library's own copy: the specified 22 entries (size word 92 on 32-bit
-// targets, as specified), then the extras.
+// The library's own copy: the 22 standard entries (size word 92 on 32-bit
+// targets, as every client of the table knows it), then the extras.
 constexpr TintrelFullTable kFullTable = {
     kTintrelTable,
     {

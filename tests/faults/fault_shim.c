@@ -58,8 +58,8 @@ static int Faulted(int fd) {
 /* TINTREL_FAULT_CHANGE, done once: when fd is the file it names. */
 static void ChangeAfterRead(int fd) {
   static int done = 0;
-  const char* spec = getenv("TINTREL_FAULT_CHANGE");
-  const char* path = spec ? strchr(spec, ':') : NULL;
+  const char* change = getenv("TINTREL_FAULT_CHANGE");
+  const char* path = change ? strchr(change, ':') : NULL;
   if (done || !path || fd < 0) return;
   ++path;
   char link[64], target[4096];
@@ -69,7 +69,7 @@ static void ChangeAfterRead(int fd) {
   target[length] = 0;
   if (strcmp(target, path) != 0) return;
   done = 1;
-  if (strncmp(spec, "truncate:", 9) == 0) {
+  if (strncmp(change, "truncate:", 9) == 0) {
     if (truncate(path, 0) != 0) abort();
   } else {
     FILE* file = fopen(path, "ab");

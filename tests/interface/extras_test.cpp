@@ -1,4 +1,4 @@
-// The entries after the specified 22: the file types in order with their
+// The entries after the standard 22: the file types in order with their
 // patterns as written (what --list shows), and the check's list of problems.
 // Their guards answer 0 or null for a null first argument like the others.
 #include <gtest/gtest.h>

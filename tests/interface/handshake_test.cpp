@@ -120,7 +120,7 @@ TEST(HandshakeLayout, ShortCallerGetsLeadingSlotsOnly) {
   }
 }
 
-// A client of the specified layout states 92 bytes (the 22 entries) and gets
+// A client of the standard layout states 92 bytes (the 22 entries) and gets
 // nothing of the extras; one stating the full size gets them after the 22.
 TEST(HandshakeLayout, ExtrasOnlyForACallerThatAsksForThem) {
   TintrelFullTable full;

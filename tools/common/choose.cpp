@@ -2,7 +2,7 @@
 // listing of --list. Entry points: ChooseFileType, ListSchemes.
 //
 // Everything comes from the library's table: the schemes through the
-// specified entries, the file types' patterns through the extras after them.
+// standard entries, the file types' patterns through the extras after them.
 #include <algorithm>
 #include <cstdio>
 #include <map>

@@ -6,7 +6,7 @@
 
 #include "library/hrc/markup.h"
 #include "library/hrc/markup_chars.h"
-#include "library/regexp/regexp.h"
+#include "library/support/support.h"
 #include "platform/chars.h"
 
 namespace {

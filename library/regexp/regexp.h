@@ -1,12 +1,13 @@
-// regexp.h: the library's own pattern engine (compiler, matcher, number reader),
+// regexp.h: the library's own pattern engine (compiler and matcher),
 // as the rest of the library sees it. Entry points: NewRegExpFromPattern /
 // SetRegExpPattern compile "/body/flags"; ParseRegExp, MatchRegExp and
 // FindRegExp search; GetRegExpFacts tells what the compile found out about
-// the pattern (which bytes can begin a match, what it must consume, ...);
-// ReadNumber reads numeric texts. A compiled pattern is a program that
-// searches do not change; the state of a search lives in a RegExpState its
-// caller owns (the table's RegExp object carries one of its own). The program
-// tree stays inside library/regexp (regexp_internal.h); a RegExp is opaque here.
+// the pattern (which bytes can begin a match, what it must consume, ...).
+// A compiled pattern is a program that searches do not change; the state of
+// a search lives in a RegExpState its caller owns (the table's RegExp object
+// carries one of its own). The program tree stays inside library/regexp
+// (regexp_internal.h); a RegExp is opaque here. The bit sets and ReadNumber
+// come from library/support.
 #pragma once
 
 #include <cstddef>
@@ -15,58 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "library/support/support.h"
 #include "tintrel.h"
-
-// ---- bit sets --------------------------------------------------------------
-
-// Bit i of a bit array (bit i%8 of byte i/8): the library's one bit test and
-// bit setter, for BitSet and for the pattern engine's raw bitmaps alike.
-inline bool HasBit(const uint8_t* bits, size_t i) { return (bits[i >> 3] >> (i & 7)) & 1; }
-inline void AddBit(uint8_t* bits, size_t i) { bits[i >> 3] = static_cast<uint8_t>(bits[i >> 3] | (1u << (i & 7))); }
-
-// A set of Bits small numbers, number i being bit i%8 of bits[i/8]: for
-// bytes (ByteSet) the layout of the pattern engine's character tables and
-// set bitmaps. A plain record: zero-initialise it for the empty set.
-template <size_t Bits>
-struct BitSet {
-  static_assert(Bits % 64 == 0, "whole 64-bit words");
-  uint8_t bits[Bits / 8];
-
-  bool Has(size_t i) const { return HasBit(bits, i); }
-  void Add(size_t i) { AddBit(bits, i); }
-  void Remove(size_t i) { bits[i >> 3] = static_cast<uint8_t>(bits[i >> 3] & ~(1u << (i & 7))); }
-  void AddAll(const BitSet& other) {
-    for (size_t i = 0; i < sizeof bits; ++i) bits[i] = static_cast<uint8_t>(bits[i] | other.bits[i]);
-  }
-  // Every number that other lacks.
-  void AddAllBut(const BitSet& other) {
-    for (size_t i = 0; i < sizeof bits; ++i) bits[i] = static_cast<uint8_t>(bits[i] | ~other.bits[i]);
-  }
-  void Fill() {
-    for (uint8_t& b : bits) b = 0xFF;
-  }
-  bool Contains(const BitSet& other) const {
-    for (size_t i = 0; i < sizeof bits; ++i) {
-      if (other.bits[i] & ~bits[i]) return false;
-    }
-    return true;
-  }
-  // Counted eight bytes at a time, without a library call where the
-  // target has no population-count instruction.
-  int Count() const {
-    int n = 0;
-    for (size_t i = 0; i < sizeof bits; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, bits + i, 8);
-      w = w - ((w >> 1) & 0x5555555555555555u);
-      w = (w & 0x3333333333333333u) + ((w >> 2) & 0x3333333333333333u);
-      w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-      n += static_cast<int>((w * 0x0101010101010101u) >> 56);
-    }
-    return n;
-  }
-};
-using ByteSet = BitSet<256>;
 
 // The bytes "\w" accepts and "\b", "\B" and "\c" count as word characters.
 extern const ByteSet RegExpWordChars;
@@ -262,8 +213,3 @@ const RegExpFacts* GetRegExpFacts(const RegExp* re);
 // The no-move flag: nonzero when a search tries only its start position.
 // 0 for a null re.
 int GetRegExpNoMove(const RegExp* re);
-
-// 1 when the whole text is a number (decimal, 0x/h/$/#, o/leading 0, b), with
-// value set; 0 otherwise, value untouched. Extreme texts ("1e999") give an
-// infinite value: convert with care.
-int ReadNumber(const char* text, double* value);

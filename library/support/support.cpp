@@ -1,4 +1,4 @@
-// number.cpp: ReadNumber, the reader of numeric texts shared by the pattern
+// support.cpp: ReadNumber, the reader of numeric texts shared by the pattern
 // compiler (repeat counts) and the markup reader (attribute values).
 // Notations: decimal with fraction and exponent; hexadecimal "0x..", "..h",
 // "$..", "#.."; octal "..o" or a leading zero; binary "..b"; decimal "..d".
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "library/regexp/regexp.h"
+#include "library/support/support.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "library/regexp/regexp.h"
+#include "library/support/support.h"
 
 namespace {
 

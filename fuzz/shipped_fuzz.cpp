@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "fuzz/client.h"
-#include "library/engine/engine.h"
+#include "engine.h"
+
+using namespace tintrel;
 
 using fuzzclient::Check;
 using fuzzclient::Span;

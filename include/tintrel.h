@@ -78,13 +78,31 @@
 extern "C" {
 #endif
 
-/* Opaque handles of library-owned objects. */
+/* Opaque handles of library-owned objects (in C++, the library's classes in
+   namespace tintrel). */
+#ifdef __cplusplus
+namespace tintrel {
+struct ColorBase;
+struct FileType;
+struct Scheme;
+struct ParseContext;
+struct RegExp;
+struct BaseCheck;
+}  // namespace tintrel
+typedef tintrel::ColorBase ColorBase;
+typedef tintrel::FileType FileType;
+typedef tintrel::Scheme Scheme;
+typedef tintrel::ParseContext ParseContext;
+typedef tintrel::RegExp RegExp;
+typedef tintrel::BaseCheck BaseCheck;
+#else
 typedef struct ColorBase ColorBase;
 typedef struct FileType FileType;
 typedef struct Scheme Scheme;
 typedef struct ParseContext ParseContext;
 typedef struct RegExp RegExp;
 typedef struct BaseCheck BaseCheck;
+#endif
 
 /* Result of a pattern search, caller-owned. Offsets count characters from the
    beginning of the searched text; -1 marks an unset entry. Entry 0 is the

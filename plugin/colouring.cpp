@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <climits>
 
-#include "library/base/base.h"
-#include "library/engine/blocks.h"
-#include "library/engine/engine.h"
-#include "plugin/plugin_state.h"
+#include "base.h"
+#include "blocks.h"
+#include "engine.h"
+#include "plugin_state.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -169,3 +171,5 @@ extern "C" TINTREL_EXPORT int TINTREL_CALL ProcessEditorEvent(int event, void* p
       return 0;
   }
 }
+
+}  // namespace tintrel

@@ -5,9 +5,11 @@
 // MakeEditorRecord, SetRecordFileType.
 #include <new>
 
-#include "library/base/base.h"
-#include "library/engine/engine.h"
-#include "plugin/plugin_state.h"
+#include "base.h"
+#include "engine.h"
+#include "plugin_state.h"
+
+namespace tintrel {
 
 EditorRecord* NewEditorRecord(int editorId) {
   EditorRecord* record = new (std::nothrow) EditorRecord{};
@@ -86,3 +88,5 @@ FileTypeInfo SetRecordFileType(EditorRecord* record, FileType* fileType) {
   if (fileType) record->defaultColor = typeInfo.color;
   return typeInfo;
 }
+
+}  // namespace tintrel

@@ -6,9 +6,11 @@
 #include <new>
 #include <vector>
 
-#include "library/base/base.h"
-#include "library/engine/engine.h"
-#include "plugin/plugin_state.h"
+#include "base.h"
+#include "engine.h"
+#include "plugin_state.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -134,3 +136,5 @@ TINTREL_EXPORT void* TINTREL_CALL OpenPlugin(int source, int /*item*/) {
 }
 
 }  // extern "C"
+
+}  // namespace tintrel

@@ -13,6 +13,8 @@
 #include "host_interface.h"
 #include "tintrel.h"
 
+namespace tintrel {
+
 // One editor window that has been coloured or given a scheme. Records form a
 // circular doubly linked list with one sentinel (editorId -1, all else empty)
 // that is never searched as an editor; new records go in before the sentinel.
@@ -102,3 +104,5 @@ int TINTREL_CALL AcceptSchemeSwitch(Scheme* scheme);
 void StartBaseWatcher();
 void StopBaseWatcher();
 void ReloadIfRequested();
+
+}  // namespace tintrel

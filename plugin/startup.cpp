@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "library/base/base.h"
-#include "library/engine/engine.h"
+#include "base.h"
+#include "engine.h"
 #include "platform/dynlib.h"
 #include "platform/settings.h"
-#include "plugin/plugin_state.h"
+#include "plugin_state.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -187,3 +189,5 @@ TINTREL_EXPORT void TINTREL_CALL ExitFAR(void) {
 }
 
 }  // extern "C"
+
+}  // namespace tintrel

@@ -8,7 +8,9 @@
 // the base and the records belong to the host's thread alone.
 #include <string>
 
-#include "plugin/plugin_state.h"
+#include "plugin_state.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -85,3 +87,5 @@ void ReloadIfRequested() {
   LoadSettingsAndBase();
   plugin.rememberedEditor.store(-1);
 }
+
+}  // namespace tintrel

@@ -7,8 +7,10 @@
 
 #include <string>
 
-#include "library/base/base.h"
-#include "library/hrc/markup.h"
+#include "base.h"
+#include "markup.h"
+
+using namespace tintrel;
 
 namespace {
 

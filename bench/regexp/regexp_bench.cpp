@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "library/regexp/regexp.h"
+#include "regexp.h"
+
+using namespace tintrel;
 
 namespace {
 

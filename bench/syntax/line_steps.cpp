@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "library/base/base.h"
-#include "library/engine/context.h"
-#include "library/engine/engine.h"
+#include "base.h"
+#include "context.h"
+#include "engine.h"
+
+using namespace tintrel;
 
 namespace {
 

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "library/base/base.h"
-#include "library/engine/engine.h"
+#include "base.h"
+#include "engine.h"
+
+using namespace tintrel;
 
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include "tintrel.h"
 
+namespace tintrel {
+
 struct RegExp;
 class NameIndex;
 struct BaseCheck;
@@ -134,3 +136,5 @@ bool IsColorBaseLoaded(const ColorBase* base);
 // its Exts and Scheme as written, borrowed from the base.
 FileType* GetFileType(ColorBase* base, int index);
 int GetFileTypeFacts(FileType* fileType, FileTypeFacts* facts);
+
+}  // namespace tintrel

@@ -10,14 +10,16 @@
 // file type before it always wins (judged on names built from its own
 // pattern, with and without text around them: every one goes to an earlier
 // file type).
-#include "library/base/diagnostics.h"
+#include "diagnostics.h"
 
 #include <new>
 #include <string>
 #include <vector>
 
-#include "library/base/loader.h"
-#include "library/regexp/regexp.h"
+#include "loader.h"
+#include "regexp.h"
+
+namespace tintrel {
 
 // ---- the list ------------------------------------------------------------------
 
@@ -252,3 +254,5 @@ BaseCheck* CheckColorBaseFile(const char* path, int defaultColor) {
   FreeColorBase(base);
   return check;
 }
+
+}  // namespace tintrel

@@ -16,8 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "library/base/base.h"
-#include "library/hrc/markup.h"
+#include "base.h"
+#include "markup.h"
+
+namespace tintrel {
 
 // One problem. line and column count from 1; a problem of a file as a whole
 // (it cannot be read, it has no root element) stands at 1:1.
@@ -74,3 +76,5 @@ struct BaseCheck {
 // empty string where they start, schemes that nothing reaches, file types
 // that an earlier one always wins. Null only without memory.
 BaseCheck* CheckColorBaseFile(const char* path, int defaultColor);
+
+}  // namespace tintrel

@@ -2,8 +2,10 @@
 // ReadFileType, DestroyFileType.
 #include <cstdlib>
 
-#include "library/base/loader.h"
-#include "library/regexp/regexp.h"
+#include "loader.h"
+#include "regexp.h"
+
+namespace tintrel {
 
 bool ReadFileType(LoadState* state, const MarkupNode* element, FileType* fileType) {
   const char* exts = GetAttribute(element, "Exts");
@@ -45,3 +47,5 @@ void DestroyFileType(FileType* fileType) {
   if (fileType->pattern) FreeRegExp(fileType->pattern);
   std::free(fileType);
 }
+
+}  // namespace tintrel

@@ -6,13 +6,15 @@
 // list, so the order is never circular); what it includes and the targets of
 // its blocks and switches follow. Everything reached in one call is marked
 // ready at its end, once the whole reach of each of them is read.
-#include "library/base/lazy.h"
+#include "lazy.h"
 
 #include <new>
 
-#include "library/base/loader.h"
-#include "library/base/pattern_pool.h"
+#include "loader.h"
+#include "pattern_pool.h"
 #include "platform/file.h"
+
+namespace tintrel {
 
 LazySchemes::LazySchemes() = default;
 LazySchemes::~LazySchemes() {
@@ -188,3 +190,5 @@ void ReleaseLazySchemes(ColorBase* base) {
   delete base->lazy;
   base->lazy = nullptr;
 }
+
+}  // namespace tintrel

@@ -17,8 +17,10 @@
 #include <mutex>
 #include <vector>
 
-#include "library/base/base.h"
-#include "library/hrc/markup.h"
+#include "base.h"
+#include "markup.h"
+
+namespace tintrel {
 
 class SchemeNames;
 
@@ -65,3 +67,5 @@ bool RealiseAllSchemes(ColorBase* base);
 // Frees the lazy state of base (the trees, the table); the defines go with
 // the base's lists.
 void ReleaseLazySchemes(ColorBase* base);
+
+}  // namespace tintrel

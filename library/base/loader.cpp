@@ -10,13 +10,15 @@
 #include <cstring>
 #include <new>
 
-#include "library/base/diagnostics.h"
-#include "library/base/lazy.h"
-#include "library/base/loader.h"
-#include "library/base/name_index.h"
-#include "library/base/pattern_pool.h"
-#include "library/regexp/regexp.h"
+#include "diagnostics.h"
+#include "lazy.h"
+#include "loader.h"
+#include "name_index.h"
+#include "pattern_pool.h"
+#include "regexp.h"
 #include "platform/file.h"
+
+namespace tintrel {
 
 // ---- small helpers ------------------------------------------------------------
 
@@ -446,3 +448,5 @@ bool ReadColorBaseMemory(ColorBase* base, const char* data, int length, int defa
   base->loaded = BuildColorBase(base, data, length) ? 1 : 0;
   return base->loaded != 0;
 }
+
+}  // namespace tintrel

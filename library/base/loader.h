@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "library/base/base.h"
-#include "library/base/name_index.h"
-#include "library/hrc/markup.h"
+#include "base.h"
+#include "name_index.h"
+#include "markup.h"
+
+namespace tintrel {
 
 constexpr int kMaxDocumentIncludeDepth = 16;  // nested root-level includes below the main document
 constexpr int kMaxIncludedFiles = 4096;       // root-level includes read in one load, all depths
@@ -112,3 +114,5 @@ void ReleaseSchemeBody(Scheme* scheme);
 // Frees what a scheme record / file type record owns, and the record.
 void DestroyScheme(Scheme* scheme);
 void DestroyFileType(FileType* fileType);
+
+}  // namespace tintrel

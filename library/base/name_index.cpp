@@ -1,9 +1,11 @@
 // name_index.cpp: the folded-name hash table of name_index.h.
-#include "library/base/name_index.h"
+#include "name_index.h"
 
 #include <cstdlib>
 
-#include "library/hrc/markup.h"
+#include "markup.h"
+
+namespace tintrel {
 
 std::atomic<uint64_t> g_nameCompares{0};
 
@@ -71,3 +73,5 @@ bool NameIndex::Find(const char* name, void** value, int32_t* order) const {
   }
   return false;
 }
+
+}  // namespace tintrel

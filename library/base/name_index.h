@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tintrel {
+
 // Names compared by NameIndex lookups and by the plain searches they stand
 // in for, since the process started: what tests read to pin how the cost of
 // resolving grows with the number of names.
@@ -46,3 +48,5 @@ class NameIndex {
   size_t used_ = 0;       // names recorded
   bool broken_ = false;   // an allocation failed
 };
+
+}  // namespace tintrel

@@ -1,8 +1,10 @@
 // pattern_pool.cpp: the shared compiled patterns of pattern_pool.h.
-#include "library/base/pattern_pool.h"
+#include "pattern_pool.h"
 
 #include <cstdlib>
 #include <cstring>
+
+namespace tintrel {
 
 namespace {
 
@@ -94,3 +96,5 @@ void PatternPool::EndOfLoad() {
     capacity_ = 0;
   }
 }
+
+}  // namespace tintrel

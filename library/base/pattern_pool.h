@@ -14,7 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "library/regexp/regexp.h"
+#include "regexp.h"
+
+namespace tintrel {
 
 class PatternPool {
  public:
@@ -46,3 +48,5 @@ class PatternPool {
   size_t used_ = 0;
   RegExp** kept_ = nullptr;  // after EndOfLoad: the used_ patterns, when the copy fitted
 };
+
+}  // namespace tintrel

@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "library/base/lazy.h"
-#include "library/base/loader.h"
-#include "library/base/pattern_pool.h"
-#include "library/regexp/regexp.h"
+#include "lazy.h"
+#include "loader.h"
+#include "pattern_pool.h"
+#include "regexp.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -123,3 +125,5 @@ int GetFileTypeFacts(FileType* fileType, FileTypeFacts* facts) {
   facts->schemeName = fileType->schemeName;
   return 1;
 }
+
+}  // namespace tintrel

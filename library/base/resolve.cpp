@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "library/base/diagnostics.h"
-#include "library/base/loader.h"
-#include "library/base/name_index.h"
-#include "library/regexp/regexp.h"
+#include "diagnostics.h"
+#include "loader.h"
+#include "name_index.h"
+#include "regexp.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -150,3 +152,5 @@ void ResolveSchemeRules(ColorBase* base, const SchemeNames& names, Scheme* schem
   // Set 0 exists once a scheme is read; the trailing empty record has none.
   if (scheme->name) scheme->keywordSetCount = setIndex;
 }
+
+}  // namespace tintrel

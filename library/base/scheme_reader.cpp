@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "library/base/diagnostics.h"
-#include "library/base/loader.h"
-#include "library/base/pattern_pool.h"
-#include "library/regexp/regexp.h"
+#include "diagnostics.h"
+#include "loader.h"
+#include "pattern_pool.h"
+#include "regexp.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -265,3 +267,5 @@ void DestroyScheme(Scheme* scheme) {
   ReleaseSchemeBody(scheme);
   std::free(scheme);
 }
+
+}  // namespace tintrel

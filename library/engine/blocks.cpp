@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "library/engine/blocks.h"
-#include "library/engine/context.h"
+#include "blocks.h"
+#include "context.h"
+
+namespace tintrel {
 
 // Deleting a tree by rotation: a node with children hands its first child
 // to the front of the chain, so the walk needs neither recursion nor a
@@ -179,3 +181,5 @@ void CloseBlockRecord(ParseContext* context, BlockOpening* opening, int endLine)
   context->insertionPoint = node;
   context->currentBlock = node->parent;
 }
+
+}  // namespace tintrel

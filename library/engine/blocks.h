@@ -4,9 +4,11 @@
 // Operations in blocks.cpp. Not part of the library's interface.
 #pragma once
 
-#include "library/base/base.h"
-#include "library/regexp/regexp.h"
+#include "base.h"
+#include "regexp.h"
 #include "tintrel.h"
+
+namespace tintrel {
 
 struct ParseContext;
 
@@ -80,3 +82,5 @@ void OpenBlockRecord(ParseContext* context, BlockOpening* opening, Rule* rule, i
                      const RegExpMatch* startMatch);
 // Closes the innermost open block, which ended on endLine.
 void CloseBlockRecord(ParseContext* context, BlockOpening* opening, int endLine);
+
+}  // namespace tintrel

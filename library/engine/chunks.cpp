@@ -17,11 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "library/engine/blocks.h"
-#include "library/engine/context.h"
-#include "library/engine/dispatch.h"
-#include "library/engine/engine.h"
-#include "library/regexp/regexp.h"
+#include "blocks.h"
+#include "context.h"
+#include "dispatch.h"
+#include "engine.h"
+#include "regexp.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -238,3 +240,5 @@ int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int thr
   if (available < count) return firstLine + available;  // where the lines ran out
   return static_cast<int>(std::min<int64_t>(int64_t{firstLine} + count, int64_t{kLastLine} + 1));
 }
+
+}  // namespace tintrel

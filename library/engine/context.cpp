@@ -4,8 +4,10 @@
 // CreateRegionList, FinishRegions.
 #include <new>
 
-#include "library/engine/context.h"
-#include "library/engine/dispatch.h"
+#include "context.h"
+#include "dispatch.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -85,3 +87,5 @@ int FinishRegions(ParseContext* context) {
 }
 
 void SetPlainWalk(ParseContext* context, bool plain) { context->plainWalk = plain ? 1 : 0; }
+
+}  // namespace tintrel

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <cstdint>
 
-#include "library/base/base.h"
-#include "library/engine/blocks.h"
-#include "library/engine/engine.h"
-#include "library/regexp/regexp.h"
+#include "base.h"
+#include "blocks.h"
+#include "engine.h"
+#include "regexp.h"
 #include "platform/event.h"
+
+namespace tintrel {
 
 // Limits of the engine.
 constexpr int kMaxBlockDepth = 1000;         // blocks nest this deep; deeper ones do not open
@@ -111,3 +113,5 @@ struct ParseContext {
   Rule* includeStack[kMaxRuleIncludeDepth]; // the rule walk's pending successors; dead between walks
   WalkedLists walked;          // the rule walk's lists entered; dead between walks
 };
+
+}  // namespace tintrel

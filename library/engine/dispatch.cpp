@@ -17,8 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "library/engine/dispatch.h"
-#include "library/regexp/regexp.h"
+#include "dispatch.h"
+#include "regexp.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -284,3 +286,5 @@ void FreeDispatchTables(ParseContext* context) {
   context->dispatchTables = nullptr;
   context->schemeDispatch = nullptr;
 }
+
+}  // namespace tintrel

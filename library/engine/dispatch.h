@@ -7,8 +7,10 @@
 
 #include <cstdint>
 
-#include "library/engine/context.h"
-#include "library/regexp/regexp.h"
+#include "context.h"
+#include "regexp.h"
+
+namespace tintrel {
 
 // ---- dispatch tables (dispatch.cpp) ---------------------------------------
 
@@ -162,3 +164,5 @@ bool VisitKeywordTables(const Scheme* scheme, Visit visit) {
   }
   return false;
 }
+
+}  // namespace tintrel

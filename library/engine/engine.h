@@ -17,6 +17,8 @@
 #define TINTREL_FIXED_TLS
 #endif
 
+namespace tintrel {
+
 struct ParseContext;
 
 ParseContext* CreateParseContext();
@@ -102,3 +104,5 @@ int MixColor(int c, int current);
 // at or past the end count as 0) against those of word, as unsigned bytes,
 // with A..Z folded to a..z on both sides when matchCase is 0.
 int CompareKeyword(const char* text, int length, const char* word, int n, int matchCase);
+
+}  // namespace tintrel

@@ -20,8 +20,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "library/engine/dispatch.h"
-#include "library/regexp/regexp.h"
+#include "dispatch.h"
+#include "regexp.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -136,3 +138,5 @@ void TakeRuleFilter(ParseContext* context, RuleFilter* filter) {
     context->stepsTaken += static_cast<uint64_t>((found >= 0 ? found + 1 : length) - column);
   }
 }
+
+}  // namespace tintrel

@@ -7,8 +7,10 @@
 // fits the line and, for a Word, stands alone between non-word characters.
 // A candidate that fails sends the search on to the next table; shorter
 // entries of the same table are not tried.
-#include "library/engine/dispatch.h"
+#include "dispatch.h"
 #include "platform/chars.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -174,3 +176,5 @@ void MatchKeyWordAt(ParseContext* context) {
     return Accept(context, entries, best, wordBefore);
   });
 }
+
+}  // namespace tintrel

@@ -31,11 +31,13 @@
 #include <bit>
 #include <cstring>
 
-#include "library/engine/blocks.h"
-#include "library/engine/context.h"
-#include "library/engine/dispatch.h"
-#include "library/engine/engine.h"
-#include "library/regexp/regexp.h"
+#include "blocks.h"
+#include "context.h"
+#include "dispatch.h"
+#include "engine.h"
+#include "regexp.h"
+
+namespace tintrel {
 
 int MixColor(int c, int current) {
   if (c == 255) return current;
@@ -636,3 +638,5 @@ int ParseRange(ParseContext* context, int from, int windowFirst, int windowCount
 }
 
 uint64_t GetParseSteps(const ParseContext* context) { return context ? context->stepsTaken : 0; }
+
+}  // namespace tintrel

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "library/engine/engine.h"
+#include "engine.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -504,3 +506,5 @@ int FinishRegionListCounting(RegionList* list, uint64_t* steps) {
 }
 
 int FinishRegionList(RegionList* list) { return FinishRegionListCounting(list, nullptr); }
+
+}  // namespace tintrel

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "library/hrc/markup.h"
-#include "library/hrc/markup_chars.h"
-#include "library/support/support.h"
+#include "markup.h"
+#include "markup_chars.h"
+#include "support.h"
 #include "platform/chars.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -80,3 +82,5 @@ bool GetAttributeNumber(const MarkupNode* node, const char* name, int32_t* out) 
   if (out) *out = result;
   return true;
 }
+
+}  // namespace tintrel

@@ -11,7 +11,7 @@
 // the top-level chain on a stack and indexes it by folded name; closing the
 // element at stack position k drops positions k and above, which are exactly
 // the nodes that leave the top-level chain.
-#include "library/hrc/markup.h"
+#include "markup.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -20,7 +20,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "library/hrc/markup_chars.h"
+#include "markup_chars.h"
+
+namespace tintrel {
 
 // ---- nodes ------------------------------------------------------------------
 
@@ -646,3 +648,5 @@ bool ParseMarkupTopLevel(MarkupNode* root, const char* data, int length) {
   }
   return true;
 }
+
+}  // namespace tintrel

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tintrel {
+
 // Kind of a markup node.
 enum class MarkupNodeKind : int32_t {
   Root = 0,        // made by the caller; the top-level chain hangs off its next link
@@ -173,3 +175,5 @@ inline bool EqualNoCase(const char* a, const char* b) {
 // True when the first length bytes of text equal those of prefix without
 // regard to ASCII case; a shorter text is not a match. Neither may be null.
 bool EqualNoCasePrefix(const char* text, const char* prefix, size_t length);
+
+}  // namespace tintrel

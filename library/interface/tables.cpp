@@ -8,12 +8,14 @@
 // entry answers 0 or null then.
 #include <cstring>
 
-#include "library/base/base.h"
-#include "library/base/diagnostics.h"
-#include "library/engine/blocks.h"
-#include "library/engine/engine.h"
-#include "library/regexp/regexp.h"
+#include "base.h"
+#include "diagnostics.h"
+#include "blocks.h"
+#include "engine.h"
+#include "regexp.h"
 #include "tintrel.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -258,3 +260,5 @@ extern "C" TINTREL_EXPORT int TINTREL_CALL GetTintrelProc(void* table) {
 extern "C" TINTREL_EXPORT int TINTREL_CALL GetRegExpProc(void* table) {
   return CopyTable(table, &kRegExpTable, static_cast<int>(sizeof kRegExpTable));
 }
+
+}  // namespace tintrel

@@ -4,7 +4,9 @@
 // the run for the one step of that test. Entry point: AnalyseAltRuns.
 #include <new>
 
-#include "library/regexp/regexp_internal.h"
+#include "regexp_internal.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -83,3 +85,5 @@ void AnalyseAltRuns(RegExpProgram* re) {
     }
   }
 }
+
+}  // namespace tintrel

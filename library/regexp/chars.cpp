@@ -3,7 +3,9 @@
 // Entry points: RegExpUpperChars, RegExpLowerChars, RegExpWordChars,
 // RegExpDigitChars, ReFoldTable.
 
-#include "library/regexp/regexp_internal.h"
+#include "regexp_internal.h"
+
+namespace tintrel {
 
 // Code k is bit k%8 of byte k/8.
 // UpperSet: 0x41-0x5A, 0x80-0x9F, 0xF0.
@@ -55,3 +57,5 @@ const unsigned char ReFoldTable[256] = {
 #undef ROW
 #undef F
 };
+
+}  // namespace tintrel

@@ -10,7 +10,9 @@
 #include <mutex>
 #include <new>
 
-#include "library/regexp/regexp_internal.h"
+#include "regexp_internal.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -660,3 +662,5 @@ int FreeRegExp(RegExp* re) {
   delete re;
   return 1;
 }
+
+}  // namespace tintrel

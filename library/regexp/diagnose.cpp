@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "library/regexp/regexp_internal.h"
+#include "regexp_internal.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -207,3 +209,5 @@ int SampleRegExpTexts(const RegExp* re, std::vector<std::string>* texts) {
   *texts = samples;
   return texts->empty() ? 0 : 1;
 }
+
+}  // namespace tintrel

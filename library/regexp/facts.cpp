@@ -13,7 +13,9 @@
 // or after P.
 #include <cstring>
 
-#include "library/regexp/regexp_internal.h"
+#include "regexp_internal.h"
+
+namespace tintrel {
 
 bool ElementBytes(const RegExpNode* node, bool ignoreCase, ByteSet* set) {
   *set = ByteSet{};
@@ -404,3 +406,5 @@ int GetRegExpStartSet(const RegExp* re, unsigned char bitmap[32]) {
   std::memcpy(bitmap, re->facts.startSet.bits, 32);
   return 1;
 }
+
+}  // namespace tintrel

@@ -2,7 +2,9 @@
 // look-behind of one character, at the top level (the end of a directive,
 // "$" not after a backslash). Entry points: AnalyseLineEnd, LineEndAttempt,
 // LineEndSearch.
-#include "library/regexp/regexp_internal.h"
+#include "regexp_internal.h"
+
+namespace tintrel {
 
 void AnalyseLineEnd(RegExpProgram* re) {
   RegExpNode* root = re->program;
@@ -55,3 +57,5 @@ int LineEndSearch(RegExpState* re, const char* start) {
   if (start > re->subjectEnd) return 0;
   return LineEndAttempt(re, re->subjectEnd) ? 1 : 0;
 }
+
+}  // namespace tintrel

@@ -15,7 +15,9 @@
 #include <cstring>
 #include <new>
 
-#include "library/regexp/regexp_internal.h"
+#include "regexp_internal.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -1000,3 +1002,5 @@ int SearchRegExp(const RegExp* re, RegExpState* state, const char* start, const 
   if (!re || !state || !match || !Usable(re)) return 0;
   return FindChecked(re, state, start, lineBegin, lineEnd, match, budget);
 }
+
+}  // namespace tintrel

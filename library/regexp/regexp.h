@@ -16,8 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "library/support/support.h"
+#include "support.h"
 #include "tintrel.h"
+
+namespace tintrel {
 
 // The bytes "\w" accepts and "\b", "\B" and "\c" count as word characters.
 extern const ByteSet RegExpWordChars;
@@ -213,3 +215,5 @@ const RegExpFacts* GetRegExpFacts(const RegExp* re);
 // The no-move flag: nonzero when a search tries only its start position.
 // 0 for a null re.
 int GetRegExpNoMove(const RegExp* re);
+
+}  // namespace tintrel

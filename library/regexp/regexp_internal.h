@@ -12,7 +12,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "library/regexp/regexp.h"
+#include "regexp.h"
+
+namespace tintrel {
 
 // ---- node kinds and element codes ------------------------------------------
 
@@ -257,3 +259,5 @@ void FreeShortcuts(RegExpProgram* re);
 // otherwise (the object is invalid, the pattern may match the empty string,
 // starts with a back-reference, ...).
 int GetRegExpStartSet(const RegExp* re, unsigned char bitmap[32]);
+
+}  // namespace tintrel

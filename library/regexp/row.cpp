@@ -5,7 +5,9 @@
 // "([+\-]=?)" are rows. Entry points: AnalyseRow, RowAttempt.
 #include <new>
 
-#include "library/regexp/regexp_internal.h"
+#include "regexp_internal.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -86,3 +88,5 @@ bool RowAttempt(RegExpState* re, const char* start) {
   m->ends[0] = SubjectOffset(re, p);
   return true;
 }
+
+}  // namespace tintrel

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "library/support/support.h"
+#include "support.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -117,3 +119,5 @@ int ReadNumber(const char* text, double* value) {
   }
   return ok ? 1 : 0;
 }
+
+}  // namespace tintrel

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace tintrel {
+
 // ---- bit sets --------------------------------------------------------------
 
 // Bit i of a bit array (bit i%8 of byte i/8): the library's one bit test and
@@ -64,3 +66,5 @@ using ByteSet = BitSet<256>;
 // value set; 0 otherwise, value untouched. Extreme texts ("1e999") give an
 // infinite value: convert with care.
 int ReadNumber(const char* text, double* value);
+
+}  // namespace tintrel

@@ -12,9 +12,11 @@
 #include <string>
 #include <type_traits>
 
-#include "library/base/base.h"
-#include "library/base/lazy.h"
-#include "library/base/loader.h"
+#include "base.h"
+#include "lazy.h"
+#include "loader.h"
+
+namespace tintrel {
 
 namespace base_test {
 
@@ -104,3 +106,5 @@ class TempDir {
 };
 
 }  // namespace base_test
+
+}  // namespace tintrel

@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "library/base/diagnostics.h"
+#include "diagnostics.h"
 #include "tests/base/base_fixture.h"
+
+using namespace tintrel;
 
 namespace {
 

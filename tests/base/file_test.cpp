@@ -8,6 +8,8 @@
 #include "platform/file.h"
 #include "tests/base/base_fixture.h"
 
+using namespace tintrel;
+
 namespace {
 
 using platform::FileSharing;

@@ -6,8 +6,10 @@
 
 #include <string>
 
-#include "library/base/name_index.h"
+#include "name_index.h"
 #include "tests/base/base_fixture.h"
+
+using namespace tintrel;
 
 using base_test::BasePtr;
 using base_test::Cat;

@@ -17,6 +17,8 @@
 
 #include "tests/base/base_fixture.h"
 
+using namespace tintrel;
+
 using base_test::BasePtr;
 using base_test::Load;
 using base_test::TempDir;

@@ -8,6 +8,8 @@
 
 #include "tests/base/base_fixture.h"
 
+using namespace tintrel;
+
 using base_test::LoadBody;
 
 namespace {

@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "library/regexp/regexp.h"
+#include "regexp.h"
 #include "tests/base/base_fixture.h"
+
+using namespace tintrel;
 
 using base_test::BasePtr;
 using base_test::Cat;

@@ -7,6 +7,8 @@
 
 #include "tests/base/base_fixture.h"
 
+using namespace tintrel;
+
 using base_test::BasePtr;
 using base_test::LoadBody;
 

@@ -6,6 +6,8 @@
 
 #include "tests/base/base_fixture.h"
 
+using namespace tintrel;
+
 namespace {
 
 TEST(ShippedBase, LoadsWithEveryReferenceResolved) {

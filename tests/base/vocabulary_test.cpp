@@ -4,8 +4,10 @@
 
 #include <string>
 
-#include "library/regexp/regexp.h"
+#include "regexp.h"
 #include "tests/base/base_fixture.h"
+
+using namespace tintrel;
 
 using base_test::Load;
 using base_test::LoadBody;

@@ -13,6 +13,8 @@
 
 #include "tests/engine/harness.h"
 
+using namespace tintrel;
+
 namespace {
 
 using enginetest::Bench;

@@ -8,6 +8,8 @@
 #include "platform/event.h"
 #include "tests/engine/harness.h"
 
+using namespace tintrel;
+
 namespace {
 
 using enginetest::Bench;

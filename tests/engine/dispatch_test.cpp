@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "tests/shared/c_sample.h"
-#include "library/regexp/regexp.h"
+#include "regexp.h"
 #include "tests/engine/harness.h"
+
+using namespace tintrel;
 
 namespace {
 

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "library/base/base.h"
-#include "library/engine/blocks.h"
-#include "library/engine/context.h"
-#include "library/engine/dispatch.h"
-#include "library/engine/engine.h"
+#include "base.h"
+#include "blocks.h"
+#include "context.h"
+#include "dispatch.h"
+#include "engine.h"
+
+namespace tintrel {
 
 namespace enginetest {
 
@@ -122,3 +124,5 @@ inline std::string Foregrounds(const std::vector<int>& colors) {
 }
 
 }  // namespace enginetest
+
+}  // namespace tintrel

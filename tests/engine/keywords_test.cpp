@@ -8,6 +8,8 @@
 #include "tests/shared/c_sample.h"
 #include "tests/engine/harness.h"
 
+using namespace tintrel;
+
 namespace {
 
 using enginetest::Bench;

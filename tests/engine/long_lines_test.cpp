@@ -10,6 +10,8 @@
 #include "platform/dynlib.h"
 #include "tests/engine/harness.h"
 
+using namespace tintrel;
+
 namespace {
 
 using enginetest::Bench;

@@ -6,8 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "library/engine/engine.h"
+#include "engine.h"
 #include "tests/engine/harness.h"
+
+using namespace tintrel;
 
 namespace {
 

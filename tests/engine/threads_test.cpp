@@ -14,9 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "library/base/base.h"
-#include "library/engine/engine.h"
+#include "base.h"
+#include "engine.h"
 #include "platform/dynlib.h"
+
+using namespace tintrel;
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "platform/chars.h"
 #include "tests/hrc/tree_dump.h"
 
+using namespace tintrel;
+
 using hrc_test::Parse;
 
 namespace {

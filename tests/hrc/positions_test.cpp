@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "library/hrc/markup.h"
+#include "markup.h"
 #include "tests/hrc/tree_dump.h"
+
+using namespace tintrel;
 
 namespace {
 

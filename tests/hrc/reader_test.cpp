@@ -5,6 +5,8 @@
 
 #include "tests/hrc/tree_dump.h"
 
+using namespace tintrel;
+
 using hrc_test::DumpTree;
 using hrc_test::Parse;
 using hrc_test::ParseDocument;

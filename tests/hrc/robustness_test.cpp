@@ -9,6 +9,8 @@
 
 #include "tests/hrc/tree_dump.h"
 
+using namespace tintrel;
+
 using hrc_test::DumpTree;
 
 namespace {

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "library/hrc/markup.h"
+#include "markup.h"
+
+using namespace tintrel;
 
 namespace {
 

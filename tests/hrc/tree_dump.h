@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "library/hrc/markup.h"
+#include "markup.h"
+
+namespace tintrel {
 
 namespace hrc_test {
 
@@ -85,3 +87,5 @@ inline std::string ParseDocument(const std::string& text) {
 }
 
 }  // namespace hrc_test
+
+}  // namespace tintrel

@@ -8,7 +8,9 @@
 #include <new>
 #include <string>
 
-#include "library/regexp/regexp_internal.h"
+#include "regexp_internal.h"
+
+using namespace tintrel;
 
 namespace {
 long g_allocations = 0;  // operator new calls so far

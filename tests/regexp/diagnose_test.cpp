@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "library/regexp/regexp.h"
+#include "regexp.h"
+
+using namespace tintrel;
 
 namespace {
 

@@ -10,6 +10,8 @@
 
 #include "tests/regexp/regexp_test_util.h"
 
+using namespace tintrel;
+
 namespace {
 
 std::string Members(const ByteSet& set) { return DumpSet(set.bits); }

@@ -11,6 +11,8 @@
 
 #include "tests/regexp/regexp_test_util.h"
 
+using namespace tintrel;
+
 namespace {
 
 struct Case {

@@ -13,6 +13,8 @@
 
 #include "tests/regexp/regexp_test_util.h"
 
+using namespace tintrel;
+
 namespace {
 
 struct Ref {

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "library/regexp/regexp_internal.h"
+#include "regexp_internal.h"
+
+namespace tintrel {
 
 struct RegExpDeleter {
   void operator()(RegExp* re) const { FreeRegExp(re); }
@@ -113,3 +115,5 @@ inline std::string DumpProgram(const RegExp* re, bool* consistent) {
   if (!*consistent) return "";
   return DumpList(re->program->param.child, nullptr, consistent);
 }
+
+}  // namespace tintrel

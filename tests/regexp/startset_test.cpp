@@ -7,6 +7,8 @@
 
 #include "tests/regexp/regexp_test_util.h"
 
+using namespace tintrel;
+
 namespace {
 
 const char* const kPatterns[] = {

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "library/support/support.h"
+#include "support.h"
+
+using namespace tintrel;
 
 namespace {
 

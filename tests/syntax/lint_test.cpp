@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "library/base/base.h"
-#include "library/hrc/markup.h"
-#include "library/regexp/regexp_internal.h"
+#include "base.h"
+#include "markup.h"
+#include "regexp_internal.h"
 #include "platform/dynlib.h"
 #include "tests/syntax/shipped_base.h"
+
+using namespace tintrel;
 
 namespace {
 

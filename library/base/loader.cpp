@@ -4,8 +4,10 @@
 //
 // The document is parsed into a markup tree, the root element's children are
 // read in document order into the base's lists (each list ends with the empty
-// record the next element would fill), names are resolved once everything is
-// read, and the tree and the defines are thrown away.
+// record the next element would fill) and names are resolved once everything
+// is read. A base that reads its schemes late (lazy.h) keeps the trees, the
+// defines and the files' bytes while schemes are pending; otherwise the tree
+// and the defines are thrown away at the end of the load.
 #include <cstdlib>
 #include <cstring>
 #include <new>

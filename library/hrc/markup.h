@@ -1,7 +1,7 @@
 // markup.h: the HRC document reader. Turns a byte buffer of elements,
 // attributes, character data and comments into a tree of MarkupNode records.
-// Entry points: ParseMarkup, GetAttribute, GetAttributeNumber; deleting a node
-// destroys what it owns.
+// Entry points: ParseMarkup (ParseMarkupTopLevel for the top level only),
+// GetAttribute, GetAttributeNumber; deleting a node destroys what it owns.
 #pragma once
 
 #include <cstddef>

@@ -1,12 +1,13 @@
 // regexp_internal.h: the pattern engine's own records, shared by its compiler,
-// matcher and analyses: the node kinds and element codes, the program tree,
-// the RegExp object with the matcher's state, the character tables. Only
-// library/regexp (and the pattern engine's own tests) may include it; the
-// rest of the library asks regexp.h, chiefly for the RegExpFacts.
+// matcher and analyses: the node kinds and element codes, the program tree
+// (RegExpProgram), the table's RegExp object (a program with a search state
+// of its own), the character tables. Only library/regexp (and the pattern
+// engine's own tests) may include it; the rest of the library asks regexp.h,
+// chiefly for the RegExpFacts.
 #pragma once
 
 #ifndef TINTREL_REGEXP_INTERNALS
-#error "regexp_internal.h belongs to library/regexp; include library/regexp/regexp.h"
+#error "regexp_internal.h belongs to library/regexp; include regexp.h"
 #endif
 
 #include <atomic>

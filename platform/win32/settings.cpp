@@ -3,6 +3,8 @@
 // SetSettingsValue, SettingsStoreLocation (see platform/settings.h).
 #include "platform/settings.h"
 
+#include <string>
+
 #include <windows.h>
 
 namespace platform {
@@ -52,6 +54,16 @@ SettingsResult SetSettingsValue(SettingsKey* key, std::string_view name, std::ui
   std::string valueName(name);
   static const BYTE kNothing = 0;
   const BYTE* bytes = size ? static_cast<const BYTE*>(data) : &kNothing;
+  // The registry wants a string's size to count its terminating zero; given
+  // one without, it may look at the byte past the data to decide. So a string
+  // without one is stored from a copy that has it.
+  std::string terminated;
+  if ((type == REG_SZ || type == REG_EXPAND_SZ) && size && bytes[size - 1] != 0) {
+    terminated.assign(reinterpret_cast<const char*>(bytes), size);
+    terminated.push_back('\0');
+    bytes = reinterpret_cast<const BYTE*>(terminated.data());
+    size = static_cast<std::uint32_t>(terminated.size());
+  }
   LONG status = RegSetValueExA(key->handle, valueName.c_str(), 0, type, bytes, size);
   return status == ERROR_SUCCESS ? SettingsResult::kOk : SettingsResult::kFailed;
 }

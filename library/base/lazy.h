@@ -15,10 +15,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "library/base/base.h"
 #include "library/hrc/markup.h"
+#include "platform/stamp.h"
 
 class SchemeNames;
 
@@ -30,6 +32,8 @@ struct LazySchemes {
     int32_t position;          // its place in the scheme list
     bool bodyRead;             // its rules and keywords are read
     bool resolved;             // and their names resolved
+    int32_t cachedFile;        // its entry in cached while that file is not parsed yet, else -1
+    int32_t chainIndex;        // with cachedFile: its place in the file's chain of elements
   };
   LazySchemes();
   ~LazySchemes();
@@ -48,6 +52,18 @@ struct LazySchemes {
     std::vector<int32_t> slots;      // its pending schemes
   };
   std::vector<TopLevelFile> files;
+  // A file of a base built from a cache: its text waits in the cache file
+  // for the first of its schemes that is asked for.
+  struct CachedFile {
+    std::string path;            // the file itself
+    uint64_t offset = 0;         // its text in the cache file
+    uint64_t length = 0;
+    uint64_t checksum = 0;       // of the text
+    bool main = false;           // its elements lie in its root element
+    std::vector<int32_t> slots;  // its pending schemes, in document order
+  };
+  std::vector<CachedFile> cached;
+  platform::ReadOnlyFile* cache = nullptr;           // owned: the cache file, while schemes wait in it
   std::unique_ptr<std::atomic<bool>[]> ready;        // by slot: the scheme and its reach are read
   int32_t unread = 0;                                // pending schemes not yet resolved
   SchemeNames* names = nullptr;                      // owned: the schemes by name

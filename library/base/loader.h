@@ -32,6 +32,12 @@ struct LoadState {
 // Reads the document in [data, data + length) into the (empty) base; false
 // when it has no root element, and the base then holds no records.
 bool BuildColorBase(ColorBase* base, const char* data, int length);
+// The empty lists and the pattern pool a load starts from; false without
+// memory (what was made stays for ReleaseLists).
+bool SetUpLists(ColorBase* base);
+// The end of a load that read every element: names resolved, and what only
+// the load needed released unless schemes wait to be read.
+void FinishBaseLists(ColorBase* base);
 // Frees every list of base (schemes, file types, patterns, defines) and
 // leaves them empty; the record itself stays.
 void ReleaseLists(ColorBase* base);

@@ -1,0 +1,459 @@
+// cache.cpp: writing and reading the cache of a base's top level. Entry
+// points: BaseCachePath, LoadBaseFromCache, BaseCacheRecorder, WriteBaseCache,
+// ReadCachedText.
+//
+// The file: a header (a magic word, the format's version, a word that tells
+// the byte order, the lengths of the index and of the texts, the index's
+// checksum), the index (the base's path, every file the load tried with its
+// stamp and where its text lies, the top-level records in document order),
+// then the texts. Numbers are in the writer's byte order; a reader of another
+// order sees a wrong order word and ignores the file. Each text has a
+// checksum of its own, checked when it is read.
+#include "library/base/cache.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <random>
+
+#include "library/base/lazy.h"
+#include "library/base/loader.h"
+#include "library/base/name_index.h"
+#include "library/regexp/regexp.h"
+#include "platform/file.h"
+#include "platform/target.h"
+
+namespace {
+
+constexpr char kMagic[8] = {'T', 'i', 'n', 't', 'r', 'e', 'l', 'B'};
+constexpr uint32_t kVersion = 1;
+constexpr uint32_t kByteOrder = 0x01020304u;
+constexpr uint64_t kMaxIndex = 64u << 20;  // an index past this is no cache of ours
+// A file modified this recently may change again within its time stamp's
+// step without its times showing it; a cache of it is not written.
+constexpr int64_t kSettledNanoseconds = 2000000000;
+
+struct Header {
+  char magic[8];
+  uint32_t version;
+  uint32_t byteOrder;
+  uint64_t indexLength;
+  uint64_t indexChecksum;
+  uint64_t textLength;
+  uint64_t reserved;
+};
+static_assert(sizeof(Header) == 48, "the header has no padding");
+
+enum RecordKind : uint8_t { DefineRecord = 1, SchemeRecord = 2, FileTypeRecord = 3 };
+enum FileTypeFlags : uint8_t { HasColor = 1, HasRow = 2, HasColumn = 4, UsesHt = 8 };
+
+// A 64-bit checksum of bytes, eight at a time: it tells a damaged or
+// truncated file, not a forged one.
+uint64_t Checksum(const char* data, size_t length) {
+  uint64_t hash = 0x6A09E667F3BCC909ull ^ (length * 0x9E3779B97F4A7C15ull);
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 29;
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, data + i, length - i);
+  hash = (hash ^ tail) * 0xBF58476D1CE4E5B9ull;
+  hash ^= hash >> 31;
+  hash *= 0x94D049BB133111EBull;
+  return hash ^ (hash >> 32);
+}
+
+template <typename T>
+void Put(std::string* out, T value) {
+  out->append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+void PutText(std::string* out, const char* text) {
+  const uint32_t length = text ? static_cast<uint32_t>(std::strlen(text)) : 0xFFFFFFFFu;
+  Put(out, length);
+  if (text) out->append(text, length);
+}
+void PutStamp(std::string* out, const platform::FileStamp& stamp) {
+  Put(out, stamp.size);
+  Put(out, stamp.modified);
+  Put(out, stamp.changed);
+  Put(out, stamp.device);
+  Put(out, stamp.index);
+  Put(out, stamp.kind);
+}
+
+// Reads what Put wrote; once anything runs past the end, every later read
+// fails too.
+class Cursor {
+ public:
+  Cursor(const char* data, size_t length) : at_(data), end_(data + length) {}
+  template <typename T>
+  bool Get(T* value) {
+    if (static_cast<size_t>(end_ - at_) < sizeof *value) return Fail();
+    std::memcpy(value, at_, sizeof *value);
+    at_ += sizeof *value;
+    return true;
+  }
+  // A text as it lies in the index (not NUL-terminated), or null for none.
+  bool GetText(const char** text, uint32_t* length) {
+    if (!Get(length)) return false;
+    if (*length == 0xFFFFFFFFu) {
+      *text = nullptr;
+      *length = 0;
+      return true;
+    }
+    if (static_cast<size_t>(end_ - at_) < *length) return Fail();
+    *text = at_;
+    at_ += *length;
+    return true;
+  }
+  bool GetText(std::string* text, bool* present) {
+    const char* bytes;
+    uint32_t length;
+    if (!GetText(&bytes, &length)) return false;
+    *present = bytes != nullptr;
+    text->assign(bytes ? bytes : "", length);
+    return true;
+  }
+  bool GetStamp(platform::FileStamp* stamp) {
+    return Get(&stamp->size) && Get(&stamp->modified) && Get(&stamp->changed) && Get(&stamp->device) &&
+           Get(&stamp->index) && Get(&stamp->kind);
+  }
+  bool AtEnd() const { return ok_ && at_ == end_; }
+
+ private:
+  bool Fail() {
+    ok_ = false;
+    at_ = end_;
+    return false;
+  }
+  const char* at_;
+  const char* end_;
+  bool ok_ = true;
+};
+
+// A copy of a text of the index as a C string; null for none. Sets
+// *outOfMemory when a copy cannot be had.
+char* CopyIndexText(const char* text, uint32_t length, bool* outOfMemory) {
+  if (!text) return nullptr;
+  char* copy = static_cast<char*>(std::malloc(length + 1));
+  if (!copy) {
+    *outOfMemory = true;
+    return nullptr;
+  }
+  std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  if (std::memchr(copy, '\0', length)) {
+    std::free(copy);
+    *outOfMemory = true;  // a text of the index holds no NUL: the file is not ours
+    return nullptr;
+  }
+  return copy;
+}
+
+// The records of the index after the file table, into the empty base.
+// False when the index does not read or memory ran out: the caller then
+// releases what was built.
+bool BuildFromRecords(ColorBase* base, Cursor* in, std::vector<LazySchemes::CachedFile>* files) {
+  LoadState state{base, base->defines, base->schemes, base->fileTypes->next, {}, 0, false, {}};
+  LazySchemes* lazy = base->lazy;
+  uint32_t count = 0;
+  if (!in->Get(&count)) return false;
+  for (uint32_t k = 0; k < count; ++k) {
+    uint8_t kind = 0;
+    const char* name = nullptr;
+    uint32_t nameLength = 0;
+    if (!in->Get(&kind) || !in->GetText(&name, &nameLength) || !name) return false;
+    bool failed = false;
+    char* copy = CopyIndexText(name, nameLength, &failed);
+    if (failed) return false;
+    if (kind == DefineRecord) {
+      int32_t value = 0;
+      Define* next = static_cast<Define*>(std::calloc(1, sizeof(Define)));
+      if (!in->Get(&value) || !next) {
+        std::free(copy);
+        std::free(next);
+        return false;
+      }
+      Define* define = state.defineToFill;
+      define->name = copy;
+      define->value = value;
+      define->next = next;
+      if (base->defineIndex) base->defineIndex->Add(copy, define, base->defineCount);
+      state.defineToFill = next;
+      base->defineCount++;
+    } else if (kind == SchemeRecord) {
+      Scheme* scheme = state.schemeToFill;
+      scheme->name = copy;
+      const char* description = nullptr;
+      uint32_t descriptionLength = 0;
+      uint32_t file = 0;
+      int32_t chainIndex = 0;
+      if (!in->GetText(&description, &descriptionLength) || !in->Get(&file) || !in->Get(&chainIndex) ||
+          file >= files->size()) {
+        return false;
+      }
+      scheme->description = CopyIndexText(description, descriptionLength, &failed);
+      Scheme* next = static_cast<Scheme*>(std::calloc(1, sizeof(Scheme)));
+      if (failed || !next) {
+        std::free(next);
+        return false;
+      }
+      lazy->pending.push_back(LazySchemes::Pending{nullptr, -1, base->defineCount, base->schemeCount, false, false,
+                                                   static_cast<int32_t>(file), chainIndex});
+      scheme->lazySlot = static_cast<int32_t>(lazy->pending.size());
+      (*files)[file].slots.push_back(scheme->lazySlot - 1);
+      scheme->next = next;
+      state.schemeToFill = next;
+      base->schemeCount++;
+    } else if (kind == FileTypeRecord) {
+      FileType* fileType = state.fileTypeToFill;
+      fileType->schemeName = copy;
+      const char* exts = nullptr;
+      uint32_t extsLength = 0;
+      uint8_t flags = 0;
+      int32_t color = 0, row = 0, column = 0;
+      if (!in->GetText(&exts, &extsLength) || !exts || !in->Get(&flags) || !in->Get(&color) || !in->Get(&row) ||
+          !in->Get(&column)) {
+        return false;
+      }
+      fileType->patternText = CopyIndexText(exts, extsLength, &failed);
+      FileType* next = static_cast<FileType*>(std::calloc(1, sizeof(FileType)));
+      if (failed || !next) {
+        std::free(next);
+        return false;
+      }
+      fileType->pattern = NewRegExpOnFirstUse(fileType->patternText);
+      fileType->color = (flags & HasColor) ? color : base->defaultColor;
+      fileType->useHt = (flags & UsesHt) ? 1 : 0;
+      fileType->rowColor = (flags & HasRow) ? NormaliseLineColor(row, fileType->color) : 0;
+      fileType->columnColor = (flags & HasColumn) ? NormaliseLineColor(column, fileType->color) : 0;
+      fileType->next = next;
+      state.fileTypeToFill = next;
+      base->fileTypeCount++;
+      if (!fileType->pattern) return false;
+    } else {
+      std::free(copy);
+      return false;
+    }
+  }
+  return in->AtEnd();
+}
+
+std::string Hex(uint64_t value) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+}  // namespace
+
+std::string BaseCachePath(const std::string& absolutePath) {
+  if (const char* off = std::getenv("TINTREL_NO_CACHE"); off && *off && std::strcmp(off, "0") != 0) return {};
+  std::string directory;
+  if (const char* chosen = std::getenv("TINTREL_CACHE_DIR"); chosen && *chosen) {
+    directory = chosen;
+  } else {
+    directory = platform::UserCacheDirectory();
+    if (directory.empty()) return {};
+  }
+  return directory + "/base-" + Hex(Checksum(absolutePath.data(), absolutePath.size())) + ".cache";
+}
+
+void BaseCacheRecorder::AddFile(const std::string& path, bool present, bool wasRead, const platform::FileStamp& stamp,
+                                const char* text, size_t length, bool isMain) {
+  File file;
+  file.path = path;
+  file.present = present;
+  file.read = wasRead;
+  file.main = isMain;
+  if (present) file.stamp = stamp;
+  file.bytes = text;
+  file.size = length;
+  files.push_back(std::move(file));
+  if (wasRead) reading.push_back(static_cast<int32_t>(files.size()) - 1);
+}
+
+void BaseCacheRecorder::Define(const char* name, int32_t value) {
+  records += static_cast<char>(DefineRecord);
+  PutText(&records, name);
+  Put(&records, value);
+  recordCount++;
+}
+
+void BaseCacheRecorder::Scheme(const char* name, const char* description) {
+  records += static_cast<char>(SchemeRecord);
+  PutText(&records, name);
+  PutText(&records, description);
+  Put(&records, static_cast<uint32_t>(reading.empty() ? 0 : reading.back()));
+  Put(&records, chainIndex);
+  recordCount++;
+}
+
+void BaseCacheRecorder::FileType(const ColorBase* base, const MarkupNode* element) {
+  // The colours as written, resolved against the defines read so far; the
+  // load's default colour and the line colours' forms are applied when the
+  // cache is read.
+  uint8_t flags = FlagIs(element, "UseHt", "True") ? UsesHt : 0;
+  int32_t values[3] = {0, 0, 0};
+  const char* const names[3] = {"Color", "Row", "Column"};
+  const uint8_t bits[3] = {HasColor, HasRow, HasColumn};
+  for (int k = 0; k < 3; ++k) {
+    if (const char* value = GetAttribute(element, names[k])) {
+      flags = static_cast<uint8_t>(flags | bits[k]);
+      values[k] = ResolveColorValue(base, value);
+    }
+  }
+  records += static_cast<char>(FileTypeRecord);
+  PutText(&records, GetAttribute(element, "Scheme"));
+  PutText(&records, GetAttribute(element, "Exts"));
+  Put(&records, flags);
+  for (int32_t value : values) Put(&records, value);
+  recordCount++;
+}
+
+void WriteBaseCache(const BaseCacheRecorder& recorder, const std::string& cachePath,
+                    const std::string& absolutePath) {
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  std::string index;
+  PutText(&index, absolutePath.c_str());
+  Put(&index, static_cast<uint32_t>(recorder.files.size()));
+  uint64_t textLength = 0;
+  for (const BaseCacheRecorder::File& file : recorder.files) {
+    if (file.present && file.stamp.modified > now - kSettledNanoseconds) return;
+    PutText(&index, file.path.c_str());
+    Put(&index, static_cast<uint8_t>((file.present ? 1 : 0) | (file.read ? 2 : 0) | (file.main ? 4 : 0)));
+    PutStamp(&index, file.stamp);
+    Put(&index, textLength);
+    Put(&index, static_cast<uint64_t>(file.size));
+    Put(&index, Checksum(file.bytes ? file.bytes : "", file.size));
+    textLength += file.size;
+  }
+  Put(&index, static_cast<uint32_t>(recorder.recordCount));
+  index += recorder.records;
+  Header header{};
+  std::memcpy(header.magic, kMagic, sizeof kMagic);
+  header.version = kVersion;
+  header.byteOrder = kByteOrder;
+  header.indexLength = index.size();
+  header.indexChecksum = Checksum(index.data(), index.size());
+  header.textLength = textLength;
+
+  const size_t slash = cachePath.find_last_of("/\\");
+  if (slash == std::string::npos || !platform::MakeDirectories(cachePath.substr(0, slash))) return;
+  // A temporary of a name nobody else uses, beside the cache, then renamed
+  // over it: readers see the old cache or the new one, never a part.
+  std::random_device device;
+  std::FILE* out = nullptr;
+  std::string temporary;
+  for (int attempt = 0; attempt < 8 && !out; ++attempt) {
+    const uint64_t token = (static_cast<uint64_t>(device()) << 32) ^ static_cast<uint64_t>(device()) ^
+                           static_cast<uint64_t>(now) ^ static_cast<uint64_t>(attempt);
+    temporary = cachePath + ".tmp-" + Hex(token);
+    out = platform::CreateNewFile(temporary.c_str());
+  }
+  if (!out) return;
+  bool ok = std::fwrite(&header, sizeof header, 1, out) == 1 &&
+            std::fwrite(index.data(), 1, index.size(), out) == index.size();
+  for (const BaseCacheRecorder::File& file : recorder.files) {
+    if (ok && file.size) ok = std::fwrite(file.bytes, 1, file.size, out) == file.size;
+  }
+  ok = std::fclose(out) == 0 && ok;
+  if (!ok || !platform::ReplaceFile(temporary.c_str(), cachePath.c_str())) std::remove(temporary.c_str());
+}
+
+bool LoadBaseFromCache(ColorBase* base, const std::string& cachePath, const std::string& absolutePath,
+                       int defaultColor) {
+  std::unique_ptr<platform::ReadOnlyFile> cache(platform::ReadOnlyFile::Open(cachePath.c_str()));
+  Header header;
+  if (!cache || !cache->ReadAt(0, &header, sizeof header)) return false;
+  if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.version != kVersion ||
+      header.byteOrder != kByteOrder || header.indexLength > kMaxIndex || header.textLength > cache->Size() ||
+      cache->Size() != sizeof header + header.indexLength + header.textLength) {
+    return false;
+  }
+  std::string index(static_cast<size_t>(header.indexLength), '\0');
+  if (!cache->ReadAt(sizeof header, &index[0], index.size()) ||
+      Checksum(index.data(), index.size()) != header.indexChecksum) {
+    return false;
+  }
+  Cursor in(index.data(), index.size());
+  std::string path;
+  bool present = false;
+  uint32_t fileCount = 0;
+  if (!in.GetText(&path, &present) || path != absolutePath || !in.Get(&fileCount)) return false;
+  // Every file as it was when the cache was written.
+  std::vector<LazySchemes::CachedFile> files;
+  for (uint32_t k = 0; k < fileCount; ++k) {
+    LazySchemes::CachedFile file;
+    uint8_t flags = 0;
+    platform::FileStamp then, now;
+    uint64_t checksum = 0;
+    if (!in.GetText(&file.path, &present) || !in.Get(&flags) || !in.GetStamp(&then) || !in.Get(&file.offset) ||
+        !in.Get(&file.length) || !in.Get(&checksum) || file.offset + file.length > header.textLength ||
+        file.offset + file.length < file.offset) {
+      return false;
+    }
+    const bool exists = platform::StampFile(file.path.c_str(), &now);
+    if (exists != ((flags & 1) != 0) || (exists && now != then)) return false;
+    file.offset += sizeof header + header.indexLength;
+    file.checksum = checksum;
+    file.main = (flags & 4) != 0;
+    if (!(flags & 2)) file.length = 0;
+    files.push_back(std::move(file));
+  }
+  if (files.empty() || !files[0].main) return false;
+
+  base->defaultColor = defaultColor;
+  base->lazy = new (std::nothrow) LazySchemes;
+  if (!base->lazy || !SetUpLists(base)) {
+    ReleaseLists(base);
+    return false;
+  }
+  base->defineIndex = new (std::nothrow) NameIndex;
+  bool built = false;
+  try {
+    built = BuildFromRecords(base, &in, &files) && FinishLazySchemes(base);
+    if (built) {
+      base->lazy->cached = std::move(files);
+      base->lazy->cache = cache.release();
+    }
+  } catch (const std::bad_alloc&) {
+    built = false;
+  }
+  if (!built) {
+    ReleaseLists(base);
+    return false;
+  }
+  FinishBaseLists(base);
+  return true;
+}
+
+bool ReadCachedText(LazySchemes* lazy, int32_t index, std::string* text) {
+  const LazySchemes::CachedFile& file = lazy->cached[static_cast<size_t>(index)];
+  try {
+    text->assign(static_cast<size_t>(file.length), '\0');
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (lazy->cache && (file.length == 0 || lazy->cache->ReadAt(file.offset, &(*text)[0], text->size())) &&
+      Checksum(text->data(), text->size()) == file.checksum) {
+    return true;
+  }
+  // The cache file was damaged after the load: the file itself serves while
+  // it still holds those bytes.
+  char* bytes = nullptr;
+  size_t size = 0;
+  if (!platform::ReadWholeFile(file.path.c_str(), platform::FileSharing::ReadWrite, &bytes, &size)) return false;
+  const bool same = size == file.length && Checksum(bytes ? bytes : "", size) == file.checksum;
+  if (same && size) std::memcpy(&(*text)[0], bytes, size);
+  platform::FreeFileBytes(bytes);
+  return same;
+}

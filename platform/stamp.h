@@ -3,7 +3,7 @@
 // path made absolute, directories made, a file replaced by another at once,
 // and a file read at given offsets while it stays open.
 // Entry points: StampFile, ReadWholeFileStamped, UserCacheDirectory,
-// AbsolutePath, MakeDirectories, ReplaceFile, ReadOnlyFile.
+// AbsolutePath, MakeDirectories, RenameOver, ReadOnlyFile.
 //
 // stat/fstat (nanosecond times), mkdir, rename and pread natively;
 // GetFileInformationByHandle(Ex), CreateDirectory, MoveFileEx and ReadFile
@@ -58,7 +58,7 @@ bool MakeDirectories(const std::string& path);
 
 // Renames from over to, replacing a file that is there in one step; false
 // when it cannot be done (from is then left as it was).
-bool ReplaceFile(const char* from, const char* to);
+bool RenameOver(const char* from, const char* to);
 
 // A regular file opened for reading at offsets. It keeps reading the file it
 // opened even when another one is renamed over its path meanwhile.

@@ -1,14 +1,15 @@
-// cache.cpp: writing and reading the cache of a base's top level. Entry
-// points: BaseCachePath, LoadBaseFromCache, BaseCacheRecorder, WriteBaseCache,
-// ReadCachedText.
+// cache.cpp: writing and reading the cache of a base's top level and of its
+// schemes' rules. Entry points: BaseCachePath, LoadBaseFromCache,
+// BaseCacheRecorder, WriteBaseCache, ReadCachedBody, ReadCachedText.
 //
 // The file: a header (a magic word, the format's version, a word that tells
-// the byte order, the lengths of the index and of the texts, the index's
-// checksum), the index (the base's path, every file the load tried with its
-// stamp and where its text lies, the top-level records in document order),
-// then the texts. Numbers are in the writer's byte order; a reader of another
-// order sees a wrong order word and ignores the file. Each text has a
-// checksum of its own, checked when it is read.
+// the byte order, the lengths of the index and of the scheme records, the
+// index's checksum), the index (the base's path, every file the load tried
+// with its stamp and its text's length and checksum, the top-level records in
+// document order, where each scheme's record lies), then the scheme records.
+// Numbers are in the writer's byte order; a reader of another order sees a
+// wrong order word and ignores the file. Each scheme record has a checksum of
+// its own, checked when it is read.
 #include "library/base/cache.h"
 
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "library/base/lazy.h"
 #include "library/base/loader.h"
 #include "library/base/name_index.h"
+#include "library/base/pattern_pool.h"
 #include "library/regexp/regexp.h"
 #include "platform/file.h"
 #include "platform/target.h"
@@ -42,7 +44,7 @@ struct Header {
   uint32_t byteOrder;
   uint64_t indexLength;
   uint64_t indexChecksum;
-  uint64_t textLength;
+  uint64_t bodyLength;
   uint64_t reserved;
 };
 static_assert(sizeof(Header) == 48, "the header has no padding");
@@ -118,6 +120,12 @@ class Cursor {
     if (!GetText(&bytes, &length)) return false;
     *present = bytes != nullptr;
     text->assign(bytes ? bytes : "", length);
+    return true;
+  }
+  bool GetBytes(void* into, size_t length) {
+    if (static_cast<size_t>(end_ - at_) < length) return Fail();
+    std::memcpy(into, at_, length);
+    at_ += length;
     return true;
   }
   bool GetStamp(platform::FileStamp* stamp) {
@@ -242,7 +250,107 @@ bool BuildFromRecords(ColorBase* base, Cursor* in, std::vector<LazySchemes::Cach
       return false;
     }
   }
-  return in->AtEnd();
+  return true;
+}
+
+// The rules and keywords ReadSchemeBody reads from element, seeing the first
+// visibleDefines defines, appended to out. The base's own patterns are not
+// touched: the reading asks a pool of its own, which tells the texts back.
+// False without memory.
+bool EncodeBody(ColorBase* base, const MarkupNode* element, int32_t visibleDefines, std::string* out) {
+  Scheme scheme{};
+  PatternPool pool;
+  PatternPool* patterns = base->patterns;
+  base->patterns = &pool;
+  base->limitDefines = 1;
+  base->visibleDefines = visibleDefines;
+  LoadState state{base, nullptr, nullptr, nullptr, {}, 0, false, {}};
+  try {
+    ReadSchemeBody(&state, element, &scheme);
+  } catch (const std::bad_alloc&) {
+    state.outOfMemory = true;
+  }
+  base->limitDefines = 0;
+  base->patterns = patterns;
+  bool ok = !state.outOfMemory;
+  Put(out, static_cast<uint32_t>(scheme.ruleCount));
+  Put(out, static_cast<uint32_t>(scheme.switchCount));
+  for (int32_t i = 0; ok && i < scheme.ruleCount; ++i) {
+    const Rule& rule = scheme.rules[i];
+    Put(out, static_cast<int32_t>(rule.kind));
+    Put(out, rule.lowPriority);
+    out->append(reinterpret_cast<const char*>(rule.colors), kRuleColorCount);
+    PutText(out, rule.schemeName);
+    for (const RegExp* re : {rule.start, rule.end}) {
+      const char* text = nullptr;
+      int noMove = 0;
+      if (re && !pool.TextOf(re, &text, &noMove)) ok = false;
+      Put(out, static_cast<int32_t>(noMove));
+      PutText(out, text);
+      if (text) *out += '\0';  // read in place, as a C string
+    }
+  }
+  for (int table = 0; ok && table < 2; ++table) {
+    const int32_t count = table == 0 ? scheme.caseCounts[0] : scheme.nocaseCounts[0];
+    const KeywordEntry* entries = table == 0 ? scheme.caseTables[0] : scheme.nocaseTables[0];
+    Put(out, count);
+    if (count > 0) out->append(reinterpret_cast<const char*>(entries), sizeof(KeywordEntry) * static_cast<size_t>(count));
+  }
+  ReleaseSchemeBody(&scheme);
+  return ok;
+}
+
+// The scheme records of every file the recorder read, appended to bodies,
+// and where each lies (by scheme, in the recorder's order) to table. False
+// without memory, or when an element is not where the recorder saw it.
+bool EncodeBodies(const BaseCacheRecorder& recorder, ColorBase* base, std::string* bodies, std::string* table) {
+  std::vector<std::vector<size_t>> byFile(recorder.files.size());
+  for (size_t k = 0; k < recorder.schemes.size(); ++k) {
+    byFile[static_cast<size_t>(recorder.schemes[k].file)].push_back(k);
+  }
+  std::vector<uint64_t> where(recorder.schemes.size() * 3, 0);
+  for (size_t f = 0; f < recorder.files.size(); ++f) {
+    const BaseCacheRecorder::File& file = recorder.files[f];
+    if (byFile[f].empty()) continue;
+    MarkupDocument tree;
+    ParseMarkup(&tree, file.bytes, static_cast<int>(file.size));
+    const MarkupNode* node = tree.next;
+    if (file.main) {
+      while (node && !IsElement(node, "Tintrel")) node = node->next;
+      node = node ? node->firstChild : nullptr;
+    }
+    int32_t place = 0;
+    for (size_t k : byFile[f]) {
+      const BaseCacheRecorder::SchemeAt& at = recorder.schemes[k];
+      for (; node && place < at.chainIndex; node = node->next) ++place;
+      if (!IsElement(node, "Scheme")) return false;
+      const size_t start = bodies->size();
+      if (!EncodeBody(base, node, at.visibleDefines, bodies)) return false;
+      where[k * 3] = start;
+      where[k * 3 + 1] = bodies->size() - start;
+      where[k * 3 + 2] = Checksum(bodies->data() + start, bodies->size() - start);
+    }
+  }
+  Put(table, static_cast<uint32_t>(recorder.schemes.size()));
+  for (uint64_t value : where) Put(table, value);
+  return true;
+}
+
+// Where each scheme's record lies: within the records' bytes, placed at
+// start in the file.
+bool ReadBodyTable(Cursor* in, uint64_t length, uint64_t start, std::vector<LazySchemes::CachedBody>* bodies) {
+  uint32_t count = 0;
+  if (!in->Get(&count)) return false;
+  for (uint32_t k = 0; k < count; ++k) {
+    LazySchemes::CachedBody body;
+    if (!in->Get(&body.offset) || !in->Get(&body.length) || !in->Get(&body.checksum) || body.offset > length ||
+        body.length > length - body.offset) {
+      return false;
+    }
+    body.offset += start;
+    bodies->push_back(body);
+  }
+  return true;
 }
 
 std::string Hex(uint64_t value) {
@@ -275,6 +383,7 @@ void BaseCacheRecorder::AddFile(const std::string& path, bool present, bool wasR
   if (present) file.stamp = stamp;
   file.bytes = text;
   file.size = length;
+  file.checksum = Checksum(text ? text : "", length);
   files.push_back(std::move(file));
   if (wasRead) reading.push_back(static_cast<int32_t>(files.size()) - 1);
 }
@@ -286,12 +395,14 @@ void BaseCacheRecorder::Define(const char* name, int32_t value) {
   recordCount++;
 }
 
-void BaseCacheRecorder::Scheme(const char* name, const char* description) {
+void BaseCacheRecorder::Scheme(const char* name, const char* description, int32_t visibleDefines) {
+  const int32_t file = reading.empty() ? 0 : reading.back();
   records += static_cast<char>(SchemeRecord);
   PutText(&records, name);
   PutText(&records, description);
-  Put(&records, static_cast<uint32_t>(reading.empty() ? 0 : reading.back()));
+  Put(&records, static_cast<uint32_t>(file));
   Put(&records, chainIndex);
+  schemes.push_back(SchemeAt{file, chainIndex, visibleDefines});
   recordCount++;
 }
 
@@ -317,34 +428,38 @@ void BaseCacheRecorder::FileType(const ColorBase* base, const MarkupNode* elemen
   recordCount++;
 }
 
-void WriteBaseCache(const BaseCacheRecorder& recorder, const std::string& cachePath,
+void WriteBaseCache(const BaseCacheRecorder& recorder, ColorBase* base, const std::string& cachePath,
                     const std::string& absolutePath) {
   const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
-  std::string index;
-  PutText(&index, absolutePath.c_str());
-  Put(&index, static_cast<uint32_t>(recorder.files.size()));
-  uint64_t textLength = 0;
   for (const BaseCacheRecorder::File& file : recorder.files) {
     if (file.present && file.stamp.modified > now - kSettledNanoseconds) return;
-    PutText(&index, file.path.c_str());
-    Put(&index, static_cast<uint8_t>((file.present ? 1 : 0) | (file.read ? 2 : 0) | (file.main ? 4 : 0)));
-    PutStamp(&index, file.stamp);
-    Put(&index, textLength);
-    Put(&index, static_cast<uint64_t>(file.size));
-    Put(&index, Checksum(file.bytes ? file.bytes : "", file.size));
-    textLength += file.size;
   }
-  Put(&index, static_cast<uint32_t>(recorder.recordCount));
-  index += recorder.records;
+  std::string index, bodies;
+  try {
+    PutText(&index, absolutePath.c_str());
+    Put(&index, static_cast<uint32_t>(recorder.files.size()));
+    for (const BaseCacheRecorder::File& file : recorder.files) {
+      PutText(&index, file.path.c_str());
+      Put(&index, static_cast<uint8_t>((file.present ? 1 : 0) | (file.read ? 2 : 0) | (file.main ? 4 : 0)));
+      PutStamp(&index, file.stamp);
+      Put(&index, static_cast<uint64_t>(file.size));
+      Put(&index, file.checksum);
+    }
+    Put(&index, static_cast<uint32_t>(recorder.recordCount));
+    index += recorder.records;
+    if (!EncodeBodies(recorder, base, &bodies, &index)) return;
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   Header header{};
   std::memcpy(header.magic, kMagic, sizeof kMagic);
   header.version = kVersion;
   header.byteOrder = kByteOrder;
   header.indexLength = index.size();
   header.indexChecksum = Checksum(index.data(), index.size());
-  header.textLength = textLength;
+  header.bodyLength = bodies.size();
 
   const size_t slash = cachePath.find_last_of("/\\");
   if (slash == std::string::npos || !platform::MakeDirectories(cachePath.substr(0, slash))) return;
@@ -360,13 +475,11 @@ void WriteBaseCache(const BaseCacheRecorder& recorder, const std::string& cacheP
     out = platform::CreateNewFile(temporary.c_str());
   }
   if (!out) return;
-  bool ok = std::fwrite(&header, sizeof header, 1, out) == 1 &&
-            std::fwrite(index.data(), 1, index.size(), out) == index.size();
-  for (const BaseCacheRecorder::File& file : recorder.files) {
-    if (ok && file.size) ok = std::fwrite(file.bytes, 1, file.size, out) == file.size;
-  }
-  ok = std::fclose(out) == 0 && ok;
-  if (!ok || !platform::ReplaceFile(temporary.c_str(), cachePath.c_str())) std::remove(temporary.c_str());
+  const bool ok = std::fwrite(&header, sizeof header, 1, out) == 1 &&
+                  std::fwrite(index.data(), 1, index.size(), out) == index.size() &&
+                  std::fwrite(bodies.data(), 1, bodies.size(), out) == bodies.size();
+  const bool closed = std::fclose(out) == 0;
+  if (!ok || !closed || !platform::RenameOver(temporary.c_str(), cachePath.c_str())) std::remove(temporary.c_str());
 }
 
 bool LoadBaseFromCache(ColorBase* base, const std::string& cachePath, const std::string& absolutePath,
@@ -375,8 +488,8 @@ bool LoadBaseFromCache(ColorBase* base, const std::string& cachePath, const std:
   Header header;
   if (!cache || !cache->ReadAt(0, &header, sizeof header)) return false;
   if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.version != kVersion ||
-      header.byteOrder != kByteOrder || header.indexLength > kMaxIndex || header.textLength > cache->Size() ||
-      cache->Size() != sizeof header + header.indexLength + header.textLength) {
+      header.byteOrder != kByteOrder || header.indexLength > kMaxIndex || header.bodyLength > cache->Size() ||
+      cache->Size() != sizeof header + header.indexLength + header.bodyLength) {
     return false;
   }
   std::string index(static_cast<size_t>(header.indexLength), '\0');
@@ -396,14 +509,12 @@ bool LoadBaseFromCache(ColorBase* base, const std::string& cachePath, const std:
     uint8_t flags = 0;
     platform::FileStamp then, now;
     uint64_t checksum = 0;
-    if (!in.GetText(&file.path, &present) || !in.Get(&flags) || !in.GetStamp(&then) || !in.Get(&file.offset) ||
-        !in.Get(&file.length) || !in.Get(&checksum) || file.offset + file.length > header.textLength ||
-        file.offset + file.length < file.offset) {
+    if (!in.GetText(&file.path, &present) || !in.Get(&flags) || !in.GetStamp(&then) || !in.Get(&file.length) ||
+        !in.Get(&checksum)) {
       return false;
     }
     const bool exists = platform::StampFile(file.path.c_str(), &now);
     if (exists != ((flags & 1) != 0) || (exists && now != then)) return false;
-    file.offset += sizeof header + header.indexLength;
     file.checksum = checksum;
     file.main = (flags & 4) != 0;
     if (!(flags & 2)) file.length = 0;
@@ -420,7 +531,9 @@ bool LoadBaseFromCache(ColorBase* base, const std::string& cachePath, const std:
   base->defineIndex = new (std::nothrow) NameIndex;
   bool built = false;
   try {
-    built = BuildFromRecords(base, &in, &files) && FinishLazySchemes(base);
+    built = BuildFromRecords(base, &in, &files) &&
+            ReadBodyTable(&in, header.bodyLength, sizeof header + header.indexLength, &base->lazy->bodies) &&
+            base->lazy->bodies.size() == base->lazy->pending.size() && in.AtEnd() && FinishLazySchemes(base);
     if (built) {
       base->lazy->cached = std::move(files);
       base->lazy->cache = cache.release();
@@ -438,22 +551,83 @@ bool LoadBaseFromCache(ColorBase* base, const std::string& cachePath, const std:
 
 bool ReadCachedText(LazySchemes* lazy, int32_t index, std::string* text) {
   const LazySchemes::CachedFile& file = lazy->cached[static_cast<size_t>(index)];
-  try {
-    text->assign(static_cast<size_t>(file.length), '\0');
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  if (lazy->cache && (file.length == 0 || lazy->cache->ReadAt(file.offset, &(*text)[0], text->size())) &&
-      Checksum(text->data(), text->size()) == file.checksum) {
-    return true;
-  }
-  // The cache file was damaged after the load: the file itself serves while
-  // it still holds those bytes.
   char* bytes = nullptr;
   size_t size = 0;
   if (!platform::ReadWholeFile(file.path.c_str(), platform::FileSharing::ReadWrite, &bytes, &size)) return false;
-  const bool same = size == file.length && Checksum(bytes ? bytes : "", size) == file.checksum;
-  if (same && size) std::memcpy(&(*text)[0], bytes, size);
+  bool same = size == file.length && Checksum(bytes ? bytes : "", size) == file.checksum;
+  try {
+    if (same) text->assign(bytes ? bytes : "", size);
+  } catch (const std::bad_alloc&) {
+    same = false;
+  }
   platform::FreeFileBytes(bytes);
   return same;
+}
+
+bool ReadCachedBody(ColorBase* base, int32_t slot, Scheme* scheme) {
+  LazySchemes* lazy = base->lazy;
+  if (!lazy->cache || static_cast<size_t>(slot) >= lazy->bodies.size()) return false;
+  const LazySchemes::CachedBody& at = lazy->bodies[static_cast<size_t>(slot)];
+  const size_t size = static_cast<size_t>(at.length);
+  std::unique_ptr<char[]> record(size > 0 ? new (std::nothrow) char[size] : nullptr);
+  if (!record || !lazy->cache->ReadAt(at.offset, record.get(), size) || Checksum(record.get(), size) != at.checksum) {
+    return false;
+  }
+  Cursor in(record.get(), size);
+  uint32_t ruleCount = 0, switchCount = 0;
+  if (!in.Get(&ruleCount) || !in.Get(&switchCount) || ruleCount > size) return false;
+  Rule* rules = static_cast<Rule*>(std::calloc(ruleCount + 1u, sizeof(Rule)));
+  if (!rules) return false;
+  scheme->rules = rules;
+  bool ok = true;
+  for (uint32_t i = 0; ok && i < ruleCount; ++i) {
+    Rule& rule = rules[i];
+    int32_t kind = 0;
+    const char* bytes = nullptr;
+    uint32_t length = 0;
+    ok = in.Get(&kind) && kind >= RegExpRule && kind <= SwitchRule && in.Get(&rule.lowPriority) &&
+         in.Get(&rule.colors) && in.GetText(&bytes, &length);
+    rule.kind = static_cast<RuleKind>(kind);
+    if (ok && bytes) {
+      bool failed = false;
+      rule.schemeName = CopyIndexText(bytes, length, &failed);
+      ok = !failed;
+    }
+    for (RegExp** re : {&rule.start, &rule.end}) {
+      int32_t noMove = 0;
+      char end = 0;
+      ok = ok && in.Get(&noMove) && in.GetText(&bytes, &length) && (!bytes || (in.Get(&end) && end == '\0'));
+      if (!ok || !bytes || std::memchr(bytes, '\0', length)) {
+        ok = ok && !bytes;
+        continue;
+      }
+      *re = base->patterns->Get(bytes, noMove);
+      ok = *re != nullptr;
+    }
+    rule.next = &rules[i + 1];
+  }
+  // A table always has a record, so set 0 is never null, as after a read.
+  for (int table = 0; ok && table < 2; ++table) {
+    int32_t count = 0;
+    ok = in.Get(&count) && count >= 0 && static_cast<uint64_t>(count) * sizeof(KeywordEntry) <= size;
+    if (!ok) break;
+    const size_t bytes = sizeof(KeywordEntry) * static_cast<size_t>(count);
+    KeywordEntry* entries = static_cast<KeywordEntry*>(count > 0 ? std::malloc(bytes) : std::calloc(1, sizeof(KeywordEntry)));
+    (table == 0 ? scheme->caseTables[0] : scheme->nocaseTables[0]) = entries;
+    (table == 0 ? scheme->caseCounts[0] : scheme->nocaseCounts[0]) = count;
+    ok = entries != nullptr && (count == 0 || in.GetBytes(entries, bytes));
+    for (int32_t k = 0; ok && k < count; ++k) {
+      const KeywordEntry& entry = entries[k];
+      ok = entry.length >= 0 && entry.length < kKeywordTextSize &&
+           std::memchr(entry.text, '\0', kKeywordTextSize) == entry.text + entry.length;
+    }
+  }
+  if (!ok || !in.AtEnd()) {
+    ReleaseSchemeBody(scheme);
+    return false;
+  }
+  scheme->ruleCount = static_cast<int32_t>(ruleCount);
+  scheme->switchCount = static_cast<int32_t>(switchCount);
+  scheme->keywordSetCount = 1;
+  return true;
 }

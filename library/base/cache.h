@@ -3,15 +3,18 @@
 // and where its element lies) and the text of every file read, so that a
 // later load of the same base reads that one file instead of every part.
 // Entry points: BaseCachePath, LoadBaseFromCache, BaseCacheRecorder,
-// WriteBaseCache, ReadCachedText.
+// WriteBaseCache, ReadCachedBody, ReadCachedText.
 //
 // A cache is used only while every file it was made from is as it was: the
 // size, the times and the identity of each, and the absence of each include
-// that was missing. Anything else (another version or byte order, a body
+// that was missing. Anything else (another version or byte order, an index
 // whose checksum fails, another base's path, a file changed, added or
 // removed) makes the load ignore it and read the files, writing a new cache.
-// The texts are read from the cache file opened at load, so a scheme read
-// late sees the files as the load saw them, even when they change meanwhile.
+// Besides the top level the cache holds each scheme's rules and keywords as
+// the load reads them from its element, so that a scheme asked for later is
+// read from the cache file opened at load: it sees the files as the load saw
+// them, even when they change meanwhile. A scheme whose record is damaged is
+// read from its file instead while that still holds the same bytes.
 //
 // Where: TINTREL_CACHE_DIR, else the user's cache directory; TINTREL_NO_CACHE
 // set (not to "0") turns the cache off. A cache that cannot be written is no
@@ -48,8 +51,16 @@ struct BaseCacheRecorder {
     platform::FileStamp stamp; // when present
     const char* bytes = nullptr; // borrowed from the load until the cache is written
     size_t size = 0;
+    uint64_t checksum = 0;    // of the text
+  };
+  // Where a scheme's element lies and what it could see.
+  struct SchemeAt {
+    int32_t file;
+    int32_t chainIndex;
+    int32_t visibleDefines;
   };
   std::vector<File> files;
+  std::vector<SchemeAt> schemes;
   std::vector<int32_t> reading; // the files being read, innermost last
   int32_t chainIndex = 0;       // place of the element being read in its chain
   std::string records;          // the top-level records, encoded
@@ -59,18 +70,25 @@ struct BaseCacheRecorder {
   void AddFile(const std::string& path, bool present, bool read, const platform::FileStamp& stamp,
                const char* bytes, size_t size, bool main);
   void Define(const char* name, int32_t value);
-  void Scheme(const char* name, const char* description);
+  void Scheme(const char* name, const char* description, int32_t visibleDefines);
   void FileType(const ColorBase* base, const MarkupNode* element);
 };
 
-// Writes the cache for the base read from absolutePath (a file named by
-// BaseCachePath) from what recorder noted. Nothing is written while a file
-// read is too new to tell a later change by its times.
-void WriteBaseCache(const BaseCacheRecorder& recorder, const std::string& cachePath,
+// Writes the cache for base, just read from absolutePath (a file named by
+// BaseCachePath), from what recorder noted; each scheme's rules are read
+// from its element for it, and base is left as it was. Nothing is written
+// while a file read is too new to tell a later change by its times.
+void WriteBaseCache(const BaseCacheRecorder& recorder, ColorBase* base, const std::string& cachePath,
                     const std::string& absolutePath);
 
-// The bytes of the index-th file of the cache a lazy base was built from:
-// from the cache opened at load, else from the file itself when it still
-// holds the same bytes. False when neither gives them (or without memory).
+// The rules and keyword tables of the pending scheme in slot, from the
+// cache a lazy base was built from, as ReadSchemeBody reads them. False
+// (scheme untouched) when its record cannot be read or is damaged, or
+// without memory.
+bool ReadCachedBody(ColorBase* base, int32_t slot, Scheme* scheme);
+
+// The bytes of the index-th file of a cached base, from the file itself
+// while it holds the bytes the cache was made from. False otherwise (or
+// without memory).
 struct LazySchemes;
 bool ReadCachedText(LazySchemes* lazy, int32_t index, std::string* text);

@@ -113,7 +113,14 @@ bool ReadCachedFile(LazySchemes* lazy, int32_t index) {
 // short of memory leaves no base, and false comes back.
 bool ReadBody(ColorBase* base, LazySchemes::Pending* pending, Scheme* scheme) {
   if (pending->file >= 0 && !ReadFileWhole(base->lazy, pending->file)) return false;
-  if (pending->cachedFile >= 0 && !ReadCachedFile(base->lazy, pending->cachedFile)) return false;
+  if (pending->cachedFile >= 0) {
+    const int32_t slot = static_cast<int32_t>(pending - base->lazy->pending.data());
+    if (ReadCachedBody(base, slot, scheme)) {
+      pending->bodyRead = true;
+      return true;
+    }
+    if (!ReadCachedFile(base->lazy, pending->cachedFile)) return false;
+  }
   LoadState state{base, nullptr, nullptr, nullptr, {}, 0, false, {}};
   base->limitDefines = 1;
   base->visibleDefines = pending->visibleDefines;

@@ -52,17 +52,23 @@ struct LazySchemes {
     std::vector<int32_t> slots;      // its pending schemes
   };
   std::vector<TopLevelFile> files;
-  // A file of a base built from a cache: its text waits in the cache file
-  // for the first of its schemes that is asked for.
+  // A file of a base built from a cache: read only when the cache cannot
+  // give one of its schemes.
   struct CachedFile {
     std::string path;            // the file itself
-    uint64_t offset = 0;         // its text in the cache file
-    uint64_t length = 0;
-    uint64_t checksum = 0;       // of the text
+    uint64_t length = 0;         // of its text when the cache was made
+    uint64_t checksum = 0;       // of that text
     bool main = false;           // its elements lie in its root element
     std::vector<int32_t> slots;  // its pending schemes, in document order
   };
   std::vector<CachedFile> cached;
+  // Where each pending scheme's rules lie in the cache file, by slot.
+  struct CachedBody {
+    uint64_t offset = 0;
+    uint64_t length = 0;         // 0: none
+    uint64_t checksum = 0;
+  };
+  std::vector<CachedBody> bodies;
   platform::ReadOnlyFile* cache = nullptr;           // owned: the cache file, while schemes wait in it
   std::unique_ptr<std::atomic<bool>[]> ready;        // by slot: the scheme and its reach are read
   int32_t unread = 0;                                // pending schemes not yet resolved

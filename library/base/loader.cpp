@@ -257,7 +257,7 @@ bool ReadSchemeHead(LoadState* state, const MarkupNode* element, Scheme* scheme)
   const int32_t file = state->fileStack.empty() ? -1 : state->fileStack.back();
   lazy->pending.push_back(LazySchemes::Pending{element, file, state->base->defineCount,
                                                state->base->schemeCount, false, false, -1, 0});
-  if (state->base->recorder) state->base->recorder->Scheme(scheme->name, scheme->description);
+  if (state->base->recorder) state->base->recorder->Scheme(scheme->name, scheme->description, state->base->defineCount);
   scheme->lazySlot = static_cast<int32_t>(lazy->pending.size());
   if (file >= 0) lazy->files[static_cast<size_t>(file)].slots.push_back(scheme->lazySlot - 1);
   return true;
@@ -464,7 +464,7 @@ bool ReadColorBaseFile(ColorBase* base, const char* path, int defaultColor) {
     }
     base->loaded = BuildColorBase(base, bytes, static_cast<int>(size)) ? 1 : 0;
     base->recorder = nullptr;
-    if (base->loaded && base->lazy && !cachePath.empty()) WriteBaseCache(recorder, cachePath, absolute);
+    if (base->loaded && base->lazy && !cachePath.empty()) WriteBaseCache(recorder, base, cachePath, absolute);
   } else if (check) {
     check->NoteFile(read ? "the file is empty" : "the file cannot be read");
   }

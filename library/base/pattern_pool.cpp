@@ -94,3 +94,13 @@ void PatternPool::EndOfLoad() {
     capacity_ = 0;
   }
 }
+
+bool PatternPool::TextOf(const RegExp* re, const char** text, int* noMove) const {
+  for (size_t i = 0; re && i < capacity_; ++i) {
+    if (slots_[i].re != re || !slots_[i].text) continue;
+    *text = slots_[i].text;
+    *noMove = GetRegExpNoMove(re);
+    return true;
+  }
+  return false;
+}

@@ -8,7 +8,7 @@
 // RegExpState, and a pattern compiles once on its first use, whichever rule
 // or thread uses it first.
 //
-// Entry points: PatternPool::Get, PatternPool::EndOfLoad.
+// Entry points: PatternPool::Get, PatternPool::EndOfLoad, PatternPool::TextOf.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +32,11 @@ class PatternPool {
 
   // The load is over: the texts and the index go, the patterns stay.
   void EndOfLoad();
+
+  // The text and anchoring re was asked for with, by a walk over the pool:
+  // for a small pool that records what a reader asked of it. False for a
+  // pattern of another pool, or once the load is over.
+  bool TextOf(const RegExp* re, const char** text, int* noMove) const;
 
  private:
   struct Slot {

@@ -50,7 +50,7 @@ bool MakeDirectories(const std::string& path) {
   return errno == EEXIST && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool ReplaceFile(const char* from, const char* to) { return rename(from, to) == 0; }
+bool RenameOver(const char* from, const char* to) { return rename(from, to) == 0; }
 
 ReadOnlyFile* ReadOnlyFile::Open(const char* path) {
   int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

@@ -1,7 +1,7 @@
 // cache.h: a file holding what the top-level reading of a base from files
 // produces (the defines, the file types, each scheme's name and description
-// and where its element lies) and the text of every file read, so that a
-// later load of the same base reads that one file instead of every part.
+// and where its element lies) and each scheme's rules and keywords, so that
+// a later load of the same base reads that one file instead of every part.
 // Entry points: BaseCachePath, LoadBaseFromCache, BaseCacheRecorder,
 // WriteBaseCache, ReadCachedBody, ReadCachedText.
 //

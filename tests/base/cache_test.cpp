@@ -12,6 +12,7 @@
 
 #include "library/base/cache.h"
 #include "library/base/diagnostics.h"
+#include "platform/stamp.h"
 #include "tests/base/base_fixture.h"
 #include "tests/base/describe.h"
 
@@ -64,7 +65,7 @@ class CachedBase {
   const std::string& Main() const { return main_; }
   std::string Part(const std::string& name) const { return dir_.PathOf("base/" + name); }
   std::string Scratch(const std::string& name) const { return dir_.PathOf(name); }
-  std::string CacheFile(const std::string& main) const { return BaseCachePath(fs::absolute(main).string()); }
+  std::string CacheFile(const std::string& main) const { return BaseCachePath(platform::AbsolutePath(main.c_str())); }
   bool HasCache(const std::string& main) const { return fs::exists(CacheFile(main)); }
 
  private:

@@ -492,18 +492,21 @@ bool LoadBaseFromCache(ColorBase* base, const std::string& cachePath, const std:
       cache->Size() != sizeof header + header.indexLength + header.bodyLength) {
     return false;
   }
-  std::string index(static_cast<size_t>(header.indexLength), '\0');
-  if (!cache->ReadAt(sizeof header, &index[0], index.size()) ||
-      Checksum(index.data(), index.size()) != header.indexChecksum) {
+  const size_t indexLength = static_cast<size_t>(header.indexLength);
+  std::unique_ptr<char[]> index(new (std::nothrow) char[indexLength > 0 ? indexLength : 1]);
+  if (!index || !cache->ReadAt(sizeof header, index.get(), indexLength) ||
+      Checksum(index.get(), indexLength) != header.indexChecksum) {
     return false;
   }
-  Cursor in(index.data(), index.size());
+  Cursor in(index.get(), indexLength);
   std::string path;
   bool present = false;
   uint32_t fileCount = 0;
   if (!in.GetText(&path, &present) || path != absolutePath || !in.Get(&fileCount)) return false;
   // Every file as it was when the cache was written.
   std::vector<LazySchemes::CachedFile> files;
+  if (fileCount > indexLength) return false;
+  files.reserve(fileCount);
   for (uint32_t k = 0; k < fileCount; ++k) {
     LazySchemes::CachedFile file;
     uint8_t flags = 0;

@@ -255,13 +255,15 @@ bool BuildFromRecords(ColorBase* base, Cursor* in, std::vector<LazySchemes::Cach
 
 // The rules and keywords ReadSchemeBody reads from element, seeing the first
 // visibleDefines defines, appended to out. The base's own patterns are not
-// touched: the reading asks a pool of its own, which tells the texts back.
-// False without memory.
-bool EncodeBody(ColorBase* base, const MarkupNode* element, int32_t visibleDefines, std::string* out) {
+// touched: the reading asks pool, which tells the texts back in the order
+// the rules asked for them. False without memory.
+bool EncodeBody(ColorBase* base, PatternPool* pool, const MarkupNode* element, int32_t visibleDefines,
+                std::string* out) {
   Scheme scheme{};
-  PatternPool pool;
+  std::vector<PatternPool::Handed> handed;
   PatternPool* patterns = base->patterns;
-  base->patterns = &pool;
+  base->patterns = pool;
+  pool->SetLog(&handed);
   base->limitDefines = 1;
   base->visibleDefines = visibleDefines;
   LoadState state{base, nullptr, nullptr, nullptr, {}, 0, false, {}};
@@ -270,11 +272,13 @@ bool EncodeBody(ColorBase* base, const MarkupNode* element, int32_t visibleDefin
   } catch (const std::bad_alloc&) {
     state.outOfMemory = true;
   }
+  pool->SetLog(nullptr);
   base->limitDefines = 0;
   base->patterns = patterns;
   bool ok = !state.outOfMemory;
   Put(out, static_cast<uint32_t>(scheme.ruleCount));
   Put(out, static_cast<uint32_t>(scheme.switchCount));
+  size_t next = 0;
   for (int32_t i = 0; ok && i < scheme.ruleCount; ++i) {
     const Rule& rule = scheme.rules[i];
     Put(out, static_cast<int32_t>(rule.kind));
@@ -282,11 +286,15 @@ bool EncodeBody(ColorBase* base, const MarkupNode* element, int32_t visibleDefin
     out->append(reinterpret_cast<const char*>(rule.colors), kRuleColorCount);
     PutText(out, rule.schemeName);
     for (const RegExp* re : {rule.start, rule.end}) {
-      const char* text = nullptr;
-      int noMove = 0;
-      if (re && !pool.TextOf(re, &text, &noMove)) ok = false;
-      Put(out, static_cast<int32_t>(noMove));
-      PutText(out, text);
+      const PatternPool::Handed* text = nullptr;
+      if (re) {
+        // A rule skipped for a missing attribute may have asked for one.
+        while (next < handed.size() && handed[next].re != re) ++next;
+        if (next == handed.size()) ok = false;
+        if (ok) text = &handed[next++];
+      }
+      Put(out, static_cast<int32_t>(text ? text->noMove : 0));
+      PutText(out, text ? text->text : nullptr);
       if (text) *out += '\0';  // read in place, as a C string
     }
   }
@@ -309,6 +317,8 @@ bool EncodeBodies(const BaseCacheRecorder& recorder, ColorBase* base, std::strin
     byFile[static_cast<size_t>(recorder.schemes[k].file)].push_back(k);
   }
   std::vector<uint64_t> where(recorder.schemes.size() * 3, 0);
+  PatternPool pool;
+  bodies->reserve(1u << 20);
   for (size_t f = 0; f < recorder.files.size(); ++f) {
     const BaseCacheRecorder::File& file = recorder.files[f];
     if (byFile[f].empty()) continue;
@@ -325,7 +335,7 @@ bool EncodeBodies(const BaseCacheRecorder& recorder, ColorBase* base, std::strin
       for (; node && place < at.chainIndex; node = node->next) ++place;
       if (!IsElement(node, "Scheme")) return false;
       const size_t start = bodies->size();
-      if (!EncodeBody(base, node, at.visibleDefines, bodies)) return false;
+      if (!EncodeBody(base, &pool, node, at.visibleDefines, bodies)) return false;
       where[k * 3] = start;
       where[k * 3 + 1] = bodies->size() - start;
       where[k * 3 + 2] = Checksum(bodies->data() + start, bodies->size() - start);

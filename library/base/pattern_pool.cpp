@@ -54,6 +54,7 @@ RegExp* PatternPool::Get(const char* text, int noMove) {
       const Slot& slot = slots_[k];
       if (slot.hash == hash && slot.text && GetRegExpNoMove(slot.re) == noMove &&
           std::strcmp(slot.text, text) == 0) {
+        if (log_) log_->push_back(Handed{slot.re, slot.text, noMove});
         return slot.re;
       }
     }
@@ -73,6 +74,7 @@ RegExp* PatternPool::Get(const char* text, int noMove) {
   while (slots_[k].re) k = (k + 1) & (capacity_ - 1);
   slots_[k] = Slot{hash, copy, re};
   ++used_;
+  if (log_) log_->push_back(Handed{re, copy, noMove});
   return re;
 }
 
@@ -95,12 +97,3 @@ void PatternPool::EndOfLoad() {
   }
 }
 
-bool PatternPool::TextOf(const RegExp* re, const char** text, int* noMove) const {
-  for (size_t i = 0; re && i < capacity_; ++i) {
-    if (slots_[i].re != re || !slots_[i].text) continue;
-    *text = slots_[i].text;
-    *noMove = GetRegExpNoMove(re);
-    return true;
-  }
-  return false;
-}

@@ -8,11 +8,12 @@
 // RegExpState, and a pattern compiles once on its first use, whichever rule
 // or thread uses it first.
 //
-// Entry points: PatternPool::Get, PatternPool::EndOfLoad, PatternPool::TextOf.
+// Entry points: PatternPool::Get, PatternPool::EndOfLoad, PatternPool::SetLog.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "library/regexp/regexp.h"
 
@@ -33,10 +34,15 @@ class PatternPool {
   // The load is over: the texts and the index go, the patterns stay.
   void EndOfLoad();
 
-  // The text and anchoring re was asked for with, by a walk over the pool:
-  // for a small pool that records what a reader asked of it. False for a
-  // pattern of another pool, or once the load is over.
-  bool TextOf(const RegExp* re, const char** text, int* noMove) const;
+  // What Get handed out, in the order it was asked, with the text and the
+  // anchoring: for a pool that tells a reader's patterns back.
+  struct Handed {
+    const RegExp* re;
+    const char* text;  // the pool's copy, while the load lasts
+    int noMove;
+  };
+  // From now on each Get that answers appends to log (null: stops).
+  void SetLog(std::vector<Handed>* log) { log_ = log; }
 
  private:
   struct Slot {
@@ -50,4 +56,5 @@ class PatternPool {
   size_t capacity_ = 0;    // a power of two, or 0
   size_t used_ = 0;
   RegExp** kept_ = nullptr;  // after EndOfLoad: the used_ patterns, when the copy fitted
+  std::vector<Handed>* log_ = nullptr;
 };

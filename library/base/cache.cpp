@@ -548,6 +548,13 @@ bool LoadBaseFromCache(ColorBase* base, const std::string& cachePath, const std:
             ReadBodyTable(&in, header.bodyLength, sizeof header + header.indexLength, &base->lazy->bodies) &&
             base->lazy->bodies.size() == base->lazy->pending.size() && in.AtEnd() && FinishLazySchemes(base);
     if (built) {
+      for (LazySchemes::CachedFile& file : files) {
+        for (size_t k = 0; k < file.slots.size(); ++k) {
+          const LazySchemes::CachedBody& body = base->lazy->bodies[static_cast<size_t>(file.slots[k])];
+          if (k == 0 || body.offset < file.bodiesStart) file.bodiesStart = body.offset;
+          if (k == 0 || body.offset + body.length > file.bodiesEnd) file.bodiesEnd = body.offset + body.length;
+        }
+      }
       base->lazy->cached = std::move(files);
       base->lazy->cache = cache.release();
     }
@@ -581,12 +588,20 @@ bool ReadCachedBody(ColorBase* base, int32_t slot, Scheme* scheme) {
   LazySchemes* lazy = base->lazy;
   if (!lazy->cache || static_cast<size_t>(slot) >= lazy->bodies.size()) return false;
   const LazySchemes::CachedBody& at = lazy->bodies[static_cast<size_t>(slot)];
-  const size_t size = static_cast<size_t>(at.length);
-  std::unique_ptr<char[]> record(size > 0 ? new (std::nothrow) char[size] : nullptr);
-  if (!record || !lazy->cache->ReadAt(at.offset, record.get(), size) || Checksum(record.get(), size) != at.checksum) {
-    return false;
+  // The records of a file's schemes are read at once: a scheme reaches
+  // others of its file.
+  LazySchemes::CachedFile& file = lazy->cached[static_cast<size_t>(lazy->pending[static_cast<size_t>(slot)].cachedFile)];
+  if (!file.bodies) {
+    const size_t length = static_cast<size_t>(file.bodiesEnd - file.bodiesStart);
+    std::unique_ptr<char[]> bytes(new (std::nothrow) char[length > 0 ? length : 1]);
+    if (!bytes || !lazy->cache->ReadAt(file.bodiesStart, bytes.get(), length)) return false;
+    file.bodies = std::move(bytes);
   }
-  Cursor in(record.get(), size);
+  const size_t size = static_cast<size_t>(at.length);
+  if (size == 0 || at.offset < file.bodiesStart || at.offset + at.length > file.bodiesEnd) return false;
+  const char* record = file.bodies.get() + (at.offset - file.bodiesStart);
+  if (Checksum(record, size) != at.checksum) return false;
+  Cursor in(record, size);
   uint32_t ruleCount = 0, switchCount = 0;
   if (!in.Get(&ruleCount) || !in.Get(&switchCount) || ruleCount > size) return false;
   Rule* rules = static_cast<Rule*>(std::calloc(ruleCount + 1u, sizeof(Rule)));

@@ -60,6 +60,9 @@ struct LazySchemes {
     uint64_t checksum = 0;       // of that text
     bool main = false;           // its elements lie in its root element
     std::vector<int32_t> slots;  // its pending schemes, in document order
+    uint64_t bodiesStart = 0;    // where the records of its schemes lie in the cache file, together
+    uint64_t bodiesEnd = 0;
+    std::unique_ptr<char[]> bodies; // those bytes, once one of its schemes is read
   };
   std::vector<CachedFile> cached;
   // Where each pending scheme's rules lie in the cache file, by slot.

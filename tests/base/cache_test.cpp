@@ -149,7 +149,7 @@ const CacheCase kCases[] = {
        return b.Main();
      },
      false},
-    {"a text damaged: the unchanged part serves",
+    {"a scheme record damaged: the unchanged part serves",
      [](const CachedBase& b) {
        Patch(b.CacheFile(b.Main()), -12, "<<<<");
        return b.Main();
@@ -244,12 +244,16 @@ TEST(BaseCache, ADamagedCacheAndAChangedPartHandOutNoMix) {
   FreeColorBase(LoadColorBase(fixture.Main().c_str(), 0x07));
   BasePtr base = LoadLazily(fixture.Main());
   ASSERT_TRUE(FromCache(base.get()));
-  // The texts of the open cache overwritten in place, and the part changed:
+  // The scheme records of the open cache (all that follows the 48-byte
+  // header and the index) overwritten in place, and the part changed:
   // neither holds what the load saw.
   const std::string cache = fixture.CacheFile(fixture.Main());
   const std::string bytes = ReadAll(cache);
-  Patch(cache, static_cast<std::streamoff>(bytes.size() - std::strlen(kPartA) - std::strlen(kPartB)),
-        std::string(std::strlen(kPartA), '#'));
+  uint64_t indexLength = 0;
+  std::memcpy(&indexLength, bytes.data() + 16, sizeof indexLength);
+  const size_t records = 48 + static_cast<size_t>(indexLength);
+  ASSERT_LT(records, bytes.size());
+  Patch(cache, static_cast<std::streamoff>(records), std::string(bytes.size() - records, '#'));
   std::ofstream(fixture.Part("a.hrc"), std::ios::trunc) << "<Scheme Name='ay'><RegExp Start='/z/'/></Scheme>";
   EXPECT_EQ(FindScheme(base.get(), "ay"), nullptr);
   EXPECT_EQ(FindScheme(base.get(), "bee"), nullptr) << "it includes the scheme that cannot be read";

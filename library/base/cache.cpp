@@ -324,11 +324,7 @@ bool EncodeBodies(const BaseCacheRecorder& recorder, ColorBase* base, std::strin
     if (byFile[f].empty()) continue;
     MarkupDocument tree;
     ParseMarkup(&tree, file.bytes, static_cast<int>(file.size));
-    const MarkupNode* node = tree.next;
-    if (file.main) {
-      while (node && !IsElement(node, "Tintrel")) node = node->next;
-      node = node ? node->firstChild : nullptr;
-    }
+    const MarkupNode* node = FirstBaseElement(&tree, file.main);
     int32_t place = 0;
     for (size_t k : byFile[f]) {
       const BaseCacheRecorder::SchemeAt& at = recorder.schemes[k];

@@ -85,11 +85,7 @@ bool ReadCachedFile(LazySchemes* lazy, int32_t index) {
   if (!tree) return false;
   ParseMarkup(tree.get(), text.data(), static_cast<int>(text.size()));
   const LazySchemes::CachedFile& file = lazy->cached[static_cast<size_t>(index)];
-  const MarkupNode* node = tree->next;
-  if (file.main) {
-    while (node && !IsElement(node, "Tintrel")) node = node->next;
-    node = node ? node->firstChild : nullptr;
-  }
+  const MarkupNode* node = FirstBaseElement(tree.get(), file.main);
   // The elements first, all of them checked, then the slots moved to them.
   std::vector<const MarkupNode*> elements;
   int32_t place = 0;

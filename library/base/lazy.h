@@ -3,7 +3,9 @@
 // that hands out a scheme (or a file type leading to one) first reads that
 // scheme and everything it reaches: the schemes it includes, and the targets
 // of its blocks and switches, through theirs. What a client holds is then
-// complete, as after a load that read everything.
+// complete, as after a load that read everything. A load from a cache
+// (cache.h) keeps no trees: a scheme's rules come from its record in the
+// cache, or from its file when the record cannot be read.
 //
 // Threads sharing a base: the reading runs under the base's lock, and a
 // scheme counts as ready only once its whole reach is, so a thread that sees

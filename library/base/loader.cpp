@@ -315,6 +315,13 @@ void ReadBaseElements(LoadState* state, const MarkupNode* first) {
 
 // ---- whole documents -------------------------------------------------------------
 
+const MarkupNode* FirstBaseElement(const MarkupNode* root, bool mainDocument) {
+  const MarkupNode* node = root->next;
+  if (!mainDocument) return node;
+  while (node && !IsElement(node, "Tintrel")) node = node->next;
+  return node ? node->firstChild : nullptr;
+}
+
 void ReleaseDefines(ColorBase* base) {
   delete base->defineIndex;
   base->defineIndex = nullptr;

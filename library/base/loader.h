@@ -91,6 +91,10 @@ int32_t NormaliseLineColor(int32_t value, int32_t color);
 void SortKeywords(KeywordEntry* table, int count, bool caseSensitive);
 int CompareKeywordText(const char* a, const char* b, bool caseSensitive);
 
+// The first node of the chain a file's elements lie in: the top level of an
+// included part, the root element's children in the main document.
+const MarkupNode* FirstBaseElement(const MarkupNode* root, bool mainDocument);
+
 // True when the element's name equals name without regard to ASCII case.
 // Inline: the loader asks it several times of every element it reads.
 inline bool IsElement(const MarkupNode* node, const char* name) {

@@ -43,9 +43,10 @@ bool StampFile(const char* path, FileStamp* stamp);
 // the open file before its bytes are read.
 bool ReadWholeFileStamped(const char* path, FileSharing sharing, char** bytes, size_t* size, FileStamp* stamp);
 
-// The directory a program keeps its users' caches in: $XDG_CACHE_HOME (when
-// absolute), else $HOME/.cache, natively; %LOCALAPPDATA% on Windows. Empty
-// when none is known.
+// The directory Tintrel keeps the user's caches in: $XDG_CACHE_HOME/tintrel
+// (when that is absolute), else $HOME/.cache/tintrel, natively;
+// %LOCALAPPDATA%\Tintrel on Windows. Empty when none is known. It may not
+// exist yet.
 std::string UserCacheDirectory();
 
 // path made absolute against the current directory (not resolving links);

@@ -22,8 +22,8 @@ bool StampFile(const char* path, FileStamp* stamp) {
 }
 
 std::string UserCacheDirectory() {
-  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/') return cache;
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache";
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/') return std::string(cache) + "/tintrel";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/tintrel";
   return std::string();
 }
 

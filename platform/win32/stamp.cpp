@@ -27,7 +27,7 @@ bool StampFile(const char* path, FileStamp* stamp) {
 }
 
 std::string UserCacheDirectory() {
-  if (const char* local = std::getenv("LOCALAPPDATA"); local && *local) return local;
+  if (const char* local = std::getenv("LOCALAPPDATA"); local && *local) return std::string(local) + "\\Tintrel";
   return std::string();
 }
 

@@ -320,6 +320,32 @@ TEST(BaseCache, NoCacheWithoutADirectoryForItOrWhenTurnedOff) {
   }
 }
 
+TEST(BaseCache, WithoutTintrelCacheDirItLivesInTheUsersCacheDirectory) {
+  CachedBase fixture;
+  ScopedEnv where("TINTREL_CACHE_DIR", nullptr);
+  const std::string home = fixture.Scratch("home");
+#ifdef _WIN32
+  ScopedEnv local("LOCALAPPDATA", home.c_str());
+  const std::string expected = home + "\\Tintrel";
+#else
+  ScopedEnv xdg("XDG_CACHE_HOME", home.c_str());
+  const std::string expected = home + "/tintrel";
+#endif
+  FreeColorBase(LoadColorBase(fixture.Main().c_str(), 0x07));
+  const std::string cache = fixture.CacheFile(fixture.Main());
+  EXPECT_EQ(fs::path(cache).parent_path(), fs::path(expected));
+  EXPECT_TRUE(fs::exists(cache));
+  BasePtr warm = LoadLazily(fixture.Main());
+  EXPECT_TRUE(FromCache(warm.get()));
+#ifndef _WIN32
+  // Without XDG_CACHE_HOME: below HOME.
+  ScopedEnv noXdg("XDG_CACHE_HOME", nullptr);
+  ScopedEnv otherHome("HOME", fixture.Scratch("other").c_str());
+  FreeColorBase(LoadColorBase(fixture.Main().c_str(), 0x07));
+  EXPECT_TRUE(fs::exists(fs::path(fixture.Scratch("other")) / ".cache" / "tintrel" / fs::path(cache).filename()));
+#endif
+}
+
 TEST(BaseCache, ChecksAndDocumentsInMemoryNeitherReadNorWriteIt) {
   CachedBase fixture;
   const std::string text = ReadAll(fixture.Main());

@@ -204,6 +204,9 @@ bool RealiseScheme(ColorBase* base, Scheme* scheme) {
   // Short of memory above, what is resolved stays, unmarked: the next call
   // goes on from there.
   for (Scheme* read : reached) lazy->ready[static_cast<size_t>(read->lazySlot - 1)].store(true, std::memory_order_release);
+  // The cache's records read for this call go: their memory serves what
+  // comes next, and a later call reads what it needs again.
+  for (LazySchemes::CachedFile& file : lazy->cached) file.bodies.reset();
   if (lazy->unread == 0) {
     // Nothing left to read: the trees, the defines and the texts the pool
     // kept for sharing go (only a reader under the lock looks at them).

@@ -29,6 +29,20 @@ function(tintrel_setup_gtest)
   endif()
 endfunction()
 
+# Programs under test keep their base caches in a scratch directory of the
+# build, never in the cache directory of the user running the tests.
+# tintrel_test_cache(tests...) gives the tests that setting.
+if(CMAKE_CROSSCOMPILING AND WIN32)
+  set(TINTREL_TEST_CACHE_DIR "Z:${CMAKE_BINARY_DIR}/test-cache")  # as Wine's programs name it
+else()
+  set(TINTREL_TEST_CACHE_DIR "${CMAKE_BINARY_DIR}/test-cache")
+endif()
+function(tintrel_test_cache)
+  foreach(t ${ARGN})
+    set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "TINTREL_CACHE_DIR=${TINTREL_TEST_CACHE_DIR}")
+  endforeach()
+endfunction()
+
 function(tintrel_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   tintrel_setup_gtest()
@@ -45,4 +59,5 @@ function(tintrel_add_test name)
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "WINEPREFIX=${TINTREL_WINEPREFIX};WINEDEBUG=-all")
   endif()
+  tintrel_test_cache(${name})
 endfunction()

@@ -7,7 +7,10 @@
 #
 # BUILD_DIR (default: build) holds a Release build with bin/tintweb beside
 # the library and ColorSet.Hrc. Environment: RUNS (hyperfine runs, default
-# 300), WORK (scratch directory, default a new one under /tmp).
+# 300), WORK (scratch directory, default a new one under /tmp). The base's
+# cache lives in WORK/cache (the first runs write it); TINTREL_NO_CACHE=1
+# measures the load from the files. Where perf and valgrind are installed,
+# the page faults and instructions of one run on the C file follow.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,6 +28,7 @@ done
 # An empty store: tintweb takes the library and the base beside itself.
 export TINTREL_REGISTRY=$work/registry.reg
 rm -f "$TINTREL_REGISTRY"
+export TINTREL_CACHE_DIR=$work/cache
 
 printf 'int main(void) {\n return 0;\n}\n' >"$work/tiny.c"       # 30 bytes
 printf 'def f(x):\n    return x + 1\n\n' >"$work/tiny.py"        # 30 bytes
@@ -51,3 +55,15 @@ for label, result in zip(("30-byte C file", "30-byte Python file"), results[1:])
     verdict = "met" if ratio <= 1.8 else "NOT met"
     print(f"tintweb on a {label}: mean {mean:.2f} ms, {ratio:.2f}x --version; target 1.8x: {verdict}")
 PY
+c_run=("$bin/tintweb" "$work/tiny.c" -o "$work/out.html")
+if command -v perf >/dev/null; then
+  faults=$(perf stat -x, -e page-faults -r 20 "${c_run[@]}" 2>&1 >/dev/null | awk -F, '/page-faults/ { print $1 }')
+  version_faults=$(perf stat -x, -e page-faults -r 20 "$bin/tintweb" --version 2>&1 >/dev/null |
+                   awk -F, '/page-faults/ { print $1 }')
+  echo "page faults: 30-byte C file ${faults:-?}, --version ${version_faults:-?}"
+fi
+if command -v valgrind >/dev/null; then
+  count() { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+            awk '/Collected/ { print $NF }'; }
+  echo "instructions: 30-byte C file $(count "${c_run[@]}"), --version $(count "$bin/tintweb" --version)"
+fi

@@ -87,6 +87,7 @@ struct Define {
 
 class PatternPool;
 struct LazySchemes;
+struct BaseCacheRecorder;
 
 // The syntax base read from one HRC document.
 struct ColorBase {
@@ -106,6 +107,7 @@ struct ColorBase {
   uint8_t readEagerly;   // set before a load: every scheme is read during the load
   uint8_t limitDefines;  // while a scheme is read late: only the first visibleDefines count
   int32_t visibleDefines; // the defines read before that scheme's element
+  BaseCacheRecorder* recorder; // borrowed, load time only: notes what a cache of this load holds; or null
 };
 
 // Load workers, for callers inside the library that keep a base even when

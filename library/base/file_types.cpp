@@ -24,7 +24,11 @@ bool ReadFileType(LoadState* state, const MarkupNode* element, FileType* fileTyp
     return false;
   }
   NotePattern(base, element, "Exts", exts);
-  fileType->pattern = NewRegExpFromPattern(exts);  // searching, as created
+  // Searching, as created. Lookups try the patterns in order and stop at
+  // the first match, so a load from files compiles them on first use; a
+  // check judges them all at once, and a document in memory is small.
+  const bool eager = base->diagnostics || !base->basePath;
+  fileType->pattern = eager ? NewRegExpFromPattern(exts) : NewRegExpOnFirstUse(exts);
   fileType->schemeName = schemeName;
   fileType->patternText = patternText;
   fileType->color = base->defaultColor;

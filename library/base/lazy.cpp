@@ -10,8 +10,9 @@
 
 #include <new>
 
-#include "loader.h"
-#include "pattern_pool.h"
+#include "library/base/cache.h"
+#include "library/base/loader.h"
+#include "library/base/pattern_pool.h"
 #include "platform/file.h"
 
 namespace tintrel {
@@ -19,6 +20,7 @@ namespace tintrel {
 LazySchemes::LazySchemes() = default;
 LazySchemes::~LazySchemes() {
   delete names;
+  delete cache;
   for (TopLevelFile& file : files) platform::FreeFileBytes(file.bytes);
 }
 
@@ -76,11 +78,47 @@ bool ReadFileWhole(LazySchemes* lazy, int32_t index) {
   return true;
 }
 
+// Parses a file of a cached base and moves its pending schemes to their
+// elements. False when its text cannot be had, or without memory.
+bool ReadCachedFile(LazySchemes* lazy, int32_t index) {
+  std::string text;
+  if (!ReadCachedText(lazy, index, &text)) return false;
+  auto tree = std::unique_ptr<MarkupDocument>(new (std::nothrow) MarkupDocument);
+  if (!tree) return false;
+  ParseMarkup(tree.get(), text.data(), static_cast<int>(text.size()));
+  const LazySchemes::CachedFile& file = lazy->cached[static_cast<size_t>(index)];
+  const MarkupNode* node = FirstBaseElement(tree.get(), file.main);
+  // The elements first, all of them checked, then the slots moved to them.
+  std::vector<const MarkupNode*> elements;
+  int32_t place = 0;
+  for (int32_t slot : file.slots) {
+    const int32_t wanted = lazy->pending[static_cast<size_t>(slot)].chainIndex;
+    for (; node && place < wanted; node = node->next) ++place;
+    if (!IsElement(node, "Scheme")) return false;  // cannot happen: the text is the one recorded
+    elements.push_back(node);
+  }
+  for (size_t k = 0; k < elements.size(); ++k) {
+    LazySchemes::Pending& pending = lazy->pending[static_cast<size_t>(file.slots[k])];
+    pending.element = elements[k];
+    pending.cachedFile = -1;
+  }
+  lazy->trees.push_back(std::move(tree));
+  return true;
+}
+
 // The rules and keyword tables of the element, as the load would have read
 // them at its place. Without memory the scheme is left unread, as a load
 // short of memory leaves no base, and false comes back.
 bool ReadBody(ColorBase* base, LazySchemes::Pending* pending, Scheme* scheme) {
   if (pending->file >= 0 && !ReadFileWhole(base->lazy, pending->file)) return false;
+  if (pending->cachedFile >= 0) {
+    const int32_t slot = static_cast<int32_t>(pending - base->lazy->pending.data());
+    if (ReadCachedBody(base, slot, scheme)) {
+      pending->bodyRead = true;
+      return true;
+    }
+    if (!ReadCachedFile(base->lazy, pending->cachedFile)) return false;
+  }
   LoadState state{base, nullptr, nullptr, nullptr, {}, 0, false, {}};
   base->limitDefines = 1;
   base->visibleDefines = pending->visibleDefines;
@@ -168,10 +206,15 @@ bool RealiseScheme(ColorBase* base, Scheme* scheme) {
   // Short of memory above, what is resolved stays, unmarked: the next call
   // goes on from there.
   for (Scheme* read : reached) lazy->ready[static_cast<size_t>(read->lazySlot - 1)].store(true, std::memory_order_release);
+  // The cache's records read for this call go: their memory serves what
+  // comes next, and a later call reads what it needs again.
+  for (LazySchemes::CachedFile& file : lazy->cached) file.bodies.reset();
   if (lazy->unread == 0) {
     // Nothing left to read: the trees, the defines and the texts the pool
     // kept for sharing go (only a reader under the lock looks at them).
     lazy->trees.clear();
+    delete lazy->cache;
+    lazy->cache = nullptr;
     base->patterns->EndOfLoad();
     ReleaseDefines(base);
   }

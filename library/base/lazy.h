@@ -3,7 +3,9 @@
 // that hands out a scheme (or a file type leading to one) first reads that
 // scheme and everything it reaches: the schemes it includes, and the targets
 // of its blocks and switches, through theirs. What a client holds is then
-// complete, as after a load that read everything.
+// complete, as after a load that read everything. A load from a cache
+// (cache.h) keeps no trees: a scheme's rules come from its record in the
+// cache, or from its file when the record cannot be read.
 //
 // Threads sharing a base: the reading runs under the base's lock, and a
 // scheme counts as ready only once its whole reach is, so a thread that sees
@@ -15,10 +17,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
-#include "base.h"
-#include "markup.h"
+#include "library/base/base.h"
+#include "library/hrc/markup.h"
+#include "platform/stamp.h"
 
 namespace tintrel {
 
@@ -32,6 +36,8 @@ struct LazySchemes {
     int32_t position;          // its place in the scheme list
     bool bodyRead;             // its rules and keywords are read
     bool resolved;             // and their names resolved
+    int32_t cachedFile;        // its entry in cached while that file is not parsed yet, else -1
+    int32_t chainIndex;        // with cachedFile: its place in the file's chain of elements
   };
   LazySchemes();
   ~LazySchemes();
@@ -50,6 +56,27 @@ struct LazySchemes {
     std::vector<int32_t> slots;      // its pending schemes
   };
   std::vector<TopLevelFile> files;
+  // A file of a base built from a cache: read only when the cache cannot
+  // give one of its schemes.
+  struct CachedFile {
+    std::string path;            // the file itself
+    uint64_t length = 0;         // of its text when the cache was made
+    uint64_t checksum = 0;       // of that text
+    bool main = false;           // its elements lie in its root element
+    std::vector<int32_t> slots;  // its pending schemes, in document order
+    uint64_t bodiesStart = 0;    // where the records of its schemes lie in the cache file, together
+    uint64_t bodiesEnd = 0;
+    std::unique_ptr<char[]> bodies; // those bytes, once one of its schemes is read
+  };
+  std::vector<CachedFile> cached;
+  // Where each pending scheme's rules lie in the cache file, by slot.
+  struct CachedBody {
+    uint64_t offset = 0;
+    uint64_t length = 0;         // 0: none
+    uint64_t checksum = 0;
+  };
+  std::vector<CachedBody> bodies;
+  platform::ReadOnlyFile* cache = nullptr;           // owned: the cache file, while schemes wait in it
   std::unique_ptr<std::atomic<bool>[]> ready;        // by slot: the scheme and its reach are read
   int32_t unread = 0;                                // pending schemes not yet resolved
   SchemeNames* names = nullptr;                      // owned: the schemes by name

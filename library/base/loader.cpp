@@ -12,13 +12,15 @@
 #include <cstring>
 #include <new>
 
-#include "diagnostics.h"
-#include "lazy.h"
-#include "loader.h"
-#include "name_index.h"
-#include "pattern_pool.h"
-#include "regexp.h"
+#include "library/base/cache.h"
+#include "library/base/diagnostics.h"
+#include "library/base/lazy.h"
+#include "library/base/loader.h"
+#include "library/base/name_index.h"
+#include "library/base/pattern_pool.h"
+#include "library/regexp/regexp.h"
 #include "platform/file.h"
+#include "platform/stamp.h"
 
 namespace tintrel {
 
@@ -113,6 +115,7 @@ void ReadDefine(LoadState* state, const MarkupNode* element) {
   int32_t value = -1;
   GetColorAttribute(state->base, element, "Value", &value);
   define->value = value;
+  if (state->base->recorder) state->base->recorder->Define(copy, value);
   define->next = next;
   state->defineToFill = next;
   state->base->defineCount++;
@@ -189,8 +192,12 @@ void ReadInclude(LoadState* state, const MarkupNode* element) {
   state->includedFiles++;
   char* bytes = nullptr;
   size_t size = 0;
-  if (!platform::ReadWholeFile(path.c_str(), platform::FileSharing::ReadWrite, &bytes, &size)) {
+  BaseCacheRecorder* recorder = state->base->recorder;
+  platform::FileStamp stamp;
+  if (!platform::ReadWholeFileStamped(path.c_str(), platform::FileSharing::ReadWrite, &bytes, &size, &stamp)) {
     if (check) check->Note(element, "included file " + path + " cannot be read");
+    // A cache holds what was missing too: it is stale once that appears.
+    if (recorder) recorder->AddFile(path, platform::StampFile(path.c_str(), &stamp), false, stamp, nullptr, 0, false);
     return;
   }
   if (size > 0 && bytes) {
@@ -223,12 +230,16 @@ void ReadInclude(LoadState* state, const MarkupNode* element) {
     }
     state->includeChain.push_back(key);
     if (lazy) state->fileStack.push_back(static_cast<int32_t>(lazy->files.size()) - 1);
+    if (recorder && lazy) recorder->AddFile(path, true, true, stamp, lazy->files.back().bytes, size, false);
     ReadBaseElements(state, root->next);
+    if (recorder && lazy) recorder->reading.pop_back();
     if (lazy) state->fileStack.pop_back();
     state->includeChain.pop_back();
     if (check) check->LeaveFile();
-  } else if (check) {
-    check->Note(element, "included file " + path + " is empty");
+  } else {
+    if (check) check->Note(element, "included file " + path + " is empty");
+    if (recorder) recorder->AddFile(path, true, true, stamp, nullptr, 0, false);
+    if (recorder) recorder->reading.pop_back();
   }
   platform::FreeFileBytes(bytes);
 }
@@ -249,7 +260,8 @@ bool ReadSchemeHead(LoadState* state, const MarkupNode* element, Scheme* scheme)
   // read is the last one entered.
   const int32_t file = state->fileStack.empty() ? -1 : state->fileStack.back();
   lazy->pending.push_back(LazySchemes::Pending{element, file, state->base->defineCount,
-                                               state->base->schemeCount, false, false});
+                                               state->base->schemeCount, false, false, -1, 0});
+  if (state->base->recorder) state->base->recorder->Scheme(scheme->name, scheme->description, state->base->defineCount);
   scheme->lazySlot = static_cast<int32_t>(lazy->pending.size());
   if (file >= 0) lazy->files[static_cast<size_t>(file)].slots.push_back(scheme->lazySlot - 1);
   return true;
@@ -272,6 +284,7 @@ void ReadSchemeElement(LoadState* state, const MarkupNode* element) {
 void ReadFilesElement(LoadState* state, const MarkupNode* element) {
   FileType* fileType = state->fileTypeToFill;
   if (!ReadFileType(state, element, fileType)) return;
+  if (state->base->recorder) state->base->recorder->FileType(state->base, element);
   if (state->base->diagnostics) state->base->diagnostics->Remember(fileType, element);
   FileType* next = static_cast<FileType*>(std::calloc(1, sizeof(FileType)));
   if (!next) {
@@ -286,7 +299,9 @@ void ReadFilesElement(LoadState* state, const MarkupNode* element) {
 }  // namespace
 
 void ReadBaseElements(LoadState* state, const MarkupNode* first) {
-  for (const MarkupNode* node = first; node && !state->outOfMemory; node = node->next) {
+  int32_t place = 0;
+  for (const MarkupNode* node = first; node && !state->outOfMemory; node = node->next, ++place) {
+    if (state->base->recorder) state->base->recorder->chainIndex = place;
     if (IsElement(node, "Define")) {
       ReadDefine(state, node);
     } else if (IsElement(node, "Include")) {
@@ -304,6 +319,13 @@ void ReadBaseElements(LoadState* state, const MarkupNode* first) {
 
 // ---- whole documents -------------------------------------------------------------
 
+const MarkupNode* FirstBaseElement(const MarkupNode* root, bool mainDocument) {
+  const MarkupNode* node = root->next;
+  if (!mainDocument) return node;
+  while (node && !IsElement(node, "Tintrel")) node = node->next;
+  return node ? node->firstChild : nullptr;
+}
+
 void ReleaseDefines(ColorBase* base) {
   delete base->defineIndex;
   base->defineIndex = nullptr;
@@ -317,8 +339,6 @@ void ReleaseDefines(ColorBase* base) {
   base->defines = nullptr;
   base->defineCount = 0;
 }
-
-namespace {
 
 // The empty lists a load starts from; false without memory.
 bool SetUpLists(ColorBase* base) {
@@ -335,8 +355,6 @@ bool SetUpLists(ColorBase* base) {
   base->patterns = new (std::nothrow) PatternPool;
   return base->patterns != nullptr;
 }
-
-}  // namespace
 
 void ReleaseLists(ColorBase* base) {
   ReleaseLazySchemes(base);  // its name table borrows the schemes' names
@@ -403,9 +421,14 @@ bool BuildColorBase(ColorBase* base, const char* data, int length) {
     ReleaseLists(base);
     return false;
   }
+  FinishBaseLists(base);
+  return true;
+}
+
+void FinishBaseLists(ColorBase* base) {
   if (base->lazy && base->lazy->unread > 0) {
     ResolveSchemeNames(base, *base->lazy->names);
-    return true;  // the defines, the pool's texts and the trees wait for the pending schemes
+    return;  // the defines, the pool's texts and the trees wait for the pending schemes
   }
   ReleaseLazySchemes(base);  // nothing pending
   {
@@ -414,7 +437,6 @@ bool BuildColorBase(ColorBase* base, const char* data, int length) {
   }
   base->patterns->EndOfLoad();
   ReleaseDefines(base);
-  return true;
 }
 
 // ---- load workers ------------------------------------------------------------------
@@ -430,10 +452,30 @@ bool ReadColorBaseFile(ColorBase* base, const char* path, int defaultColor) {
   size_t size = 0;
   BaseCheck* check = base->diagnostics;
   if (check) check->EnterFile(path);
-  const bool read = platform::ReadWholeFile(path, platform::FileSharing::None, &bytes, &size);
+  // A load that reads schemes on first use may take its top level from a
+  // cache, and writes one when there was none to take.
+  std::string absolute, cachePath;
+  if (!check && !base->readEagerly) {
+    absolute = platform::AbsolutePath(path);
+    if (!absolute.empty()) cachePath = BaseCachePath(absolute);
+  }
+  if (!cachePath.empty() && LoadBaseFromCache(base, cachePath, absolute, defaultColor)) {
+    base->loaded = 1;
+    base->basePath = nullptr;
+    return true;
+  }
+  BaseCacheRecorder recorder;
+  platform::FileStamp stamp;
+  const bool read = platform::ReadWholeFileStamped(path, platform::FileSharing::None, &bytes, &size, &stamp);
   if (read && size > 0) {
     base->defaultColor = defaultColor;
+    if (!cachePath.empty()) {
+      recorder.AddFile(path, true, true, stamp, bytes, size, true);
+      base->recorder = &recorder;
+    }
     base->loaded = BuildColorBase(base, bytes, static_cast<int>(size)) ? 1 : 0;
+    base->recorder = nullptr;
+    if (base->loaded && base->lazy && !cachePath.empty()) WriteBaseCache(recorder, base, cachePath, absolute);
   } else if (check) {
     check->NoteFile(read ? "the file is empty" : "the file cannot be read");
   }

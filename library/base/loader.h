@@ -34,6 +34,12 @@ struct LoadState {
 // Reads the document in [data, data + length) into the (empty) base; false
 // when it has no root element, and the base then holds no records.
 bool BuildColorBase(ColorBase* base, const char* data, int length);
+// The empty lists and the pattern pool a load starts from; false without
+// memory (what was made stays for ReleaseLists).
+bool SetUpLists(ColorBase* base);
+// The end of a load that read every element: names resolved, and what only
+// the load needed released unless schemes wait to be read.
+void FinishBaseLists(ColorBase* base);
 // Frees every list of base (schemes, file types, patterns, defines) and
 // leaves them empty; the record itself stays.
 void ReleaseLists(ColorBase* base);
@@ -86,6 +92,10 @@ int32_t NormaliseLineColor(int32_t value, int32_t color);
 // letters folded to lower case.
 void SortKeywords(KeywordEntry* table, int count, bool caseSensitive);
 int CompareKeywordText(const char* a, const char* b, bool caseSensitive);
+
+// The first node of the chain a file's elements lie in: the top level of an
+// included part, the root element's children in the main document.
+const MarkupNode* FirstBaseElement(const MarkupNode* root, bool mainDocument);
 
 // True when the element's name equals name without regard to ASCII case.
 // Inline: the loader asks it several times of every element it reads.

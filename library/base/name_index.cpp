@@ -43,6 +43,11 @@ bool NameIndex::Grow() {
   return true;
 }
 
+void NameIndex::Reserve(size_t count) {
+  while (!broken_ && (count + 1) * 2 > capacity_ && Grow()) {
+  }
+}
+
 void NameIndex::Add(const char* name, void* value, int32_t order) {
   if (!name || broken_) return;
   if ((used_ + 1) * 2 > capacity_ && !Grow()) {

@@ -29,6 +29,9 @@ class NameIndex {
   // Records value and order under name unless the folded name is there
   // already (the first record of a name wins). A null name is ignored.
   void Add(const char* name, void* value, int32_t order);
+  // Room for count names without growing on the way; without memory the
+  // index grows as names come instead.
+  void Reserve(size_t count);
   // The first record of the name; false when there is none.
   bool Find(const char* name, void** value, int32_t* order) const;
   // False once memory ran out: the index may then miss names.

@@ -56,6 +56,7 @@ RegExp* PatternPool::Get(const char* text, int noMove) {
       const Slot& slot = slots_[k];
       if (slot.hash == hash && slot.text && GetRegExpNoMove(slot.re) == noMove &&
           std::strcmp(slot.text, text) == 0) {
+        if (log_) log_->push_back(Handed{slot.re, slot.text, noMove});
         return slot.re;
       }
     }
@@ -75,6 +76,7 @@ RegExp* PatternPool::Get(const char* text, int noMove) {
   while (slots_[k].re) k = (k + 1) & (capacity_ - 1);
   slots_[k] = Slot{hash, copy, re};
   ++used_;
+  if (log_) log_->push_back(Handed{re, copy, noMove});
   return re;
 }
 
@@ -96,5 +98,6 @@ void PatternPool::EndOfLoad() {
     capacity_ = 0;
   }
 }
+
 
 }  // namespace tintrel

@@ -8,11 +8,12 @@
 // RegExpState, and a pattern compiles once on its first use, whichever rule
 // or thread uses it first.
 //
-// Entry points: PatternPool::Get, PatternPool::EndOfLoad.
+// Entry points: PatternPool::Get, PatternPool::EndOfLoad, PatternPool::SetLog.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "regexp.h"
 
@@ -35,6 +36,16 @@ class PatternPool {
   // The load is over: the texts and the index go, the patterns stay.
   void EndOfLoad();
 
+  // What Get handed out, in the order it was asked, with the text and the
+  // anchoring: for a pool that tells a reader's patterns back.
+  struct Handed {
+    const RegExp* re;
+    const char* text;  // the pool's copy, while the load lasts
+    int noMove;
+  };
+  // From now on each Get that answers appends to log (null: stops).
+  void SetLog(std::vector<Handed>* log) { log_ = log; }
+
  private:
   struct Slot {
     uint64_t hash;  // of the text and noMove
@@ -47,6 +58,7 @@ class PatternPool {
   size_t capacity_ = 0;    // a power of two, or 0
   size_t used_ = 0;
   RegExp** kept_ = nullptr;  // after EndOfLoad: the used_ patterns, when the copy fitted
+  std::vector<Handed>* log_ = nullptr;
 };
 
 }  // namespace tintrel

@@ -88,6 +88,7 @@ void NoteUnresolvedInclude(BaseCheck* check, const SchemeNames& names, const Sch
 }  // namespace
 
 SchemeNames::SchemeNames(ColorBase* base) : base_(base) {
+  index_.Reserve(static_cast<size_t>(base->schemeCount));
   int32_t position = 0;
   for (Scheme* scheme = base->schemes; scheme; scheme = scheme->next) {
     index_.Add(scheme->name, scheme, position++);

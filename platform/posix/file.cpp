@@ -1,6 +1,7 @@
 // file.cpp (POSIX): ReadWholeFile with open/fstat/read, regular files only.
 // POSIX has no sharing modes, so the sharing argument has no effect here.
 #include "platform/file.h"
+#include "platform/posix/stat_stamp.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,7 +33,11 @@ ssize_t ReadFully(int fd, char* buffer, size_t size) {
 
 }  // namespace
 
-bool ReadWholeFile(const char* path, FileSharing, char** bytes, size_t* size) {
+bool ReadWholeFile(const char* path, FileSharing sharing, char** bytes, size_t* size) {
+  return ReadWholeFileStamped(path, sharing, bytes, size, nullptr);
+}
+
+bool ReadWholeFileStamped(const char* path, FileSharing, char** bytes, size_t* size, FileStamp* stamp) {
   if (!path || !bytes || !size) return false;
   // Non-blocking, so that a FIFO without a writer cannot hold the open; only
   // a regular file is read (a FIFO, a device or a directory is refused).
@@ -44,6 +49,7 @@ bool ReadWholeFile(const char* path, FileSharing, char** bytes, size_t* size) {
     close(fd);
     return false;
   }
+  if (stamp) StampFromStat(info, stamp);
   size_t length = static_cast<size_t>(info.st_size);
   char* buffer = nullptr;
   if (length > 0) {

@@ -3,6 +3,7 @@
 // A ReadFile may deliver fewer bytes than asked, so reads repeat until the
 // whole size is in or the file ends.
 #include "platform/file.h"
+#include "platform/win32/handle_stamp.h"
 
 #include <windows.h>
 
@@ -11,6 +12,10 @@
 namespace platform {
 
 bool ReadWholeFile(const char* path, FileSharing sharing, char** bytes, size_t* size) {
+  return ReadWholeFileStamped(path, sharing, bytes, size, nullptr);
+}
+
+bool ReadWholeFileStamped(const char* path, FileSharing sharing, char** bytes, size_t* size, FileStamp* stamp) {
   if (!path || !bytes || !size) return false;
   DWORD share = sharing == FileSharing::ReadWrite ? (FILE_SHARE_READ | FILE_SHARE_WRITE) : 0;
   HANDLE file = CreateFileA(path, GENERIC_READ, share, nullptr, OPEN_EXISTING,
@@ -26,6 +31,10 @@ bool ReadWholeFile(const char* path, FileSharing sharing, char** bytes, size_t* 
   DWORD low = GetFileSize(file, &high);
   if ((low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 ||
       low >= 0x7FFFFFFFu) {
+    CloseHandle(file);
+    return false;
+  }
+  if (stamp && !StampHandle(file, stamp)) {
     CloseHandle(file);
     return false;
   }

@@ -100,6 +100,7 @@ class TempDir {
     return file.string();
   }
   std::string PathOf(const std::string& name) const { return (path_ / name).string(); }
+  const std::filesystem::path& Path() const { return path_; }
 
  private:
   std::filesystem::path path_;

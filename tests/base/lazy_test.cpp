@@ -12,136 +12,25 @@
 
 #include "regexp.h"
 #include "tests/base/base_fixture.h"
+#include "tests/base/describe.h"
 
 using namespace tintrel;
 
 using base_test::BasePtr;
 using base_test::Cat;
 using base_test::TempDir;
+using base_test::Describe;
+using base_test::kNames;
+using base_test::kShipped;
+using base_test::LoadEagerly;
+using base_test::LoadLazily;
+using base_test::Lookups;
+using base_test::CacheSetting;
+using base_test::CacheUse;
+using base_test::FromCache;
+using base_test::NameOf;
 
 namespace {
-
-const std::string kShipped = std::string(TINTREL_SOURCE_DIR) + "/syntax/ColorSet.Hrc";
-
-BasePtr LoadEagerly(const std::string& path) {
-  ColorBase* base = NewColorBase();
-  base->readEagerly = 1;
-  if (!ReadColorBaseFile(base, path.c_str(), 0x07)) {
-    FreeColorBase(base);
-    return nullptr;
-  }
-  return BasePtr(base);
-}
-
-BasePtr LoadLazily(const std::string& path) { return BasePtr(LoadColorBase(path.c_str(), 0x07)); }
-
-// File names the shipped file types are looked up with.
-const char* const kNames[] = {"main.c",   "x.h",       "a.cpp",   "A.java",     "s.py",    "Makefile",
-                              "b.sh",     "p.pl",      "q.rb",    "i.html",     "c.css",   "d.json",
-                              "e.yaml",   "f.toml",    "g.ini",   "h.sql",      "r.rs",    "m.go",
-                              "k.lua",    "CMakeLists.txt", "x.xml", "y.php",  "z.js",    "w.bat",
-                              "v.ps1",    "README.md", "t.txt",   "no-such-kind"};
-
-// A text the patterns are tried on: what each finds shows which pattern a
-// rule holds.
-const char kProbe[] = "#include <a.h> int main(void) { return 0x1F; } // c /* d */ 'e' \"f\\n\" $g @h <i j=\"k\"> - x: 1";
-
-std::string PatternFacts(const RegExp* re) {
-  if (!re) return "-";
-  RegExpState state{};
-  RegExpMatch match;
-  const char* end = kProbe + std::strlen(kProbe);
-  std::string facts;
-  for (const char* at = kProbe; at < end; at += 7) {
-    if (SearchRegExp(re, &state, at, kProbe, end, &match, nullptr)) {
-      facts += Cat(match.starts[0], ":", match.ends[0], ",");
-    } else {
-      facts += "x,";
-    }
-  }
-  return facts;
-}
-
-// Every fact a client or the engine reads of a base, with records named by
-// their place in the lists instead of their addresses. Asks for each scheme
-// through the queries, in the order given.
-std::string Describe(ColorBase* base, const std::vector<int>& order) {
-  const int count = GetSchemeCount(base);
-  std::map<const void*, std::string> place;
-  for (int i = 0; i <= count; ++i) {
-    Scheme* scheme = GetScheme(base, order.empty() ? i : order[static_cast<size_t>(i) % order.size()]);
-    if (!scheme) return "a scheme was not handed out";
-  }
-  for (int i = 0; i <= count; ++i) {
-    Scheme* scheme = GetScheme(base, i);
-    place[scheme] = Cat("scheme ", i);
-    if (scheme->rules) place[scheme->rules] = Cat("rules of ", i);
-    if (scheme->caseTables[0]) place[scheme->caseTables[0]] = Cat("case table of ", i);
-    if (scheme->nocaseTables[0]) place[scheme->nocaseTables[0]] = Cat("nocase table of ", i);
-  }
-  auto name = [&place](const void* p) { return p ? (place.count(p) ? place[p] : std::string("elsewhere")) : "null"; };
-  std::string out = Cat("schemes ", count, " file types ", GetFileTypeCount(base), "\n");
-  for (int i = 0; i <= count; ++i) {
-    Scheme* scheme = GetScheme(base, i);
-    SchemeInfo info{};
-    GetSchemeInfo(scheme, &info);
-    out += Cat("[", i, "] ", info.name, " / ", info.description, " rules ", info.ruleCount, " switches ",
-               scheme->switchCount, " sets ", scheme->keywordSetCount, "\n");
-    for (const Rule* rule = scheme->rules; rule; rule = rule->next) {
-      out += Cat("  kind ", static_cast<int>(rule->kind), " low ", rule->lowPriority, " to ",
-                 rule->schemeName ? rule->schemeName : "-", "=", name(rule->scheme), " included ",
-                 name(rule->includedRules), " colours");
-      for (uint8_t c : rule->colors) out += Cat(" ", static_cast<int>(c));
-      out += Cat(" start ", PatternFacts(rule->start), " end ", PatternFacts(rule->end), "\n");
-    }
-    for (int set = 0; set < scheme->keywordSetCount; ++set) {
-      out += Cat("  set ", set, " ", name(scheme->caseTables[set]), " ", scheme->caseCounts[set], " ",
-                 name(scheme->nocaseTables[set]), " ", scheme->nocaseCounts[set], ":");
-      for (int k = 0; k < scheme->caseCounts[set]; ++k) {
-        const KeywordEntry& e = scheme->caseTables[set][k];
-        out += Cat(" ", e.text, "/", e.kind, "/", e.color);
-      }
-      for (int k = 0; k < scheme->nocaseCounts[set]; ++k) {
-        const KeywordEntry& e = scheme->nocaseTables[set][k];
-        out += Cat(" ", e.text, "/", e.kind, "/", e.color);
-      }
-      out += "\n";
-    }
-  }
-  for (int i = 0; i < GetFileTypeCount(base); ++i) {
-    FileType* type = GetFileType(base, i);
-    FileTypeInfo info{};
-    FileTypeFacts facts{};
-    GetFileTypeInfo(type, &info);
-    GetFileTypeFacts(type, &facts);
-    out += Cat("type ", i, " ", facts.exts, " ", facts.schemeName, " ", info.color, " ", info.rowColor, " ",
-               info.columnColor, " ", info.useHt, " ", name(info.scheme), "\n");
-  }
-  FileTypeInfo first{};
-  GetFileTypeInfo(GetFirstFileType(base), &first);
-  out += Cat("default ", first.color, " ", name(first.scheme), "\n");
-  return out;
-}
-
-// The file types found for each name (n = 0 and 1) and their schemes' names.
-std::string Lookups(ColorBase* base) {
-  std::string out;
-  for (const char* file : kNames) {
-    for (int n = 0; n < 2; ++n) {
-      FileType* type = FindFileType(base, file, n);
-      FileTypeInfo info{};
-      SchemeInfo scheme{};
-      if (type) GetFileTypeInfo(type, &info);
-      if (info.scheme) GetSchemeInfo(info.scheme, &scheme);
-      out += Cat(file, " ", n, ": ", type ? scheme.name : "none", " rules ", scheme.ruleCount, "\n");
-    }
-  }
-  Scheme* byName = FindScheme(base, "c");
-  SchemeInfo info{};
-  if (byName) GetSchemeInfo(byName, &info);
-  out += Cat("FindScheme c: ", info.name, " ", info.ruleCount, "\n");
-  return out;
-}
 
 TEST(LazySchemes, TheShippedBaseAnswersEveryQueryAsWhenReadWhole) {
   BasePtr eager = LoadEagerly(kShipped);
@@ -157,15 +46,21 @@ TEST(LazySchemes, TheShippedBaseAnswersEveryQueryAsWhenReadWhole) {
   std::vector<int> reverse, scattered;
   for (int i = count; i >= 0; --i) reverse.push_back(i);
   for (int i = 0; i <= count; ++i) scattered.push_back((i * 37) % (count + 1));
+  for (CacheUse use : {CacheUse::Off, CacheUse::Cold, CacheUse::Warm}) {
+  SCOPED_TRACE(NameOf(use));
+  const CacheSetting setting(use, kShipped);
   for (const std::vector<int>& order : {std::vector<int>{}, reverse, scattered}) {
+    setting.BeforeLoad();
     BasePtr lazy = LoadLazily(kShipped);
     ASSERT_NE(lazy, nullptr);
     ASSERT_NE(lazy->lazy, nullptr) << "a file's base leaves schemes for their first use";
+    EXPECT_EQ(FromCache(lazy.get()), use == CacheUse::Warm);
     EXPECT_EQ(GetSchemeCount(lazy.get()), count);
     EXPECT_EQ(GetFileTypeCount(lazy.get()), GetFileTypeCount(eager.get()));
     EXPECT_EQ(Lookups(lazy.get()), lookups);
     EXPECT_EQ(Describe(lazy.get(), order), whole);
     EXPECT_EQ(lazy->lazy->unread, 0);
+  }
   }
 }
 
@@ -204,8 +99,12 @@ TEST(LazySchemes, ThreadsAskingAtOnceSeeOneBase) {
   BasePtr eager = LoadEagerly(kShipped);
   ASSERT_NE(eager, nullptr);
   const std::string whole = Describe(eager.get(), {});
+  for (CacheUse use : {CacheUse::Off, CacheUse::Warm}) {
+  SCOPED_TRACE(NameOf(use));
+  const CacheSetting setting(use, kShipped);
   BasePtr lazy = LoadLazily(kShipped);
   ASSERT_NE(lazy, nullptr);
+  EXPECT_EQ(FromCache(lazy.get()), use == CacheUse::Warm);
   const int count = GetSchemeCount(lazy.get());
   std::vector<std::string> seen(4);
   std::vector<std::thread> threads;
@@ -237,6 +136,7 @@ TEST(LazySchemes, ThreadsAskingAtOnceSeeOneBase) {
   for (std::thread& thread : threads) thread.join();
   for (int t = 1; t < 4; ++t) EXPECT_EQ(seen[static_cast<size_t>(t)], seen[0]);
   EXPECT_EQ(Describe(lazy.get(), {}), whole);
+  }
 }
 
 // A part with defines on both sides of its scheme, one name given twice, a
@@ -259,10 +159,15 @@ TEST(LazySchemes, LateReadingSeesTheDefinesOfItsPlace) {
       "<Scheme Name='main'><Include Scheme='base'/><RegExp Start='/m/' Color0='later' Color1='shade'/>"
       "<Block Start='/b/' End='/e/' Scheme='open'/></Scheme>"
       "<Files Exts='/\\.m$/' Scheme='main'/></Tintrel>");
+  base_test::AgeFiles(dir.Path());
+  for (CacheUse use : {CacheUse::Off, CacheUse::Warm}) {
+  SCOPED_TRACE(NameOf(use));
+  const CacheSetting setting(use, main);
   BasePtr eager = LoadEagerly(main);
   BasePtr lazy = LoadLazily(main);
   ASSERT_NE(eager, nullptr);
   ASSERT_NE(lazy, nullptr);
+  EXPECT_EQ(FromCache(lazy.get()), use == CacheUse::Warm);
   EXPECT_EQ(Lookups(lazy.get()), Lookups(eager.get()));
   EXPECT_EQ(Describe(lazy.get(), {3, 2, 1, 0}), Describe(eager.get(), {}));
 
@@ -286,6 +191,7 @@ TEST(LazySchemes, LateReadingSeesTheDefinesOfItsPlace) {
   ASSERT_NE(torn, nullptr);
   EXPECT_EQ(torn->ruleCount, 1);
   EXPECT_EQ(torn->rules[0].colors[0], 0x31);
+  }
 }
 
 }  // namespace

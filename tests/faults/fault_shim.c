@@ -1,6 +1,6 @@
 /* fault_shim.c: input and output faults for the tests, loaded with
  * LD_PRELOAD into a program under test (natively only). It stands in front
- * of the C library's write, fwrite and read for regular files other than
+ * of the C library's write, fwrite, read and pread for regular files other than
  * the standard streams (pipes, sockets, event descriptors and devices pass
  * untouched: a full disk does not stop a thread's wake-up pipe), and fails
  * them as the environment says:
@@ -112,6 +112,31 @@ ssize_t read(int fd, void* buffer, size_t size) {
   ssize_t got = real(fd, buffer, size);
   ChangeAfterRead(fd);
   return got;
+}
+
+/* Reads at an offset: the same faults as read, without the change after. */
+static ssize_t FaultedReadAt(ssize_t (*real)(int, void*, size_t, off_t), int fd, void* buffer, size_t size,
+                             off_t offset) {
+  if (!Faulted(fd)) return real(fd, buffer, size, offset);
+  if (Setting("TINTREL_FAULT_READ_ERROR", 0)) {
+    errno = EIO;
+    return -1;
+  }
+  long long most = Setting("TINTREL_FAULT_SHORT_READ", 0);
+  if (most > 0 && size > (size_t)most) size = (size_t)most;
+  return real(fd, buffer, size, offset);
+}
+
+ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
+  static ssize_t (*real)(int, void*, size_t, off_t) = NULL;
+  if (!real) real = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread");
+  return FaultedReadAt(real, fd, buffer, size, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t size, off_t offset) {
+  static ssize_t (*real)(int, void*, size_t, off_t) = NULL;
+  if (!real) real = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread64");
+  return FaultedReadAt(real, fd, buffer, size, offset);
 }
 
 /* The C library's fread reads without going through read above. */

@@ -10,7 +10,7 @@
 // Numbers are in the writer's byte order; a reader of another order sees a
 // wrong order word and ignores the file. Each scheme record has a checksum of
 // its own, checked when it is read.
-#include "library/base/cache.h"
+#include "cache.h"
 
 #include <chrono>
 #include <cstdio>
@@ -20,13 +20,15 @@
 #include <new>
 #include <random>
 
-#include "library/base/lazy.h"
-#include "library/base/loader.h"
-#include "library/base/name_index.h"
-#include "library/base/pattern_pool.h"
-#include "library/regexp/regexp.h"
+#include "lazy.h"
+#include "loader.h"
+#include "name_index.h"
+#include "pattern_pool.h"
+#include "regexp.h"
 #include "platform/file.h"
 #include "platform/target.h"
+
+namespace tintrel {
 
 namespace {
 
@@ -655,3 +657,5 @@ bool ReadCachedBody(ColorBase* base, int32_t slot, Scheme* scheme) {
   scheme->keywordSetCount = 1;
   return true;
 }
+
+}  // namespace tintrel

@@ -26,9 +26,11 @@
 #include <string>
 #include <vector>
 
-#include "library/base/base.h"
-#include "library/hrc/markup.h"
+#include "base.h"
+#include "markup.h"
 #include "platform/stamp.h"
+
+namespace tintrel {
 
 // The cache file of the base whose main document is at path (absolute, as
 // the load spells it), or empty when caching is off or no directory is known.
@@ -92,3 +94,5 @@ bool ReadCachedBody(ColorBase* base, int32_t slot, Scheme* scheme);
 // without memory).
 struct LazySchemes;
 bool ReadCachedText(LazySchemes* lazy, int32_t index, std::string* text);
+
+}  // namespace tintrel

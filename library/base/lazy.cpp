@@ -10,9 +10,9 @@
 
 #include <new>
 
-#include "library/base/cache.h"
-#include "library/base/loader.h"
-#include "library/base/pattern_pool.h"
+#include "cache.h"
+#include "loader.h"
+#include "pattern_pool.h"
 #include "platform/file.h"
 
 namespace tintrel {

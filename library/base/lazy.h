@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "library/base/base.h"
-#include "library/hrc/markup.h"
+#include "base.h"
+#include "markup.h"
 #include "platform/stamp.h"
 
 namespace tintrel {

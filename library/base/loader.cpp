@@ -12,13 +12,13 @@
 #include <cstring>
 #include <new>
 
-#include "library/base/cache.h"
-#include "library/base/diagnostics.h"
-#include "library/base/lazy.h"
-#include "library/base/loader.h"
-#include "library/base/name_index.h"
-#include "library/base/pattern_pool.h"
-#include "library/regexp/regexp.h"
+#include "cache.h"
+#include "diagnostics.h"
+#include "lazy.h"
+#include "loader.h"
+#include "name_index.h"
+#include "pattern_pool.h"
+#include "regexp.h"
 #include "platform/file.h"
 #include "platform/stamp.h"
 

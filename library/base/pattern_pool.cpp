@@ -99,5 +99,4 @@ void PatternPool::EndOfLoad() {
   }
 }
 
-
 }  // namespace tintrel

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "library/base/cache.h"
-#include "library/base/diagnostics.h"
+#include "cache.h"
+#include "diagnostics.h"
 #include "platform/stamp.h"
 #include "tests/base/base_fixture.h"
 #include "tests/base/describe.h"
+
+using namespace tintrel;
 
 using base_test::AgeFiles;
 using base_test::BasePtr;

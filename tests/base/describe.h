@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "library/base/lazy.h"
-#include "library/regexp/regexp.h"
+#include "lazy.h"
+#include "regexp.h"
 #include "tests/base/base_fixture.h"
+
+namespace tintrel {
 
 namespace base_test {
 
@@ -224,3 +226,5 @@ inline std::string Lookups(ColorBase* base) {
 }
 
 }  // namespace base_test
+
+}  // namespace tintrel

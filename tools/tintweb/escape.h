@@ -77,6 +77,7 @@ constexpr EscapeTable MarkupTable() {
 
 struct MarkupBytes {
   static constexpr EscapeTable kTable = MarkupTable();
+  static bool Has(unsigned char c) { return kTable.escaped[c]; }
   static bool Any(std::uint64_t v) {
     return (bytes8::Below(v, 1) | bytes8::IsEither(v, '<', '>') | bytes8::Is(v, '&')) != 0;
   }
@@ -108,6 +109,7 @@ constexpr EscapeTable HtmlTable() {
 
 struct HtmlBytes {
   static constexpr EscapeTable kTable = HtmlTable();
+  static bool Has(unsigned char c) { return kTable.escaped[c]; }
   static bool Any(std::uint64_t v) {
     return (bytes8::Below(v, 0x20) | bytes8::IsEither(v, '<', '>') | bytes8::IsEither(v, '"', '&') |
             bytes8::Is(v, 0x7f)) != 0;
@@ -125,6 +127,28 @@ struct HtmlBytes {
   }
 #endif
 };
+
+// The first byte of the set Bytes in [p, end), or end.
+template <class Bytes>
+const char* FindFirst(const char* p, const char* end) {
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    if (unsigned mask = Bytes::Mask16(p)) return p + std::countr_zero(mask);
+  }
+#endif
+  for (;;) {
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (Bytes::Any(word)) break;
+      p += 8;
+    }
+    const char* stop = end - p < 8 ? end : p + 8;
+    for (; p < stop; ++p)
+      if (Bytes::Has(static_cast<unsigned char>(*p))) return p;
+    if (p == end) return end;
+  }
+}
 
 // Copies size bytes from from to to and answers to + size. Sizes up to 64
 // are copied 16, 32 or 64 bytes at a time where that many may be read at
@@ -150,7 +174,7 @@ template <class Bytes>
 class LineEscaper {
  public:
   LineEscaper(const char* line, const char* end, const char* readable)
-      : end_(end), readable_(readable), from_(line), next_(Find(line)) {}
+      : end_(end), readable_(readable), from_(line), next_(FindFirst<Bytes>(line, end)) {}
 
   // True when the line holds no byte of the set (asked before the first
   // Append): its pieces can be copied as they are.
@@ -162,7 +186,7 @@ class LineEscaper {
     while (from < to) {
       if (from < from_ || next_ < from) {
         from_ = from;
-        next_ = Find(from);
+        next_ = FindFirst<Bytes>(from, end_);
       }
       const char* stop = next_ < to ? next_ : to;
       Copy(from, static_cast<std::size_t>(stop - from), out);
@@ -177,27 +201,6 @@ class LineEscaper {
   }
 
  private:
-  // The first byte of the set at or after p, or end_.
-  const char* Find(const char* p) const {
-#if defined(__SSE2__)
-    for (; end_ - p >= 16; p += 16) {
-      if (unsigned mask = Bytes::Mask16(p)) return p + std::countr_zero(mask);
-    }
-#endif
-    for (;;) {
-      while (end_ - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        if (Bytes::Any(word)) break;
-        p += 8;
-      }
-      const char* stop = end_ - p < 8 ? end_ : p + 8;
-      for (; p < stop; ++p)
-        if (Bytes::kTable.escaped[static_cast<unsigned char>(*p)]) return p;
-      if (p == end_) return end_;
-    }
-  }
-
   void Copy(const char* from, std::size_t size, PageOutput* out) {
     if (size <= 64) {
       out->Commit(CopyShort(out->Reserve(64), from, size, static_cast<std::size_t>(readable_ - from)));

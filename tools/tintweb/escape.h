@@ -1,47 +1,27 @@
 // escape.h: a line's text escaped into a page, piece by piece, with the
-// bytes that need an escape found eight at a time. Entry points:
-// EscapeTable, MarkupBytes, HtmlBytes, LineEscaper.
+// bytes that need an escape found 16 or 8 at a time (tools/common's
+// FindFirst). Entry points: EscapeTable, MarkupBytes, HtmlBytes, CopyShort,
+// LineEscaper, WriteSpannedLine.
 //
 // A set of bytes (MarkupBytes, HtmlBytes) says what each byte becomes: its
 // escape (up to eight bytes), or the end of the piece that holds it; bytes
-// outside the set are copied. Its Any(word) answers whether eight bytes
-// may hold one of the set: it may say yes for bytes that are not (they
-// are then looked up one by one), never no for one that is. Where the
-// processor has SSE2, Mask16(p) gives the bytes of the set among the 16 at
-// p exactly, as the bits of a mask.
+// outside the set are copied.
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "tintrel.h"
+#include "tools/common/bytescan.h"
 #include "tools/tintweb/page.h"
 
 namespace tintweb {
 
-namespace bytes8 {
+namespace bytes8 = toolcommon::bytes8;
+using toolcommon::FindFirst;
 
-inline constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-inline constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-
-// Nonzero when a byte of v is below n (n at most 128). Exact for the word
-// as a whole, which is all it is asked.
-inline constexpr std::uint64_t Below(std::uint64_t v, unsigned n) { return (v - kOnes * n) & ~v & kHigh; }
-// Nonzero when a byte of v is c.
-inline constexpr std::uint64_t Is(std::uint64_t v, unsigned char c) { return Below(v ^ (kOnes * c), 1); }
-// Nonzero when a byte of v is a or b, two bytes that differ in one bit.
-inline constexpr std::uint64_t IsEither(std::uint64_t v, unsigned char a, unsigned char b) {
-  return Below((v | (kOnes * static_cast<unsigned char>(a ^ b))) ^ (kOnes * static_cast<unsigned char>(a | b)), 1);
-}
-
-}  // namespace bytes8
 
 // What each byte becomes: size 1 and the byte itself for bytes copied as
 // they are, else its escape (size 2 to 8) or, with size 0, the end of the
@@ -127,28 +107,6 @@ struct HtmlBytes {
   }
 #endif
 };
-
-// The first byte of the set Bytes in [p, end), or end.
-template <class Bytes>
-const char* FindFirst(const char* p, const char* end) {
-#if defined(__SSE2__)
-  for (; end - p >= 16; p += 16) {
-    if (unsigned mask = Bytes::Mask16(p)) return p + std::countr_zero(mask);
-  }
-#endif
-  for (;;) {
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      if (Bytes::Any(word)) break;
-      p += 8;
-    }
-    const char* stop = end - p < 8 ? end : p + 8;
-    for (; p < stop; ++p)
-      if (Bytes::Has(static_cast<unsigned char>(*p))) return p;
-    if (p == end) return end;
-  }
-}
 
 // Copies size bytes from from to to and answers to + size. Sizes up to 64
 // are copied 16, 32 or 64 bytes at a time where that many may be read at

@@ -64,8 +64,24 @@ TEST_F(TintwebTest, ConsoleColoursAsRgb) {
   EXPECT_EQ(run.status, 0);
 }
 
+// Lines of every length from 0 to 40, each ended by one of the four breaks
+// in turn, so that breaks fall at every place of the blocks the line table
+// is scanned in; the page has the lines.
+PageCase BreaksEverywhere() {
+  const char* breaks[] = {"\n", "\r\n", "\r", "\n\r"};
+  PageCase c{"breaks at every place of a block", "", "", ""};
+  for (int n = 0; n <= 40; ++n) {
+    std::string line(static_cast<std::size_t>(n), static_cast<char>('a' + n % 26));
+    c.text += line + breaks[n % 4];
+    c.body += line + "\n";
+  }
+  c.body += "\n";  // the empty line after the last break
+  return c;
+}
+
 TEST_F(TintwebTest, LineBreaks) {
   const std::vector<PageCase> cases = {
+      BreaksEverywhere(),
       {"empty file", "", "", "\n"},
       {"LF LF is two breaks: the blank line stays", "a\n\nb", "", "a\n\nb\n"},
       {"CR LF CR LF is two", "a\r\n\r\nb", "", "a\n\nb\n"},

@@ -7,7 +7,6 @@
 // control sequence.
 #include "tools/tintweb/ansi.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -93,43 +92,6 @@ struct ControlBytes {
   }
 #endif
 };
-
-// The end of the run of bytes of colors[i]'s colour that starts at i:
-// eight at a time where the bytes are in memory in the order of the word.
-std::size_t RunEnd(const unsigned char* colors, std::size_t i, std::size_t size) {
-  const unsigned char color = colors[i];
-  std::size_t j = i + 1;
-  if constexpr (std::endian::native == std::endian::little) {
-    const std::uint64_t same = bytes8::kOnes * color;
-    for (; size - j >= 8; j += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, colors + j, 8);
-      if (std::uint64_t other = word ^ same) return j + static_cast<std::size_t>(std::countr_zero(other) / 8);
-    }
-  }
-  while (j < size && colors[j] == color) ++j;
-  return j;
-}
-
-// Gives colors[start, end) colour c, with stores of eight, four, two or
-// one bytes that may overlap inside the range.
-void FillColor(unsigned char* colors, std::size_t start, std::size_t end, unsigned char c) {
-  const std::size_t size = end - start;
-  unsigned char* at = colors + start;
-  if (size >= 8) {
-    const std::uint64_t word = bytes8::kOnes * c;
-    for (std::size_t k = 0; k + 8 <= size; k += 8) std::memcpy(at + k, &word, 8);
-    std::memcpy(at + size - 8, &word, 8);
-  } else if (size >= 4) {
-    const std::uint32_t word = 0x01010101u * c;
-    std::memcpy(at, &word, 4);
-    std::memcpy(at + size - 4, &word, 4);
-  } else if (size >= 2) {
-    at[0] = at[1] = at[size - 1] = c;
-  } else if (size == 1) {
-    at[0] = c;
-  }
-}
 
 class AnsiWriter : public LineWriter {
  public:

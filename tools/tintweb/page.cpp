@@ -34,7 +34,12 @@ unsigned ColorToRgb(int c) {
   return rgb;
 }
 
-PageOutput::PageOutput(std::FILE* stream) : stream_(stream), buffer_(new char[kBufferSize]) {}
+PageOutput::PageOutput(std::FILE* stream) : stream_(stream), buffer_(new char[kBufferSize]) {
+  // The buffer here is the stream's: without one of its own, each piece
+  // goes out in one write (a buffered stream keeps back the piece's tail
+  // past its last whole block, which costs a second write for each).
+  std::setvbuf(stream_, nullptr, _IONBF, 0);
+}
 
 void PageOutput::Write(const char* bytes, std::size_t size) {
   if (size > 0 && errno_ == 0 && std::fwrite(bytes, 1, size, stream_) != size)

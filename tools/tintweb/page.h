@@ -22,6 +22,7 @@ class PageOutput {
  public:
   static constexpr std::size_t kBufferSize = 1 << 18;
 
+  // stream must not have been written to yet: it loses its own buffer.
   explicit PageOutput(std::FILE* stream);
   // Most pieces are a few bytes; they only ever touch the buffer.
   void Append(const char* bytes, std::size_t size) {

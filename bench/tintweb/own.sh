@@ -55,7 +55,7 @@ if [ -n "${BEFORE:-}" ]; then
   find /usr/include /usr/share -type f -size -256k \( -name '*.[ch]' -o -name '*.py' -o -name '*.sh' -o -name '*.pl' \
     -o -name '*.xml' -o -name '*.html' -o -name '*.css' -o -name '*.js' -o -name '*.conf' -o -name '*.txt' \
     -o -name '*.hpp' -o -name '*.el' -o -name '*.rb' -o -name '*.tcl' -o -name '*.mk' -o -name '*.md' \) 2>/dev/null |
-    LC_ALL=C sort | awk 'NR % 7 == 0' | head -n "${FILES:-1000}" >"$list"
+    LC_ALL=C sort | awk -v n="${FILES:-1000}" 'NR % 7 == 0 && ++taken <= n' >"$list"
   differ=0 compared=0
   while IFS= read -r file; do
     for format in "${formats[@]}"; do

@@ -147,10 +147,11 @@ class AnsiWriter : public LineWriter {
       return false;
     const bool marked = options_.lines.Marks(line);
     if (options_.lineNumbers) {
-      out_->Append("\x1b[0;2m");
-      std::string number = Number(line);
-      out_->Append(number.data(), number.size());
-      out_->Append("\x1b[0m  ");
+      char* at = out_->Reserve(kNumberRoom + 16);
+      std::memcpy(at, "\x1b[0;2m", 6);
+      at = WriteNumber(line, at + 6);
+      std::memcpy(at, "\x1b[0m  ", 6);
+      out_->Commit(at + 6);
     }
     colors_.assign(size, static_cast<unsigned char>(pageColor_));
     for (const ColorRegion* span = spans; span != nullptr; span = span->next) {

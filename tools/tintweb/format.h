@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -113,9 +114,20 @@ class LineWriter : public TextWriter {
   virtual void Line(std::string* out, const char* chars, int length, const ColorRegion* spans, int line) = 0;
   // Line number line + 1, right-aligned to width_ columns.
   std::string Number(int line) const {
-    std::string number = std::to_string(line + 1);
-    return std::string(static_cast<std::size_t>(std::max<int>(0, width_ - static_cast<int>(number.size()))), ' ') +
-           number;
+    char text[kNumberRoom];
+    return std::string(text, WriteNumber(line, text));
+  }
+  // The same written at to, which has room for kNumberRoom bytes; answers
+  // the place after it.
+  static constexpr int kNumberRoom = 32;
+  char* WriteNumber(int line, char* to) const {
+    char digits[16];
+    char* end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(line) + 1).ptr;
+    int size = static_cast<int>(end - digits);
+    int pad = std::min(std::max(0, width_ - size), kNumberRoom - size);
+    std::memset(to, ' ', static_cast<std::size_t>(pad));
+    std::memcpy(to + pad, digits, static_cast<std::size_t>(size));
+    return to + pad + size;
   }
 
   const toolcommon::ToolState& state_;

@@ -257,7 +257,7 @@ TEST_F(TintwebTest, AnsiRunsAndControlBytesAtEveryPlaceOfALine) {
   }
   // The stub's page colour and the spans' colours, as the terminal's palette.
   const std::map<int, std::string> sequences = {{0x1f, "\x1b[0m"}, {0x1e, "\x1b[0;93m"}, {0x4e, "\x1b[0;93;41m"}};
-  std::string expected;
+  std::string expected, uncoloured;  // with --color always; with never: the same without sequences
   for (const LineCut& line : lines) {
     std::vector<int> colors(line.text.size(), 0x1f);
     for (std::size_t s = 0; s < line.spans.size(); ++s)
@@ -269,22 +269,28 @@ TEST_F(TintwebTest, AnsiRunsAndControlBytesAtEveryPlaceOfALine) {
       bool control = (c < 0x20 && c != '\t') || c == 0x7f || c1;
       int color = control ? 0x1f : colors[i];
       if (color != current) expected += sequences.at(current = color);
+      std::string shown(1, static_cast<char>(c));
       if (c1) {
         char form[16];
         std::snprintf(form, sizeof form, "<U+%04X>", static_cast<unsigned char>(line.text[++i]));
-        expected += form;
+        shown = form;
       } else if (control) {
-        expected += std::string("^") + static_cast<char>(c == 0x7f ? '?' : c + 0x40);
-      } else {
-        expected += static_cast<char>(c);
+        shown = std::string("^") + static_cast<char>(c == 0x7f ? '?' : c + 0x40);
       }
+      expected += shown;
+      uncoloured += shown;
     }
     expected += "\x1b[0m\n";
+    uncoloured += "\n";
   }
   UseStub(StubDirectives(lines));
-  Outcome run = Start(Tintweb(), {"-f", "ansi", "--color", "always", Write("text.stub", JoinedLines(lines))});
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(run.out == expected) << Parting(run.out, expected);
+  std::string file = Write("text.stub", JoinedLines(lines));
+  for (auto [when, wanted] : {std::pair{"always", &expected}, std::pair{"never", &uncoloured}}) {
+    SCOPED_TRACE(when);
+    Outcome run = Start(Tintweb(), {"-f", "ansi", "--color", when, file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out == *wanted) << Parting(run.out, *wanted);
+  }
 }
 
 // ---------------------------------------------------------------- failures

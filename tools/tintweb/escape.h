@@ -22,7 +22,6 @@ namespace tintweb {
 namespace bytes8 = toolcommon::bytes8;
 using toolcommon::FindFirst;
 
-
 // What each byte becomes: size 1 and the byte itself for bytes copied as
 // they are, else its escape (size 2 to 8) or, with size 0, the end of the
 // piece. escaped[c] tells the two kinds apart.

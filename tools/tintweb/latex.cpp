@@ -127,8 +127,11 @@ class LatexWriter : public LineWriter {
   void Line(std::string* text, const char* chars, int length, const ColorRegion* spans, int line) override {
     bool marked = options_.lines.Marks(line);
     if (options_.lineNumbers) {
-      *text += "{\\color{tintweb" + Letter(8) + "}";
-      *text += Number(line) + "}  ";
+      *text += "{\\color{tintweb";
+      *text += Letter(8);  // grey
+      *text += "}";
+      *text += Number(line);
+      *text += "}  ";
     }
     if (marked) *text += "\\colorbox{tintwebmark}{\\strut{}";
     int column = 0;

@@ -101,7 +101,8 @@ class RtfWriter : public LineWriter {
     *text += " ";
     if (options_.lineNumbers) {
       *text += "{\\cf9 ";
-      *text += Number(line) + "  }";
+      *text += Number(line);
+      *text += "  }";
     }
     ForEachRun(length, spans, static_cast<unsigned char>(pageColor_), &colors_,
                [&](int from, int to, unsigned char color) { Run(text, chars + from, to - from, color, marked); });

@@ -134,8 +134,18 @@ class LineEscaper {
       : end_(end), readable_(readable), from_(line), next_(FindFirst<Bytes>(line, end)) {}
 
   // True when the line holds no byte of the set (asked before the first
-  // Append): its pieces can be copied as they are.
+  // piece): every piece can be copied.
   bool Plain() const { return next_ == end_; }
+
+  // True when text[from, to) (a piece of the line, the pieces asked about
+  // in order as for Append) holds no byte of the set: it can be copied.
+  bool Clean(const char* from, const char* to) {
+    if (from < from_ || next_ < from) {
+      from_ = from;
+      next_ = FindFirst<Bytes>(from, end_);
+    }
+    return next_ >= to;
+  }
 
   // Appends text[from, to) (a piece of the line) escaped; the bytes after
   // a byte that ends its piece are left out.
@@ -180,6 +190,62 @@ struct TagText {
   std::size_t size;
 };
 
+namespace escape_detail {
+
+// The most one span writes at the buffer's place besides what goes through
+// Append: each piece of up to 64 bytes may be copied 64 long, and its two
+// tags.
+inline constexpr std::size_t kSpanRoom = 64 + 2 * kTagRoom + 64 + kTagRoom;
+
+// WriteSpannedLine, straight into the buffer while it has kSpanRoom at each
+// span. A piece with nothing to escape is copied (one of more than 64
+// bytes appended); with kMayEscape (the line holds a byte to escape) one
+// that has one goes through the escaper; after an append the room is taken
+// anew.
+template <bool kMayEscape, bool kSkipEmpty, class Bytes, class Tags>
+void WriteLineInBuffer(const char* line, long long length, const ColorRegion* span, const char* readable, Tags& tags,
+                       LineEscaper<Bytes>& escaper, PageOutput* out) {
+  auto piece = [&](char* to, const char* from, const char* end) {
+    const std::size_t size = static_cast<std::size_t>(end - from);
+    if (kMayEscape && !escaper.Clean(from, end)) {
+      out->Commit(to);
+      escaper.Append(from, end, out);
+    } else if (size <= 64) {
+      return CopyShort(to, from, size, static_cast<std::size_t>(readable - from));
+    } else {
+      out->Commit(to);
+      out->Append(from, size);
+    }
+    return out->Reserve(kSpanRoom);
+  };
+  long long pos = 0;
+  char* to = out->Reserve(kSpanRoom);
+  for (; span; span = span->next) {
+    to = out->Room(to, kSpanRoom);
+    if (span->start > pos) {
+      long long upTo = std::min<long long>(span->start, length);
+      if (upTo > pos) to = piece(to, line + pos, line + upTo);
+      pos = span->start;
+    }
+    long long width = std::max<long long>(static_cast<long long>(span->end) - span->start, 0);
+    long long from = std::min(pos, length), end = std::min(pos + width, length);
+    pos += width;
+    if (kSkipEmpty && end <= from) continue;
+    TagText open = tags.Open(span->color);
+    to = CopyShort(to, open.text, open.size, kTagRoom);
+    if (end > from) to = piece(to, line + from, line + end);
+    TagText close = tags.Close(span->color);
+    to = CopyShort(to, close.text, close.size, kTagRoom);
+  }
+  if (pos < length) {
+    to = out->Room(to, kSpanRoom);
+    to = piece(to, line + pos, line + length);
+  }
+  out->Commit(to);
+}
+
+}  // namespace escape_detail
+
 // Writes one line, line[0, length), with its spans (finished: sorted and
 // disjoint) between their tags, tags.Open(color) and tags.Close(color)
 // (TagText each, the opening one at most 2 * kTagRoom bytes). Without
@@ -191,57 +257,11 @@ template <class Bytes, bool kSkipEmpty, class Tags>
 void WriteSpannedLine(const char* line, long long length, const ColorRegion* span, const char* readable, Tags& tags,
                       PageOutput* out) {
   LineEscaper<Bytes> escaper(line, line + length, readable);
-  long long pos = 0;
-  // The most one span writes besides its text and the text before it:
-  // each piece may be copied up to 64 bytes long, and its two tags.
-  constexpr std::size_t kSpanRoom = 64 + 2 * kTagRoom + 64 + kTagRoom;
-  if (escaper.Plain() && length <= static_cast<long long>(PageOutput::kBufferSize - kSpanRoom)) {
-    // Nothing to escape: every piece is a copy, straight into the buffer,
-    // with room for the whole line's text at each span.
-    const std::size_t room = static_cast<std::size_t>(length) + kSpanRoom;
-    auto readableAt = [readable](const char* p) { return static_cast<std::size_t>(readable - p); };
-    char* to = out->Reserve(room);
-    for (; span; span = span->next) {
-      to = out->Room(to, room);
-      if (span->start > pos) {
-        long long upTo = std::min<long long>(span->start, length);
-        if (upTo > pos) to = CopyShort(to, line + pos, static_cast<std::size_t>(upTo - pos), readableAt(line + pos));
-        pos = span->start;
-      }
-      long long width = std::max<long long>(static_cast<long long>(span->end) - span->start, 0);
-      long long from = std::min(pos, length), end = std::min(pos + width, length);
-      pos += width;
-      if (kSkipEmpty && end <= from) continue;
-      TagText open = tags.Open(span->color);
-      to = CopyShort(to, open.text, open.size, kTagRoom);
-      if (end > from) to = CopyShort(to, line + from, static_cast<std::size_t>(end - from), readableAt(line + from));
-      TagText close = tags.Close(span->color);
-      to = CopyShort(to, close.text, close.size, kTagRoom);
-    }
-    if (pos < length) {
-      to = out->Room(to, room);
-      to = CopyShort(to, line + pos, static_cast<std::size_t>(length - pos), readableAt(line + pos));
-    }
-    out->Commit(to);
-    return;
+  if (escaper.Plain()) {
+    escape_detail::WriteLineInBuffer<false, kSkipEmpty>(line, length, span, readable, tags, escaper, out);
+  } else {
+    escape_detail::WriteLineInBuffer<true, kSkipEmpty>(line, length, span, readable, tags, escaper, out);
   }
-  for (; span; span = span->next) {
-    if (span->start > pos) {
-      long long upTo = std::min<long long>(span->start, length);
-      if (upTo > pos) escaper.Append(line + pos, line + upTo, out);
-      pos = span->start;
-    }
-    long long width = std::max<long long>(static_cast<long long>(span->end) - span->start, 0);
-    long long from = std::min(pos, length), end = std::min(pos + width, length);
-    pos += width;
-    if (kSkipEmpty && end <= from) continue;
-    TagText open = tags.Open(span->color);
-    out->Append(open.text, open.size);
-    if (end > from) escaper.Append(line + from, line + end, out);
-    TagText close = tags.Close(span->color);
-    out->Append(close.text, close.size);
-  }
-  if (pos < length) escaper.Append(line + pos, line + length, out);
 }
 
 }  // namespace tintweb

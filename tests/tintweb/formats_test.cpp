@@ -341,6 +341,10 @@ TEST_F(TintwebFormats, LineNumbersInEveryFormat) {
   std::string ansi = Run({"-f", "ansi", "--color", "never", "-n", "-r", "9:10", rows}).out;
   // Eight columns in all, so that tabs keep their stops.
   EXPECT_EQ(ansi, "     9  row9x\n    10  row10x\n");
+  // In colour the numbers are dim, and the text's colours start after them.
+  std::string coloured = Run({"-f", "ansi", "--color", "always", "-n", "-r", "9:10", rows}).out;
+  EXPECT_EQ(coloured.rfind("\x1b[0;2m     9\x1b[0m  \x1b[0", 0), 0u) << coloured;
+  EXPECT_NE(coloured.find("\n\x1b[0;2m    10\x1b[0m  \x1b[0"), std::string::npos) << coloured;
   std::string html = Run({"-f", "html", "-n", "-r", "3:4", "-r", "9", rows}).out;
   EXPECT_NE(html.find("<span class=\"line\" id=\"L3\" style=\"counter-set: line 2\"><span class=\"f7\">row3x</span>\n</span>"
                       "<span class=\"line\" id=\"L4\"><span class=\"f7\">row4x</span>\n</span>"

@@ -3,6 +3,9 @@
 // failures and the fall-back to the files beside the program.
 #include "tests/tintweb/tintweb_harness.h"
 
+#include <cstdio>
+#include <map>
+
 namespace tintweb_test {
 namespace {
 
@@ -61,8 +64,24 @@ TEST_F(TintwebTest, ConsoleColoursAsRgb) {
   EXPECT_EQ(run.status, 0);
 }
 
+// Lines of every length from 0 to 40, each ended by one of the four breaks
+// in turn, so that breaks fall at every place of the blocks the line table
+// is scanned in; the page has the lines.
+PageCase BreaksEverywhere() {
+  const char* breaks[] = {"\n", "\r\n", "\r", "\n\r"};
+  PageCase c{"breaks at every place of a block", "", "", ""};
+  for (int n = 0; n <= 40; ++n) {
+    std::string line(static_cast<std::size_t>(n), static_cast<char>('a' + n % 26));
+    c.text += line + breaks[n % 4];
+    c.body += line + "\n";
+  }
+  c.body += "\n";  // the empty line after the last break
+  return c;
+}
+
 TEST_F(TintwebTest, LineBreaks) {
   const std::vector<PageCase> cases = {
+      BreaksEverywhere(),
       {"empty file", "", "", "\n"},
       {"LF LF is two breaks: the blank line stays", "a\n\nb", "", "a\n\nb\n"},
       {"CR LF CR LF is two", "a\r\n\r\nb", "", "a\n\nb\n"},
@@ -79,6 +98,198 @@ TEST_F(TintwebTest, LineBreaks) {
     Outcome run = Render(Write("text.stub", c.text));
     EXPECT_EQ(run.out, StubPage(c.body));
     EXPECT_EQ(run.status, 0);
+  }
+}
+
+// Lines that put each byte the formats escape at every place of the
+// blocks the writers scan (16 and 8 bytes), inside and outside spans,
+// beside lines with nothing to escape, and lines longer than the writers'
+// buffer. The pages must be the lines escaped byte by byte.
+struct LineCut {
+  std::string text;
+  std::vector<std::pair<int, int>> spans;  // start, end (sorted, disjoint)
+  std::vector<int> colors;                 // each span's colour
+};
+
+std::vector<LineCut> LinesToEscape(const std::string& specials) {
+  std::vector<LineCut> lines;
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (int k = 0; k < 48; ++k) {
+    LineCut line;
+    line.text = letters.substr(0, 40);
+    const int at = k % 40;
+    line.text[static_cast<std::size_t>(at)] = specials[static_cast<std::size_t>(k) % specials.size()];
+    // A span ending at, starting at, or holding the byte, by turns.
+    if (k % 3 == 0) line.spans = {{std::max(0, at - 5), at}, {at + 1, std::min(40, at + 9)}};
+    if (k % 3 == 1) line.spans = {{at, std::min(40, at + 17)}};
+    if (k % 3 == 2) line.spans = {{std::max(0, at - 2), std::min(40, at + 3)}};
+    lines.push_back(line);
+  }
+  // Nothing to escape, spans of every length from 1 to 33 side by side.
+  LineCut plain;
+  for (int n = 1, start = 0; n <= 33; start += n + n % 3, ++n) {
+    plain.spans.push_back({start, start + n});
+  }
+  plain.text.assign(static_cast<std::size_t>(plain.spans.back().second + 5), 'p');
+  lines.push_back(plain);
+  // Past the buffer (256 KB): one with nothing to escape, one with a byte to escape.
+  LineCut longPlain;
+  longPlain.text.assign(300000, 'q');
+  longPlain.spans = {{10, 20}, {70000, 290000}, {299990, 300000}};
+  lines.push_back(longPlain);
+  LineCut longEscaped = longPlain;
+  longEscaped.text[150000] = specials[0];
+  lines.push_back(longEscaped);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::size_t s = 0; s < lines[i].spans.size(); ++s) lines[i].colors.push_back((i + s) % 2 ? 0x4e : 0x1e);
+  return lines;
+}
+
+std::string StubDirectives(const std::vector<LineCut>& lines) {
+  std::string spans;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    for (std::size_t s = 0; s < lines[i].spans.size(); ++s) {
+      char color[8];
+      std::snprintf(color, sizeof color, "%x", lines[i].colors[s]);
+      spans += "span " + std::to_string(i) + " " + std::to_string(lines[i].spans[s].first) + " " +
+               std::to_string(lines[i].spans[s].second) + " " + color + "\n";
+    }
+  return spans;
+}
+
+// A piece as the old page (html: and the html format) writes it: a zero
+// byte ends it.
+std::string EscapedPiece(const std::string& piece, bool html) {
+  std::string out;
+  for (unsigned char c : piece) {
+    if (c == 0) break;
+    if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (c == '&') {
+      out += "&amp;";
+    } else if (html && c == '"') {
+      out += "&quot;";
+    } else if (html && ((c < 0x20 && c != '\t') || c == 0x7f)) {
+      char picture[16];
+      std::snprintf(picture, sizeof picture, "&#x%X;", c == 0x7f ? 0x2421 : 0x2400 + c);
+      out += picture;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string EscapedLines(const std::vector<LineCut>& lines, bool html) {
+  std::string body;
+  for (const LineCut& line : lines) {
+    int pos = 0;
+    for (std::size_t s = 0; s < line.spans.size(); ++s) {
+      auto [start, end] = line.spans[s];
+      body += EscapedPiece(line.text.substr(static_cast<std::size_t>(pos), static_cast<std::size_t>(start - pos)), html);
+      pos = end;
+      if (html && start == end) continue;  // no empty element
+      bool ownBackground = line.colors[s] == 0x4e;
+      if (html) {
+        body += ownBackground ? "<span class=\"f14 b4\">" : "<span class=\"f14\">";
+      } else {
+        body += ownBackground ? "<font style='background:#800000'><font color=#ffff00>" : "<font color=#ffff00>";
+      }
+      body += EscapedPiece(line.text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)), html);
+      body += html ? "</span>" : ownBackground ? "</font></font>" : "</font>";
+    }
+    body += EscapedPiece(line.text.substr(static_cast<std::size_t>(pos)), html) + "\n";
+  }
+  return body;
+}
+
+// Where two long texts part, for a failure's message.
+std::string Parting(const std::string& actual, const std::string& expected) {
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  std::size_t from = at < 40 ? 0 : at - 40;
+  return "they part at byte " + std::to_string(at) + ": written \"" + actual.substr(from, 80) + "\", expected \"" +
+         expected.substr(from, 80) + "\"";
+}
+
+std::string JoinedLines(const std::vector<LineCut>& lines) {
+  std::string text;
+  for (const LineCut& line : lines) text += line.text + "\n";
+  text.pop_back();
+  return text;
+}
+
+TEST_F(TintwebTest, EveryByteToEscapeAtEveryPlaceOfALine) {
+  using namespace std::string_literals;
+  {
+    SCOPED_TRACE("the page");
+    std::vector<LineCut> lines = LinesToEscape("<>&\0"s);
+    UseStub(StubDirectives(lines));
+    Outcome run = Render(Write("text.stub", JoinedLines(lines)));
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string expected = StubPage(EscapedLines(lines, false));
+    EXPECT_TRUE(run.out == expected) << Parting(run.out, expected);
+  }
+  {
+    SCOPED_TRACE("html");
+    std::vector<LineCut> lines = LinesToEscape("<>&\"\x01\x1b\x7f\t\0"s);
+    UseStub(StubDirectives(lines));
+    Outcome run = Start(Tintweb(), {"-f", "html", "--fragment", "--binary", Write("text.stub", JoinedLines(lines))});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string expected = "<pre class=\"tintweb\">" + EscapedLines(lines, true) + "</pre>\n";
+    EXPECT_TRUE(run.out == expected) << Parting(run.out, expected);
+  }
+}
+
+// The ansi format on the same lines: a sequence wherever the colour
+// changes, the control bytes in the page's colour and made visible.
+TEST_F(TintwebTest, AnsiRunsAndControlBytesAtEveryPlaceOfALine) {
+  using namespace std::string_literals;
+  std::vector<LineCut> lines = LinesToEscape("\x01\x1b\x7f\t\xc2\x85<"s);
+  // On every other line 0xC2 starts a C1 control in UTF-8 (U+0080 to
+  // U+009F); on the others it is the start of another character or none.
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string& text = lines[i].text;
+    std::size_t at = text.find('\xc2');
+    if (at != std::string::npos && at + 1 < text.size()) text[at + 1] = static_cast<char>(i % 4 == 0 ? 0x80 + i % 32 : 0xa9);
+  }
+  // The stub's page colour and the spans' colours, as the terminal's palette.
+  const std::map<int, std::string> sequences = {{0x1f, "\x1b[0m"}, {0x1e, "\x1b[0;93m"}, {0x4e, "\x1b[0;93;41m"}};
+  std::string expected, uncoloured;  // with --color always; with never: the same without sequences
+  for (const LineCut& line : lines) {
+    std::vector<int> colors(line.text.size(), 0x1f);
+    for (std::size_t s = 0; s < line.spans.size(); ++s)
+      for (int i = line.spans[s].first; i < line.spans[s].second; ++i) colors[static_cast<std::size_t>(i)] = line.colors[s];
+    int current = -1;
+    for (std::size_t i = 0; i < line.text.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(line.text[i]);
+      bool c1 = c == 0xc2 && i + 1 < line.text.size() && (static_cast<unsigned char>(line.text[i + 1]) & 0xe0) == 0x80;
+      bool control = (c < 0x20 && c != '\t') || c == 0x7f || c1;
+      int color = control ? 0x1f : colors[i];
+      if (color != current) expected += sequences.at(current = color);
+      std::string shown(1, static_cast<char>(c));
+      if (c1) {
+        char form[16];
+        std::snprintf(form, sizeof form, "<U+%04X>", static_cast<unsigned char>(line.text[++i]));
+        shown = form;
+      } else if (control) {
+        shown = std::string("^") + static_cast<char>(c == 0x7f ? '?' : c + 0x40);
+      }
+      expected += shown;
+      uncoloured += shown;
+    }
+    expected += "\x1b[0m\n";
+    uncoloured += "\n";
+  }
+  UseStub(StubDirectives(lines));
+  std::string file = Write("text.stub", JoinedLines(lines));
+  for (auto [when, wanted] : {std::pair{"always", &expected}, std::pair{"never", &uncoloured}}) {
+    SCOPED_TRACE(when);
+    Outcome run = Start(Tintweb(), {"-f", "ansi", "--color", when, file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out == *wanted) << Parting(run.out, *wanted);
   }
 }
 

@@ -3,6 +3,7 @@
 // LooksBinary.
 #include <cstring>
 
+#include "tools/common/bytescan.h"
 #include "tools/common/toolcommon.h"
 
 namespace toolcommon {
@@ -29,40 +30,18 @@ thread_local const char* servedText = nullptr;
 thread_local const LineEntry* servedLines = nullptr;
 thread_local int servedCount = 0;
 
-// The next break character at or after from, or end. memchr finds each kind
-// in large strides; a kind that does not occur is searched for only once.
-class BreakFinder {
- public:
-  BreakFinder(const char* begin, const char* end)
-      : end_(end), nextLf_(Find(begin, '\n')), nextCr_(Find(begin, '\r')) {}
-  const char* Next(const char* from) {
-    if (nextLf_ < from) nextLf_ = Find(from, '\n');
-    if (nextCr_ < from) nextCr_ = Find(from, '\r');
-    return nextLf_ < nextCr_ ? nextLf_ : nextCr_;
-  }
-
- private:
-  const char* Find(const char* from, char c) const {
-    const void* hit = std::memchr(from, c, static_cast<std::size_t>(end_ - from));
-    return hit ? static_cast<const char*>(hit) : end_;
-  }
-  const char* end_;     // just after the text
-  const char* nextLf_;  // first LF at or after the last search, or end_
-  const char* nextCr_;  // first CR likewise
-};
-
 }  // namespace
 
 std::vector<LineEntry> SplitLines(const char* text, std::size_t size) {
   // One pass: each break ends the current line; the next starts after it.
+  // The breaks are found 16 or 8 bytes at a time (FindFirst).
   // The table grows as it goes (a line of the text is many times its
   // entry, so the copies of growing cost less than a pass to count).
   const char* end = text + size;
   std::vector<LineEntry> lines;
   lines.reserve(size / 64 + 1);
-  BreakFinder finder(text, end);
   const char* start = text;
-  for (const char* p = finder.Next(text); p < end; p = finder.Next(p)) {
+  for (const char* p = FindFirst<BreakBytes>(text, end); p < end; p = FindFirst<BreakBytes>(p, end)) {
     lines.push_back(LineEntry{static_cast<int>(p - start), static_cast<int>(start - text)});
     p += BreakLength(text, size, static_cast<std::size_t>(p - text));
     start = p;

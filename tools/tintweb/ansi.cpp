@@ -7,11 +7,13 @@
 // control sequence.
 #include "tools/tintweb/ansi.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "tools/common/ansitext.h"
+#include "tools/tintweb/escape.h"
 
 namespace tintweb {
 
@@ -71,6 +73,26 @@ void AppendStyle(std::string* out, unsigned char style) {
   if (style & kUnderline) *out += ";4";
 }
 
+// The bytes where AppendVisibleBytes may write something else than the
+// byte: the C0 controls but tab, DEL, and 0xC2, which starts the UTF-8
+// form of a C1 control.
+struct ControlBytes {
+  static bool Has(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f || c == 0xc2; }
+  static bool Any(std::uint64_t v) {
+    return (bytes8::Below(v, 0x20) | bytes8::Is(v, 0x7f) | bytes8::Is(v, 0xc2)) != 0;
+  }
+#if defined(__SSE2__)
+  static unsigned Mask16(const char* p) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                                       _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1f)), v));
+    __m128i others = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7f)),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xc2))));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, others)));
+  }
+#endif
+};
+
 class AnsiWriter : public LineWriter {
  public:
   AnsiWriter(const toolcommon::ToolState& state, const TextOptions& options, const AnsiOptions& ansi,
@@ -82,7 +104,77 @@ class AnsiWriter : public LineWriter {
 
   void Finish() override {}
 
+  // Each line as Line writes it; a line without control bytes in colour
+  // goes straight into the output.
+  void Lines(int first, int count) override {
+    for (int line = first; line < first + count; ++line) {
+      if (!options_.lines.Shows(line)) continue;
+      const toolcommon::LineEntry& entry = state_.lines[static_cast<std::size_t>(line)];
+      // Record k of the region list (k >= 1) holds line first + k - 1.
+      const ColorRegion* spans = state_.regions ? state_.regions[line - first + 1].firstSpan : nullptr;
+      const char* text = state_.textData + entry.offset;
+      if (!WriteColoredLine(text, entry.length, spans, line)) {
+        line_.clear();
+        Line(&line_, text, entry.length, spans, line);
+        out_->Append(line_.data(), line_.size());
+      }
+    }
+  }
+
  private:
+  // A colour's sequence in a slot of kTagRoom bytes, for CopyShort.
+  struct Slot {
+    char text[kTagRoom];
+    std::size_t size;  // 0 until first used
+  };
+  TagText SequenceSlot(int color, bool marked) {
+    Slot& slot = slots_[marked ? 1 : 0][color & 0xff];
+    if (slot.size == 0) {
+      const std::string& sequence = Sequence(color, marked);
+      slot.size = std::min(sequence.size(), sizeof slot.text);  // "\x1b[0;1;3;4;38;2;r;g;b;48;2;r;g;b;m" at most
+      std::memcpy(slot.text, sequence.data(), slot.size);
+    }
+    return TagText{slot.text, slot.size};
+  }
+
+  // Writes a line in colour that holds no control byte, as Line does, and
+  // answers true; false, writing nothing, for any other line.
+  bool WriteColoredLine(const char* text, int length, const ColorRegion* spans, int line) {
+    const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
+    constexpr std::size_t kRunRoom = kTagRoom + 64;  // a sequence and the copy of a piece past its bytes
+    if (!ansi_.color || size == 0 || size > PageOutput::kBufferSize - kRunRoom ||
+        FindFirst<ControlBytes>(text, text + size) != text + size)
+      return false;
+    const bool marked = options_.lines.Marks(line);
+    if (options_.lineNumbers) {
+      char* at = out_->Reserve(kNumberRoom + 16);
+      std::memcpy(at, "\x1b[0;2m", 6);
+      at = WriteNumber(line, at + 6);
+      std::memcpy(at, "\x1b[0m  ", 6);
+      out_->Commit(at + 6);
+    }
+    colors_.assign(size, static_cast<unsigned char>(pageColor_));
+    for (const ColorRegion* span = spans; span != nullptr; span = span->next) {
+      int start = std::max(span->start, 0), end = std::min(span->end, length);
+      if (end > start) FillColor(colors_.data(), static_cast<std::size_t>(start), static_cast<std::size_t>(end),
+                                 static_cast<unsigned char>(span->color));
+    }
+    const char* readable = state_.textData + state_.textSize;
+    const std::size_t room = size + kRunRoom;
+    char* to = out_->Reserve(room);
+    for (std::size_t i = 0, end; i < size; i = end) {
+      end = RunEnd(colors_.data(), i, size);
+      to = out_->Room(to, room);
+      TagText sequence = SequenceSlot(colors_[i], marked);  // runs side by side differ in colour
+      to = CopyShort(to, sequence.text, sequence.size, kTagRoom);
+      to = CopyShort(to, text + i, end - i, static_cast<std::size_t>(readable - (text + i)));
+    }
+    to = out_->Room(to, 8);
+    std::memcpy(to, "\x1b[0m\n", 5);
+    out_->Commit(to + 5);
+    return true;
+  }
+
   const std::string& Sequence(int color, bool marked) {
     std::string& sequence = sequences_[marked ? 1 : 0][color & 0xff];
     if (!sequence.empty()) return sequence;
@@ -126,8 +218,14 @@ class AnsiWriter : public LineWriter {
       return;
     }
     std::size_t size = static_cast<std::size_t>(length);
+    // Most lines hold no control byte: their text is copied as it is.
+    const bool clean = FindFirst<ControlBytes>(text, text + size) == text + size;
     if (!ansi_.color) {
-      toolcommon::AppendVisibleBytes(out, text, size);
+      if (clean) {
+        out->append(text, size);
+      } else {
+        toolcommon::AppendVisibleBytes(out, text, size);
+      }
       out->push_back('\n');
       return;
     }
@@ -164,6 +262,8 @@ class AnsiWriter : public LineWriter {
 
   AnsiOptions ansi_;
   std::string sequences_[2][256];      // SGR of a colour, plain and marked; made when first used
+  Slot slots_[2][256] = {};            // the same in slots
+  std::string line_;                   // a line that Line writes
 };
 
 }  // namespace

@@ -7,7 +7,11 @@
 #include "tools/tintweb/html.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+#include "tools/tintweb/escape.h"
 
 namespace tintweb {
 
@@ -20,34 +24,9 @@ void AppendHex(unsigned rgb, std::string* out) {
 }
 
 void EscapeHtml(const char* text, long long length, PageOutput* out) {
-  const char* end = text + length;
-  const char* run = text;
-  for (const char* p = text; p < end; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    const char* entity = nullptr;
-    char picture[12];
-    if (c == '<') {
-      entity = "&lt;";
-    } else if (c == '>') {
-      entity = "&gt;";
-    } else if (c == '&') {
-      entity = "&amp;";
-    } else if (c == '"') {
-      entity = "&quot;";
-    } else if (c == 0) {
-      out->Append(run, static_cast<std::size_t>(p - run));
-      return;
-    } else if ((c < 0x20 && c != '\t') || c == 0x7f) {
-      std::snprintf(picture, sizeof picture, "&#x%X;", c == 0x7f ? 0x2421 : 0x2400 + c);
-      entity = picture;
-    } else {
-      continue;
-    }
-    out->Append(run, static_cast<std::size_t>(p - run));
-    out->Append(entity);
-    run = p + 1;
-  }
-  out->Append(run, static_cast<std::size_t>(end - run));
+  if (length <= 0) return;
+  LineEscaper<HtmlBytes> escaper(text, text + length, text + length);
+  escaper.Append(text, text + length, out);
 }
 
 void EscapeHtml(const std::string& text, PageOutput* out) {
@@ -143,6 +122,43 @@ std::string OpenTag(const HtmlOptions& options, int color, int pageColor) {
   return tag;
 }
 
+// The tags of the spans by colour: the opening one made when first used.
+class SpanTags {
+ public:
+  SpanTags(const HtmlOptions& options, int pageColor) : options_(options), pageColor_(pageColor) {}
+  TagText Open(int color) {
+    Tag& tag = cache_[color & 0xff];
+    if (tag.size == 0) {
+      std::string text = OpenTag(options_, color & 0xff, pageColor_);
+      tag.size = std::min(text.size(), sizeof tag.text);  // always the whole tag
+      std::memcpy(tag.text, text.data(), tag.size);
+    }
+    return TagText{tag.text, tag.size};
+  }
+  TagText Close(int) const {
+    static const char kClose[kTagRoom] = "</span>";
+    return TagText{kClose, 7};
+  }
+
+ private:
+  // The longest tag, inline styles with all three styles and a background,
+  // has 117 characters.
+  struct Tag {
+    char text[2 * kTagRoom];  // the tag, then unused bytes
+    std::size_t size;         // characters of the tag; 0 until first used
+  };
+
+  const HtmlOptions& options_;
+  int pageColor_;
+  Tag cache_[256] = {};
+};
+
+// Appends n in decimal.
+void AppendNumber(int n, PageOutput* out) {
+  char text[16];
+  out->Append(text, static_cast<std::size_t>(std::to_chars(text, text + sizeof text, n).ptr - text));
+}
+
 }  // namespace
 
 bool IsValidUtf8(const char* text, std::size_t size) {
@@ -151,7 +167,12 @@ bool IsValidUtf8(const char* text, std::size_t size) {
   while (p < end) {
     unsigned char c = *p;
     if (c < 0x80) {
-      ++p;
+      // ASCII: eight bytes at a time while none of them has its top bit.
+      for (++p; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & bytes8::kHigh) break;
+      }
       continue;
     }
     int more;
@@ -181,7 +202,8 @@ namespace {
 class HtmlWriter : public TextWriter {
  public:
   HtmlWriter(const toolcommon::ToolState& state, const HtmlOptions& options, PageOutput* out)
-      : state_(state), options_(options), out_(out), pageColor_(state.info.color) {
+      : state_(state), options_(options), out_(out), pageColor_(state.info.color),
+        readable_(state.textData + state.textSize), tags_(options_, pageColor_) {
     if (options.fragment) {
       // The code alone: its colours in a style attribute, or in the
       // classes of a style sheet of the page's own (--print-css).
@@ -217,12 +239,19 @@ class HtmlWriter : public TextWriter {
     bool gap = !options_.lines.shown.empty() && i != lastLine_ + 1;  // the numbers go on from i
     lastLine_ = i;
     if (!options_.lineNumbers && !marked) return;
+    if (!marked && !gap && !options_.fragment) {
+      // A numbered line, as nearly all are.
+      out->Append("<span class=\"line\" id=\"L");
+      AppendNumber(i + 1, out);
+      out->Append("\">");
+      return;
+    }
     out->Append("<span class=\"");
     out->Append(options_.lineNumbers ? (marked ? "line hl" : "line") : "hl");
     out->Append("\"");
     if (options_.lineNumbers) {
       out->Append(" id=\"L");
-      out->Append(std::to_string(i + 1).c_str());
+      AppendNumber(i + 1, out);
       out->Append("\"");
     }
     std::string style;
@@ -249,31 +278,18 @@ class HtmlWriter : public TextWriter {
     for (int i = first; i < first + count; ++i) {
       if (!options_.lines.Shows(i)) continue;
       const toolcommon::LineEntry& entry = state_.lines[static_cast<std::size_t>(i)];
-      const char* line = state_.textData + entry.offset;
-      const long long length = entry.length;
       OpenLine(i, out);
-      // As on the old page: columns in 64 bits, trusted only within the line.
-      long long pos = 0;
-      const ColorRegion* span = state_.regions ? state_.regions[i - first + 1].firstSpan : nullptr;
-      for (; span; span = span->next) {
-        if (span->start > pos) {
-          long long upTo = std::min<long long>(span->start, length);
-          if (upTo > pos) EscapeHtml(line + pos, upTo - pos, out);
-          pos = span->start;
-        }
-        long long width = std::max<long long>(static_cast<long long>(span->end) - span->start, 0);
-        long long from = std::min(pos, length), to = std::min(pos + width, length);
-        pos += width;
-        if (to <= from) continue;  // nothing to show: no empty element
-        int color = span->color & 0xff;
-        if (tags_[color].empty()) tags_[color] = OpenTag(options_, color, pageColor_);
-        out->Append(tags_[color].data(), tags_[color].size());
-        EscapeHtml(line + from, to - from, out);
-        out->Append("</span>");
-      }
-      if (pos < length) EscapeHtml(line + pos, length - pos, out);
+      const ColorRegion* spans = state_.regions ? state_.regions[i - first + 1].firstSpan : nullptr;
+      // Spans that show nothing make no empty element.
+      WriteSpannedLine<HtmlBytes, true>(state_.textData + entry.offset, entry.length, spans, readable_, tags_, out);
       // A marked line's box spans the page's width, its line break after it.
-      out->Append(options_.lines.Marks(i) ? "</span>\n" : options_.lineNumbers ? "\n</span>" : "\n");
+      if (options_.lines.Marks(i)) {
+        out->Append("</span>\n");
+      } else if (options_.lineNumbers) {
+        out->Append("\n</span>");
+      } else {
+        out->Append("\n", 1);
+      }
     }
   }
 
@@ -285,7 +301,8 @@ class HtmlWriter : public TextWriter {
   PageOutput* out_;
   int pageColor_;          // the file type's colour
   int lastLine_ = -1;      // the line written last
-  std::string tags_[256];  // opening tags by colour, made when first used
+  const char* readable_;   // the end of the text's bytes
+  SpanTags tags_;          // the spans' tags
 };
 
 }  // namespace

@@ -29,9 +29,31 @@ std::string RgbModel(unsigned rgb) {
   return text;
 }
 
+// The bytes that go into alltt as they are, one column each: printable
+// ASCII but the commands' characters, the quotes and those of ligatures.
+struct PlainBytes {
+  bool table[256] = {};
+  constexpr PlainBytes() {
+    for (int c = 0x20; c < 0x7f; ++c) table[c] = true;
+    for (unsigned char c : {'\\', '{', '}', '\'', '`', '<', '>', ',', '-'}) table[c] = false;
+  }
+};
+constexpr PlainBytes kPlain;
+
 // Escapes text for alltt (or for a heading, outside it, with inHeading).
 void AppendEscaped(std::string* out, const char* text, std::size_t length, int* column, bool inHeading) {
   for (std::size_t i = 0; i < length;) {
+    if (!inHeading) {
+      // A run of bytes that go as they are, in one piece.
+      std::size_t plain = i;
+      while (plain < length && kPlain.table[static_cast<unsigned char>(text[plain])]) ++plain;
+      if (plain > i) {
+        out->append(text + i, plain - i);
+        *column += static_cast<int>(plain - i);
+        i = plain;
+        continue;
+      }
+    }
     std::size_t size = 1;
     long c = NextCharacter(text, length, i, &size);
     i += size;
@@ -105,8 +127,11 @@ class LatexWriter : public LineWriter {
   void Line(std::string* text, const char* chars, int length, const ColorRegion* spans, int line) override {
     bool marked = options_.lines.Marks(line);
     if (options_.lineNumbers) {
-      *text += "{\\color{tintweb" + Letter(8) + "}";
-      *text += Number(line) + "}  ";
+      *text += "{\\color{tintweb";
+      *text += Letter(8);  // grey
+      *text += "}";
+      *text += Number(line);
+      *text += "}  ";
     }
     if (marked) *text += "\\colorbox{tintwebmark}{\\strut{}";
     int column = 0;
@@ -126,25 +151,39 @@ class LatexWriter : public LineWriter {
   static std::string Letter(int c) { return std::string(1, static_cast<char>('a' + (c & 15))); }
 
   void Run(std::string* out, const char* chars, int length, unsigned char color, int* column) {
+    Group& group = groups_[color];
+    if (!group.made) MakeGroup(color, &group);
+    *out += group.open;
+    AppendEscaped(out, chars, static_cast<std::size_t>(length), column, false);
+    *out += group.close;
+  }
+
+  // What a run of a colour is put between (nothing for the page's own
+  // colour without a style).
+  struct Group {
+    bool made = false;
+    std::string open, close;
+  };
+  void MakeGroup(unsigned char color, Group* group) const {
     int fore = color & 15, back = color >> 4;
     unsigned char style = options_.theme.Style(fore);
     bool plain = color == pageColor_ && style == 0;
     bool box = back != (pageColor_ >> 4);
-    if (!plain) {
-      *out += "{";
-      if (box) *out += "\\colorbox{tintweb" + Letter(back) + "}{";
-      *out += "\\color{tintweb" + Letter(fore) + "}";
-      if (style & kBold) *out += "\\bfseries{}";
-      if (style & kItalic) *out += "\\itshape{}";
-      if (style & kUnderline) *out += "\\underline{";
-    }
-    AppendEscaped(out, chars, static_cast<std::size_t>(length), column, false);
-    if (!plain) {
-      if (style & kUnderline) *out += "}";
-      if (box) *out += "}";
-      *out += "}";
-    }
+    group->made = true;
+    if (plain) return;
+    std::string& open = group->open;
+    open = "{";
+    if (box) open += "\\colorbox{tintweb" + Letter(back) + "}{";
+    open += "\\color{tintweb" + Letter(fore) + "}";
+    if (style & kBold) open += "\\bfseries{}";
+    if (style & kItalic) open += "\\itshape{}";
+    if (style & kUnderline) open += "\\underline{";
+    if (style & kUnderline) group->close += "}";
+    if (box) group->close += "}";
+    group->close += "}";
   }
+
+  Group groups_[256];  // by colour, made when first used
 
 };
 

@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
+
+#include "tools/tintweb/escape.h"
 
 namespace tintweb {
 
@@ -33,7 +34,12 @@ unsigned ColorToRgb(int c) {
   return rgb;
 }
 
-PageOutput::PageOutput(std::FILE* stream) : stream_(stream), buffer_(new char[kBufferSize]) {}
+PageOutput::PageOutput(std::FILE* stream) : stream_(stream), buffer_(new char[kBufferSize]) {
+  // The buffer here is the stream's: without one of its own, each piece
+  // goes out in one write (a buffered stream keeps back the piece's tail
+  // past its last whole block, which costs a second write for each).
+  std::setvbuf(stream_, nullptr, _IONBF, 0);
+}
 
 void PageOutput::Write(const char* bytes, std::size_t size) {
   if (size > 0 && errno_ == 0 && std::fwrite(bytes, 1, size, stream_) != size)
@@ -65,104 +71,10 @@ bool PageOutput::Finish(std::string* error) {
   return true;
 }
 
-namespace {
-
-// Bytes EscapeMarkup copies as they are: all but the markup characters and zero.
-struct PlainBytes {
-  bool table[256] = {};
-  constexpr PlainBytes() {
-    for (int c = 0; c < 256; ++c) table[c] = c != 0 && c != '<' && c != '>' && c != '&';
-  }
-  bool operator[](unsigned char c) const { return table[c]; }
-};
-constexpr PlainBytes kPlain;
-
-// True when one of the eight bytes of word is a markup character or zero.
-// Each test flags a zero byte of word with a pattern xored out ("<" and ">"
-// differ in one bit, set by the or); any true zero byte sets its flag, so a
-// word without one of those bytes gives 0.
-inline bool HasMarkupByte(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
-  auto zero = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  return (zero(word) | zero((word | kOnes * 0x02) ^ (kOnes * '>')) | zero(word ^ (kOnes * '&'))) != 0;
-}
-
-// Writes the escape of one byte at *to; false for a zero byte.
-inline bool EscapeByte(char c, char** to) {
-  if (kPlain[static_cast<unsigned char>(c)]) {
-    *(*to)++ = c;
-  } else if (c == '<') {
-    std::memcpy(*to, "&lt;", 4);
-    *to += 4;
-  } else if (c == '>') {
-    std::memcpy(*to, "&gt;", 4);
-    *to += 4;
-  } else if (c == '&') {
-    std::memcpy(*to, "&amp;", 5);
-    *to += 5;
-  } else {
-    return false;  // a zero byte ends the text
-  }
-  return true;
-}
-
-// Escapes a piece that fits the buffer five times over (nearly all do)
-// straight into it, with room for every byte becoming "&amp;"; false,
-// writing nothing, for a larger piece. Stops at a first zero byte. Eight
-// plain bytes at a time where it can: while eight or more bytes remain, at
-// most five for each byte before them has been written, so the room for
-// the rest takes the eight.
-inline bool EscapeInBuffer(const char* text, int length, PageOutput* out) {
-  if (length <= 0) return true;
-  if (static_cast<std::size_t>(length) > PageOutput::kBufferSize / 5) return false;
-  const char* end = text + length;
-  char* to = out->Reserve(static_cast<std::size_t>(length) * 5);
-  const char* p = text;
-  while (end - p >= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (!HasMarkupByte(word)) {
-      std::memcpy(to, p, 8);
-      to += 8;
-      p += 8;
-      continue;
-    }
-    for (const char* stop = p + 8; p < stop; ++p) {
-      if (!EscapeByte(*p, &to)) {
-        out->Commit(to);
-        return true;
-      }
-    }
-  }
-  for (; p < end; ++p) {
-    if (!EscapeByte(*p, &to)) break;
-  }
-  out->Commit(to);
-  return true;
-}
-
-// EscapeMarkup with the common case inline.
-inline void EscapePiece(const char* text, int length, PageOutput* out) {
-  if (!EscapeInBuffer(text, length, out)) EscapeMarkup(text, length, out);
-}
-
-}  // namespace
-
 void EscapeMarkup(const char* text, int length, PageOutput* out) {
-  if (EscapeInBuffer(text, length, out)) return;
-  const char* end = text + length;
-  // Larger ones go out in runs of plain characters.
-  const char* run = text;
-  for (const char* p = text; p < end; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c > '>' || (c != '<' && c != '>' && c != '&' && c != 0)) continue;
-    out->Append(run, static_cast<std::size_t>(p - run));
-    if (c == 0) return;
-    out->Append(c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&amp;", c == '&' ? 5 : 4);
-    run = p + 1;
-  }
-  out->Append(run, static_cast<std::size_t>(end - run));
+  if (length <= 0) return;
+  LineEscaper<MarkupBytes> escaper(text, text + length, text + length);
+  escaper.Append(text, text + length, out);
 }
 
 namespace {
@@ -173,32 +85,33 @@ class SpanTags {
  public:
   SpanTags(const Theme& theme, int pageColor) : theme_(theme), pageBackground_(pageColor >> 4) {}
 
-  void Open(int color, PageOutput* out) {
+  // The opening tag of a colour, and the closing one.
+  TagText Open(int color) {
     if (color >= 0 && color < 256) {
       Tag& tag = cache_[color];
-      if (tag.size == 0) {
-        std::string text = Make(color);
-        tag.size = std::min(text.size(), sizeof tag.text);  // always the whole tag
-        std::memcpy(tag.text, text.data(), tag.size);
-      }
-      // A copy of fixed size, which the compiler does without a call.
-      char* to = out->Reserve(sizeof tag.text);
-      std::memcpy(to, tag.text, sizeof tag.text);
-      out->Commit(to + tag.size);
-    } else {
-      std::string tag = Make(color);
-      out->Append(tag.data(), tag.size());
+      if (tag.size == 0) Fill(color, &tag);
+      return TagText{tag.text, tag.size};
     }
+    Fill(color, &other_);
+    return TagText{other_.text, other_.size};
   }
-  void Close(int color, PageOutput* out) {
-    static const char kClose[16] = "</font></font>";
-    char* to = out->Reserve(sizeof kClose);
-    std::memcpy(to, kClose, sizeof kClose);
-    out->Commit(to + (SameBackground(color) ? 7 : 14));
+  TagText Close(int color) const {
+    static const char kClose[kTagRoom] = "</font></font>";
+    return TagText{kClose, SameBackground(color) ? 7u : 14u};
   }
 
  private:
   bool SameBackground(int color) const { return (color >> 4) == pageBackground_; }
+  // A tag text of kTagRoom bytes and its size.
+  struct Tag {
+    char text[kTagRoom];  // the tag, then unused bytes
+    std::size_t size;     // characters of the tag; 0 until first used
+  };
+  void Fill(int color, Tag* tag) const {
+    std::string text = Make(color);
+    tag->size = std::min(text.size(), sizeof tag->text);  // always the whole tag
+    std::memcpy(tag->text, text.data(), tag->size);
+  }
   std::string Make(int color) const {
     std::string tag;
     auto rgb = [this, &tag](int c) {
@@ -221,14 +134,11 @@ class SpanTags {
 
   // The longest tag, "<font style='background:#rrggbb'><font color=#rrggbb>",
   // has 53 characters.
-  struct Tag {
-    char text[64];     // the tag, then unused bytes
-    std::size_t size;  // characters of the tag; 0 until first used
-  };
 
   const Theme& theme_;  // RGB of the console colours
   int pageBackground_;  // the file type colour's background nibble
   Tag cache_[256] = {}; // opening tags by colour
+  Tag other_ = {};      // the tag of a colour past 255, made each time
 };
 
 }  // namespace
@@ -240,7 +150,7 @@ namespace {
 class PageWriter : public TextWriter {
  public:
   PageWriter(const toolcommon::ToolState& state, const Theme& theme, PageOutput* out)
-      : state_(state), out_(out), tags_(theme, state.info.color) {
+      : state_(state), out_(out), readable_(state.textData + state.textSize), tags_(theme, state.info.color) {
     int pageColor = state.info.color;
     out->Append("<html>\n<body bgcolor=");
     AppendRgb(theme, pageColor >> 4, out);
@@ -249,32 +159,13 @@ class PageWriter : public TextWriter {
     out->Append(">\n<pre>\n Created with tintrel library\n\n");
   }
 
-  // Columns are kept in 64 bits: a span's numbers come from the library and
-  // are only trusted as far as the line's own characters go.
   void Lines(int first, int count) override {
-    PageOutput* out = out_;
     for (int i = first; i < first + count; ++i) {
       const toolcommon::LineEntry& entry = state_.lines[static_cast<std::size_t>(i)];
-      const char* line = state_.textData + entry.offset;
-      const long long length = entry.length;
-      long long pos = 0;
       // Record k of the region list (k >= 1) holds line first + k - 1.
-      const ColorRegion* span = state_.regions ? state_.regions[i - first + 1].firstSpan : nullptr;
-      for (; span; span = span->next) {
-        if (span->start > pos) {
-          long long upTo = std::min<long long>(span->start, length);
-          if (upTo > pos) EscapePiece(line + pos, static_cast<int>(upTo - pos), out);
-          pos = span->start;
-        }
-        long long width = std::max<long long>(static_cast<long long>(span->end) - span->start, 0);
-        long long from = std::min(pos, length), to = std::min(pos + width, length);
-        tags_.Open(span->color, out);
-        if (to > from) EscapePiece(line + from, static_cast<int>(to - from), out);
-        tags_.Close(span->color, out);
-        pos += width;
-      }
-      if (pos < length) EscapePiece(line + pos, static_cast<int>(length - pos), out);
-      out->Append("\n", 1);
+      const ColorRegion* spans = state_.regions ? state_.regions[i - first + 1].firstSpan : nullptr;
+      WriteSpannedLine<MarkupBytes, false>(state_.textData + entry.offset, entry.length, spans, readable_, tags_, out_);
+      out_->Append("\n", 1);
     }
   }
 
@@ -283,6 +174,7 @@ class PageWriter : public TextWriter {
  private:
   const toolcommon::ToolState& state_;
   PageOutput* out_;
+  const char* readable_;  // the end of the text's bytes
   SpanTags tags_;
 };
 

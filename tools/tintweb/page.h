@@ -22,6 +22,7 @@ class PageOutput {
  public:
   static constexpr std::size_t kBufferSize = 1 << 18;
 
+  // stream must not have been written to yet: it loses its own buffer.
   explicit PageOutput(std::FILE* stream);
   // Most pieces are a few bytes; they only ever touch the buffer.
   void Append(const char* bytes, std::size_t size) {
@@ -40,6 +41,15 @@ class PageOutput {
     return buffer_.get() + used_;
   }
   void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+  // Room for size bytes (at most kBufferSize) at at, a place that Reserve
+  // returned and the bytes before it are written up to: at itself while
+  // the buffer has the room, else (after committing up to at) the place
+  // Reserve gives.
+  char* Room(char* at, std::size_t size) {
+    if (size <= static_cast<std::size_t>(buffer_.get() + kBufferSize - at)) return at;
+    Commit(at);
+    return Reserve(size);
+  }
   // Writes what is buffered and flushes the stream; false when any write failed.
   bool Finish(std::string* error);
 

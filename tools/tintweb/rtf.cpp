@@ -23,8 +23,25 @@ void AppendUnicode(std::string* out, long code) {
   *out += "\\u" + std::to_string(code >= 0x8000 ? code - 0x10000 : code) + "?";
 }
 
+// The bytes written as they are: printable ASCII but "\\", "{" and "}".
+struct PlainBytes {
+  bool table[256] = {};
+  constexpr PlainBytes() {
+    for (int c = 0x20; c < 0x7f; ++c) table[c] = c != '\\' && c != '{' && c != '}';
+  }
+};
+constexpr PlainBytes kPlain;
+
 void AppendEscaped(std::string* out, const char* text, std::size_t length) {
   for (std::size_t i = 0; i < length;) {
+    // A run of bytes written as they are, in one piece.
+    std::size_t plain = i;
+    while (plain < length && kPlain.table[static_cast<unsigned char>(text[plain])]) ++plain;
+    if (plain > i) {
+      out->append(text + i, plain - i);
+      i = plain;
+      continue;
+    }
     std::size_t size = 1;
     long c = NextCharacter(text, length, i, &size);
     i += size;
@@ -84,7 +101,8 @@ class RtfWriter : public LineWriter {
     *text += " ";
     if (options_.lineNumbers) {
       *text += "{\\cf9 ";
-      *text += Number(line) + "  }";
+      *text += Number(line);
+      *text += "  }";
     }
     ForEachRun(length, spans, static_cast<unsigned char>(pageColor_), &colors_,
                [&](int from, int to, unsigned char color) { Run(text, chars + from, to - from, color, marked); });
@@ -95,21 +113,30 @@ class RtfWriter : public LineWriter {
 
  private:
   void Run(std::string* out, const char* chars, int length, unsigned char color, bool marked) {
-    int fore = color & 15, back = color >> 4;
-    unsigned char style = options_.theme.Style(fore);
-    *out += "{\\cf" + std::to_string(fore + 1);
-    if (back != (pageColor_ >> 4)) {
-      *out += "\\chcbpat" + std::to_string(back + 1) + "\\cb" + std::to_string(back + 1);
-    } else if (marked) {
-      *out += "\\chcbpat17\\cb17";
-    }
-    if (style & kBold) *out += "\\b";
-    if (style & kItalic) *out += "\\i";
-    if (style & kUnderline) *out += "\\ul";
-    *out += " ";
+    std::string& open = opens_[marked ? 1 : 0][color];
+    if (open.empty()) open = Open(color, marked);
+    *out += open;
     AppendEscaped(out, chars, static_cast<std::size_t>(length));
     *out += "}";
   }
+
+  // The group a run of a colour opens, up to its text.
+  std::string Open(unsigned char color, bool marked) const {
+    int fore = color & 15, back = color >> 4;
+    unsigned char style = options_.theme.Style(fore);
+    std::string open = "{\\cf" + std::to_string(fore + 1);
+    if (back != (pageColor_ >> 4)) {
+      open += "\\chcbpat" + std::to_string(back + 1) + "\\cb" + std::to_string(back + 1);
+    } else if (marked) {
+      open += "\\chcbpat17\\cb17";
+    }
+    if (style & kBold) open += "\\b";
+    if (style & kItalic) open += "\\i";
+    if (style & kUnderline) open += "\\ul";
+    return open + " ";
+  }
+
+  std::string opens_[2][256];  // by colour, plain and marked; made when first used
 
 };
 

@@ -136,6 +136,9 @@ typedef struct RegionList {
 typedef const char* (TINTREL_CALL* GetLineProc)(int line, int* length);
 /* Asked before the engine switches to another scheme; nonzero accepts. */
 typedef int (TINTREL_CALL* SwitchSchemeProc)(Scheme* scheme);
+/* Takes the finished spans of lines first .. first + count - 1 (see
+   StreamLinesOnThreads); data is the caller's. */
+typedef void (TINTREL_CALL* SpanSinkProc)(void* data, RegionList* list, int first, int count);
 
 /* The regular-expression table: a size word and 8 entries in slot order.
    A RegExp is the caller's from NewRegExp or NewRegExpFromPattern until
@@ -342,6 +345,21 @@ typedef struct TintrelTableExtras {
      2048 lines or more is parsed in chunks at once; the line source is still
      called on the caller's thread only, and StopParse does not shorten it. */
   int (TINTREL_CALL* ParseLinesOnThreads)(ParseContext* context, int firstLine, int count, int threads);
+  /* ParseLines on up to threads threads with the spans handed over a stretch
+     of lines at a time, so that only the stretches in flight hold spans:
+     sink(data, list, first, n) is called on the caller's thread, in line
+     order, for lines first .. first + n - 1 (record k of list is line
+     first + k - 1), finished as FinishRegions leaves them when finish is
+     nonzero; list is valid until sink returns. The spans are those of one
+     ParseLines from firstLine. The context's own region list and block tree
+     are not used (except with a scheme-switch callback at line 0: then the
+     context gets a list of count lines, ParseLines runs on this thread and
+     sink is called once). The line source is called on the caller's
+     thread only. Answers the line after the last one handed over (less
+     than firstLine + count where the lines ran out), or -1 when memory ran
+     out (the lines handed over until then are right). */
+  int (TINTREL_CALL* StreamLinesOnThreads)(ParseContext* context, int firstLine, int count, int threads,
+                                           int finish, SpanSinkProc sink, void* data);
 } TintrelTableExtras;
 
 /* The whole library table: the 22 standard entries, then the extras. */
@@ -380,7 +398,7 @@ TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(RegExpTable) == 36,
                       "the expression table is 36 bytes");
 TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(TintrelTable) == 92,
                       "the library table is 92 bytes");
-TINTREL_STATIC_ASSERT(sizeof(TintrelFullTable) == sizeof(TintrelTable) + 7 * sizeof(void*),
+TINTREL_STATIC_ASSERT(sizeof(TintrelFullTable) == sizeof(TintrelTable) + 8 * sizeof(void*),
                       "the extras follow the 22 entries without a gap");
 #undef TINTREL_STATIC_ASSERT
 #endif

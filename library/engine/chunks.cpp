@@ -1,18 +1,36 @@
 // chunks.cpp: one text coloured on several threads. Entry points:
-// SameParseState and ParseLinesOnThreads.
+// SameParseState, ParseLinesOnThreads and StreamLinesOnThreads.
 //
-// The lines are cut into chunks, and each chunk is parsed on a thread of
-// its own as if it began the text (from the top-level state), in a helper
-// context that keeps its block tree. Then, in text order, each chunk's
-// start state is compared with the true state there: the state at the end
-// of the chunk before it, as settled. Where they are the same, the chunk's
-// spans are the ones a single parse makes. Where not, the chunk is parsed
-// again from the true state, a window at a time, until the two parses are
-// in the same state at a line start; from that line on the first parse's
-// spans hold (a parse from a line start depends on nothing but that state).
-// A chunk whose states never meet is thus parsed sequentially.
+// The lines are cut into chunks. Worker threads parse chunks ahead of the
+// calling thread, each from a guessed start state (the top-level state at
+// first), in helper contexts that keep their block trees. The calling
+// thread settles the chunks in text order: it compares a chunk's start
+// state with the true state there (the state at the end of the chunk
+// before it, as settled). Where they are the same, the chunk's spans are
+// the ones a single parse makes. Where not, the chunk is parsed again from
+// the true state, a window at a time, until the two parses are in the same
+// state at a line start; from that line on the guessed parse's spans hold
+// (a parse from a line start depends on nothing but that state). A chunk
+// whose states never meet is thus parsed in order on the calling thread.
+//
+// A guess that failed is replaced by the true state after the first
+// window, and the chunks after it are parsed again from that: a text whose
+// state at a line start stays away from the top level for good (C read as
+// C++ from some line on, a comment never closed) is then guessed right for
+// the rest. A chunk no worker has started yet is parsed by the calling
+// thread itself, from the true state. So the calling thread never does
+// more than one thread would, and threads that guess wrong only lose their
+// own time.
+//
+// Settled chunks go to a sink in text order, on the calling thread, while
+// the workers go on with the chunks after them; only the chunks in flight
+// hold spans.
 #include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -63,6 +81,66 @@ bool SameBlock(const BlockNode* a, const BlockNode* b) {
   return std::memcmp(a->startText, b->startText, static_cast<size_t>(keep)) == 0;
 }
 
+// ---- a state carried from one context to another ------------------------------
+
+// The blocks open at a line start, outermost first, as records of their own:
+// what a parse resumes in there.
+struct OpenBlock {
+  Rule* rule;
+  Scheme* scheme;
+  int color;
+  int firstLine;
+  RegExpMatch startMatch;
+  std::vector<char> startText;  // as far as the start match reaches
+};
+using OpenChain = std::vector<OpenBlock>;
+
+// The chain open at line in context's tree. Throws bad_alloc.
+OpenChain ChainAt(ParseContext* context, int line) {
+  OpenChain chain;
+  for (const BlockNode* node = OpenAt(context, line); node && node->parent; node = node->parent) {
+    const int keep = StartTextKept(node);
+    OpenBlock block{node->rule, node->scheme, node->color, node->firstLine, node->startMatch, {}};
+    if (node->startText) block.startText.assign(node->startText, node->startText + keep);
+    chain.push_back(std::move(block));
+  }
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+// Makes context's block tree the chain alone, every block open to the end
+// of the text, so that a ParseRange from a line after their starts resumes
+// in them. False without memory (the tree is then the root alone).
+bool Plant(ParseContext* context, const OpenChain& chain) {
+  ClearBlockTree(context);
+  BlockNode* parent = &context->root;
+  for (const OpenBlock& block : chain) {
+    auto* node = static_cast<BlockNode*>(std::calloc(1, sizeof(BlockNode)));
+    char* text = node ? static_cast<char*>(std::malloc(block.startText.size() + 1)) : nullptr;
+    if (!text) {
+      std::free(node);
+      ClearBlockTree(context);
+      return false;
+    }
+    if (!block.startText.empty()) std::memcpy(text, block.startText.data(), block.startText.size());
+    text[block.startText.size()] = '\0';
+    node->firstLine = block.firstLine;
+    node->lastLine = kLastLine;
+    node->color = block.color;
+    node->scheme = block.scheme;
+    node->startMatch = block.startMatch;
+    node->rule = block.rule;
+    node->startText = text;
+    node->parent = parent;
+    parent->firstChild = node;
+    parent->lastChild = node;
+    parent = node;
+  }
+  context->currentBlock = &context->root;
+  context->insertionPoint = nullptr;
+  return true;
+}
+
 // ---- lines served to the threads ---------------------------------------------
 
 struct LineRef {
@@ -70,7 +148,7 @@ struct LineRef {
   int length;
 };
 
-// The lines of the call, fetched once on the caller's thread (they stay valid
+// The lines of one chunk, fetched on the caller's thread (they stay valid
 // until the call returns), served to the helper contexts on any thread.
 struct ServedText {
   const LineRef* lines;
@@ -92,12 +170,6 @@ constexpr int kMaxParseThreads = 64;
 // Lines of the first window a chunk is parsed again in from the true state.
 constexpr int kFirstWindow = 16;
 
-struct Chunk {
-  int first;              // its first line
-  int count;              // its lines
-  ParseContext* context;  // its helper context: block tree and spans
-};
-
 // A helper context configured as context is, with a list of lines records.
 ParseContext* NewHelper(const ParseContext* context, int lines) {
   ParseContext* helper = CreateParseContext();
@@ -112,10 +184,283 @@ ParseContext* NewHelper(const ParseContext* context, int lines) {
   return helper;
 }
 
-void ParseChunk(const ServedText& served, const Chunk& chunk) {
-  tServed = served;
-  ParseRange(chunk.context, chunk.first, chunk.first, chunk.count, chunk.count);
+// ---- the chunks in flight ------------------------------------------------------
+
+// One chunk in flight, in a slot that the chunks slots apart take in turn.
+struct Slot {
+  enum State { kEmpty, kQueued, kRunning, kDone, kCaller };
+  State state = kEmpty;
+  int first = 0;                // its first line
+  int count = 0;                // its lines
+  std::vector<LineRef> lines;   // its lines' texts
+  ParseContext* context = nullptr;  // its helper: block tree and spans
+  int generation = 0;           // the guess it was parsed from
+  bool guessed = false;         // parsed from a guess whose tree holds (memory for it was found)
+  bool redo = false;            // the guess was replaced while it ran: parse again
+  ServedText Served() const { return ServedText{lines.data(), first, count}; }
+};
+
+// Parses slot's chunk in its context from chain. False without memory.
+bool ParseFrom(Slot* slot, const OpenChain& chain, bool finish) {
+  ParseContext* context = slot->context;
+  // A fresh list carves its spans in order from new blocks; a list used
+  // again hands them out in the order finishing freed them, all over
+  // memory, which costs more than the allocation.
+  if (!CreateRegionList(context, slot->count) || !Plant(context, chain)) return false;
+  tServed = slot->Served();
+  ParseRange(context, slot->first, slot->first, slot->count, slot->count);
   tServed = ServedText{nullptr, 0, 0};
+  if (finish) FinishRegions(context);
+  return !context->recordLost;
+}
+
+class Pipeline {
+ public:
+  Pipeline(ParseContext* context, int firstLine, int count, int chunkLines, bool finish)
+      : context_(context), next_(firstLine), end_(firstLine + count), chunkLines_(chunkLines), finish_(finish) {}
+  ~Pipeline() {
+    Stop();
+    for (Slot& slot : slots_) {
+      if (slot.context) FreeParseContext(slot.context);
+    }
+    if (truth_) FreeParseContext(truth_);
+  }
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+
+  // Helpers for slots chunks in flight and the true parse; false without
+  // memory. Throws bad_alloc.
+  bool Start(int slots, int workers) {
+    truth_ = NewHelper(context_, chunkLines_);
+    if (!truth_) return false;
+    guess_ = std::make_shared<const OpenChain>();
+    slots_.resize(static_cast<size_t>(slots));
+    for (Slot& slot : slots_) {
+      slot.context = NewHelper(context_, chunkLines_);
+      if (!slot.context) return false;
+      slot.lines.reserve(static_cast<size_t>(chunkLines_));
+    }
+    for (size_t i = 0; i < slots_.size() && Fill(&slots_[i]); ++i) {
+    }
+    try {
+      for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // Fewer threads than asked for; the caller's thread takes what they leave.
+    }
+    return true;
+  }
+
+  // Settles every chunk in order and hands each to sink(list, first, count);
+  // the line after the last one handed over, or -1 when memory ran out.
+  template <typename Sink>
+  int Run(Sink&& sink) {
+    int done = slots_.empty() ? end_ : slots_[0].first;
+    for (size_t k = 0;; ++k) {
+      Slot& slot = slots_[k % slots_.size()];
+      std::unique_lock<std::mutex> lock(mutex_);
+      doneCv_.wait(lock, [&] { return slot.state != Slot::kRunning; });
+      if (slot.state == Slot::kEmpty) break;
+      const bool mine = slot.state == Slot::kQueued;
+      slot.state = Slot::kCaller;
+      lock.unlock();
+      RegionList* list = mine ? ParseHere(slot) : Settle(slot);
+      if (!list) return -1;
+      sink(list, slot.first, slot.count);
+      done = slot.first + slot.count;
+      lock.lock();
+      slot.state = Slot::kEmpty;
+      if (Fill(&slot)) workCv_.notify_one();
+    }
+    for (Slot& slot : slots_) context_->stepsTaken += GetParseSteps(slot.context);
+    context_->stepsTaken += GetParseSteps(truth_);
+    return done;
+  }
+
+  // The lines ran out before the count: the last chunk ended early.
+  bool RanOut() const { return ranOut_; }
+
+ private:
+  // Gives slot the next chunk, its lines fetched here (the caller's thread),
+  // queued for the workers; false when no lines are left. Under the lock
+  // once the workers run.
+  bool Fill(Slot* slot) {
+    slot->lines.clear();
+    const int first = next_;
+    while (next_ < end_ && next_ - first < chunkLines_ && !ranOut_) {
+      int length = 0;
+      const char* text = context_->lineSource(next_, &length);
+      if (!text) {
+        ranOut_ = true;
+        break;
+      }
+      slot->lines.push_back(LineRef{text, std::max(length, 0)});
+      ++next_;
+    }
+    slot->first = first;
+    slot->count = next_ - first;
+    slot->redo = false;
+    slot->state = slot->count > 0 ? Slot::kQueued : Slot::kEmpty;
+    return slot->count > 0;
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      Slot* pick = nullptr;
+      workCv_.wait(lock, [&] {
+        pick = nullptr;
+        for (Slot& slot : slots_) {
+          if (slot.state == Slot::kQueued && (!pick || slot.first < pick->first)) pick = &slot;
+        }
+        return quit_ || pick;
+      });
+      if (quit_) return;
+      pick->state = Slot::kRunning;
+      pick->redo = false;
+      std::shared_ptr<const OpenChain> guess = guess_;
+      const int generation = generation_;
+      lock.unlock();
+      const bool guessed = ParseFrom(pick, *guess, finish_);
+      lock.lock();
+      if (pick->redo) {
+        pick->state = Slot::kQueued;
+      } else {
+        pick->state = Slot::kDone;
+        pick->generation = generation;
+        pick->guessed = guessed;
+      }
+      doneCv_.notify_all();
+    }
+  }
+
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    workCv_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+  }
+
+  // The true state at line, from the context holding it, planted in the
+  // true parse's tree (so that it stays one chain long). False without memory.
+  bool Carry(ParseContext* from, int line) {
+    try {
+      return Plant(truth_, ChainAt(from, line));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+
+  // A chunk nobody has started: parsed from the true state, its spans the
+  // true parse's. Null without memory.
+  RegionList* ParseHere(Slot& slot) {
+    if (!CreateRegionList(truth_, chunkLines_)) return nullptr;
+    tServed = slot.Served();
+    ParseRange(truth_, slot.first, slot.first, slot.count, slot.count);
+    tServed = ServedText{nullptr, 0, 0};
+    if (finish_) FinishRegions(truth_);
+    if (truth_->recordLost || !Carry(truth_, slot.first + slot.count)) return nullptr;
+    return truth_->regions;
+  }
+
+  // A chunk parsed from a guess: its spans from where the guess meets the
+  // true state, the true parse's before. Null without memory.
+  RegionList* Settle(Slot& slot) {
+    ParseContext* chunk = slot.context;
+    RegionList* list = chunk->regions;
+    const int end = slot.first + slot.count;
+    int line = slot.first;
+    bool met = slot.guessed && SameParseState(truth_, chunk, line);
+    // Again from the true state, in windows that double from a few lines,
+    // since the states mostly meet soon. Once the two parses are in the
+    // same state at a line start they stay so, so each window is compared
+    // at its end only.
+    int window = kFirstWindow;
+    tServed = slot.Served();
+    while (!met && line < end) {
+      const int lines = std::min(window, end - line);
+      ParseRange(truth_, line, line, lines, lines);
+      if (truth_->recordLost) return nullptr;
+      if (finish_) FinishRegions(truth_);
+      for (int k = line; k < line + lines; ++k) ClearLineRegions(list, k);
+      TakeRegions(list, truth_->regions, line, line + lines);
+      line += lines;
+      met = slot.guessed && SameParseState(truth_, chunk, line);
+      if (window == kFirstWindow && !met && !Reguess(slot, line)) return nullptr;
+      window *= 2;
+    }
+    tServed = ServedText{nullptr, 0, 0};
+    return Carry(met ? chunk : truth_, end) ? list : nullptr;
+  }
+
+  // The guess failed for slot's chunk: the true state at line becomes the
+  // guess for the chunks after it, and those parsed from an older guess are
+  // parsed again. False without memory.
+  bool Reguess(const Slot& slot, int line) {
+    std::shared_ptr<const OpenChain> guess;
+    try {
+      guess = std::make_shared<const OpenChain>(ChainAt(truth_, line));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    guess_ = std::move(guess);
+    ++generation_;
+    for (Slot& other : slots_) {
+      if (other.first <= slot.first) continue;
+      if (other.state == Slot::kDone && other.generation < generation_) {
+        other.state = Slot::kQueued;
+      } else if (other.state == Slot::kRunning) {
+        other.redo = true;
+        StopParse(other.context);
+      }
+    }
+    workCv_.notify_all();
+    return true;
+  }
+
+  ParseContext* context_;
+  int next_;                  // the first line no slot has taken yet
+  int end_;
+  int chunkLines_;
+  bool finish_;
+  bool ranOut_ = false;
+  ParseContext* truth_ = nullptr;  // the true parse; its tree the true state at the chunk being settled
+  std::vector<Slot> slots_;
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable workCv_;  // a slot was queued, or quit
+  std::condition_variable doneCv_;  // a worker finished a slot
+  std::shared_ptr<const OpenChain> guess_;  // the start state workers parse from
+  int generation_ = 0;        // counts the guesses
+  bool quit_ = false;
+};
+
+// Whether a parse on threads may run for context: configured, and with no
+// scheme switch to ask about (the client's callback runs on its thread).
+bool Threadable(const ParseContext* context, int firstLine) {
+  return context && context->lineSource && context->fileType && context->scheme && firstLine >= 0 &&
+         !(firstLine == 0 && context->schemeSwitch);
+}
+
+// The pipeline over count lines from firstLine in chunks of chunkLines,
+// slots in flight, workers threads; sink gets the settled chunks. -2 when
+// it could not start (no memory for its helpers: nothing was handed over),
+// -1 when memory ran out later, else the line after the last one handed.
+template <typename Sink>
+int RunPipeline(ParseContext* context, int firstLine, int count, int chunkLines, int slots, int workers,
+                bool finish, bool* ranOut, Sink&& sink) {
+  try {
+    Pipeline pipeline(context, firstLine, count, chunkLines, finish);
+    if (!pipeline.Start(slots, workers)) return -2;
+    const int line = pipeline.Run(sink);
+    *ranOut = pipeline.RanOut();
+    return line;
+  } catch (const std::bad_alloc&) {
+    return -2;
+  }
 }
 
 }  // namespace
@@ -132,109 +477,43 @@ bool SameParseState(ParseContext* a, ParseContext* b, int line) {
 }
 
 int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int threads, int chunkLines) {
-  // A scheme switch asks the client's callback, on the client's thread; a
-  // text of a few chunks' lines is not worth the threads.
-  const bool switchable = firstLine == 0 && context && context->schemeSwitch;
-  if (!context || threads < 2 || chunkLines < 1 || count < 2 * chunkLines || firstLine < 0 || switchable ||
-      !context->lineSource || !context->fileType || !context->scheme || !context->regions) {
+  // A text of a few chunks' lines is not worth the threads.
+  if (!Threadable(context, firstLine) || !context->regions || threads < 2 || chunkLines < 1 ||
+      count < 2 * chunkLines) {
     return ParseLines(context, firstLine, count);
   }
-  // The lines, as the parse would ask for them; it stops at the first missing
-  // one. Without memory for the tables the one thread does it all.
-  std::vector<LineRef> lines;
-  std::vector<Chunk> parts;
-  try {
-    lines.reserve(static_cast<size_t>(std::min(count, 1 << 16)));
-    for (int k = 0; k < count && firstLine + k <= kLastLine; ++k) {
-      int length = 0;
-      const char* text = context->lineSource(firstLine + k, &length);
-      if (!text) break;
-      lines.push_back(LineRef{text, std::max(length, 0)});
-    }
-    const int chunks = std::min({threads, kMaxParseThreads, static_cast<int>(lines.size()) / chunkLines});
-    parts.resize(static_cast<size_t>(std::max(chunks, 0)));
-  } catch (const std::bad_alloc&) {
-    return ParseLines(context, firstLine, count);
-  }
-  const int available = static_cast<int>(lines.size());
-  const int chunks = static_cast<int>(parts.size());
-  if (chunks < 2) return ParseLines(context, firstLine, count);
-  const ServedText served{lines.data(), firstLine, available};
-
-  bool ready = true;
-  for (int i = 0; i < chunks; ++i) {
-    const int from = static_cast<int>(static_cast<int64_t>(available) * i / chunks);
-    const int to = static_cast<int>(static_cast<int64_t>(available) * (i + 1) / chunks);
-    parts[static_cast<size_t>(i)] = Chunk{firstLine + from, to - from, NewHelper(context, to - from)};
-    ready = ready && parts[static_cast<size_t>(i)].context;
-  }
-  auto release = [&] {
-    for (Chunk& chunk : parts) {
-      if (chunk.context) FreeParseContext(chunk.context);
-    }
-  };
-  if (!ready) {  // no memory for the helpers: the one thread does it
-    release();
-    return ParseLines(context, firstLine, count);
-  }
-  {
-    std::vector<std::thread> workers;
-    try {
-      for (int i = 1; i < chunks; ++i) workers.emplace_back(ParseChunk, served, parts[static_cast<size_t>(i)]);
-    } catch (...) {
-      // Fewer threads than asked for: the chunks without one are parsed here.
-    }
-    ParseChunk(served, parts[0]);
-    for (size_t i = workers.size() + 1; i < parts.size(); ++i) ParseChunk(served, parts[i]);
-    for (std::thread& worker : workers) worker.join();
-  }
-  // A block record lost for want of memory leaves a tree that no longer
-  // tells the states apart: the one thread does it all.
-  bool lost = false;
-  for (const Chunk& chunk : parts) lost = lost || chunk.context->recordLost;
-  if (lost) {
-    release();
-    return ParseLines(context, firstLine, count);
-  }
-
-  // The spans go to the context's list as ParseLines would leave them.
+  // The whole text is held here anyway: one chunk a thread, all in flight.
+  const int chunks = std::min({threads, kMaxParseThreads, count / chunkLines});
+  const int lines = static_cast<int>((static_cast<int64_t>(count) + chunks - 1) / chunks);
   RegionList* list = context->regions;
   list->firstLine = firstLine;
-  for (int k = 0; k < available; ++k) ClearLineRegions(list, firstLine + k);
-  TakeRegions(list, parts[0].context->regions, parts[0].first, parts[0].first + parts[0].count);
-  ParseContext* truth = parts[0].context;  // its tree holds the true state at the next chunk's start
-  tServed = served;
-  for (size_t i = 1; i < parts.size(); ++i) {
-    const Chunk& chunk = parts[i];
-    const int end = chunk.first + chunk.count;
-    int line = chunk.first;
-    bool met = SameParseState(truth, chunk.context, line);
-    // Again from the true state, in windows of the truth's own list that
-    // double from a few lines, since the states mostly meet soon. Once the
-    // two parses are in the same state at a line start they stay so, so
-    // each window is compared at its end only.
-    int window = kFirstWindow;
-    while (!met && line < end) {
-      const int lines = std::min({window, truth->regions[0].count, end - line});
-      ParseRange(truth, line, line, lines, lines);
-      if (truth->recordLost) {  // as above; ParseLines clears every line it parses
-        tServed = ServedText{nullptr, 0, 0};
-        release();
-        return ParseLines(context, firstLine, count);
-      }
-      TakeRegions(list, truth->regions, line, line + lines);
-      line += lines;
-      met = SameParseState(truth, chunk.context, line);
-      window *= 2;
-    }
-    if (met) {
-      TakeRegions(list, chunk.context->regions, line, end);
-      truth = chunk.context;
-    }
-  }
-  tServed = ServedText{nullptr, 0, 0};
-  for (const Chunk& chunk : parts) context->stepsTaken += GetParseSteps(chunk.context);
-  release();
-  if (available < count) return firstLine + available;  // where the lines ran out
+  ClearAllLineRegions(list);
+  bool ranOut = false;
+  const int line = RunPipeline(context, firstLine, count, lines, chunks, chunks - 1, false, &ranOut,
+                               [&](RegionList* spans, int first, int n) { TakeRegions(list, spans, first, first + n); });
+  // Without memory for the helpers or the block records, the one thread
+  // does it all (ParseLines clears every line it parses).
+  if (line < 0) return ParseLines(context, firstLine, count);
+  if (ranOut) return line;  // where the lines ran out
   return static_cast<int>(std::min<int64_t>(int64_t{firstLine} + count, int64_t{kLastLine} + 1));
+}
+
+int StreamLinesOnThreads(ParseContext* context, int firstLine, int count, int threads, bool finish,
+                         SpanSinkProc sink, void* data, int chunkLines) {
+  if (!context || !sink || count < 0 || chunkLines < 1) return 0;
+  count = static_cast<int>(std::min<int64_t>(count, int64_t{kLastLine} + 1 - firstLine));
+  if (!Threadable(context, firstLine)) {
+    // The scheme switch's callback runs on this thread: one parse of all.
+    if (!context || !context->lineSource || !context->fileType || !context->scheme) return 0;
+    if (!CreateRegionList(context, count)) return -1;
+    const int line = ParseLines(context, firstLine, count);
+    if (finish) FinishRegions(context);
+    sink(data, context->regions, firstLine, line - firstLine);
+    return line;
+  }
+  threads = std::clamp(threads, 1, kMaxParseThreads);
+  bool ranOut = false;
+  const int line = RunPipeline(context, firstLine, count, chunkLines, 2 * threads, threads - 1, finish, &ranOut,
+                               [&](RegionList* spans, int first, int n) { sink(data, spans, first, n); });
+  return line < 0 ? -1 : line;
 }

@@ -43,6 +43,12 @@ int ParseLines(ParseContext* context, int firstLine, int count);
 constexpr int kMinChunkLines = 1024;
 int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int threads,
                         int chunkLines = kMinChunkLines);
+// ParseLines on up to threads threads, handing the spans to sink a chunk of
+// chunkLines lines at a time, in order, on the caller's thread; at most
+// twice threads chunks are in flight (chunks.cpp). See the table entry.
+constexpr int kStreamChunkLines = 4096;
+int StreamLinesOnThreads(ParseContext* context, int firstLine, int count, int threads, bool finish,
+                         SpanSinkProc sink, void* data, int chunkLines = kStreamChunkLines);
 // Whether the parses that left the block trees of a and b (ParseRange) are in
 // the same state at the start of line: as many blocks open, each with the
 // same end pattern, rule colours, scheme, colour and start match count, and

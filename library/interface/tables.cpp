@@ -162,6 +162,11 @@ int TINTREL_CALL EntryParseLinesOnThreads(ParseContext* context, int firstLine, 
   if (!context || !IsLine(firstLine) || !IsCount(count)) return 0;
   return Shield([&] { return ParseLinesOnThreads(context, firstLine, count, threads); });
 }
+int TINTREL_CALL EntryStreamLinesOnThreads(ParseContext* context, int firstLine, int count, int threads,
+                                           int finish, SpanSinkProc sink, void* data) {
+  if (!context || !sink || !IsLine(firstLine) || !IsCount(count)) return 0;
+  return Shield([&] { return StreamLinesOnThreads(context, firstLine, count, threads, finish != 0, sink, data); });
+}
 
 constexpr TintrelTable kTintrelTable = {
     sizeof(TintrelTable),
@@ -231,6 +236,7 @@ constexpr TintrelFullTable kFullTable = {
         EntryGetCheckDiagnostic,
         EntryFreeCheck,
         EntryParseLinesOnThreads,
+        EntryStreamLinesOnThreads,
     },
 };
 

@@ -44,22 +44,34 @@ using toolcommon::ToolState;
 // Lines coloured at a time: enough that the per-window calls cost nothing,
 // few enough that the spans held stay small (a few MB at most).
 constexpr int kWindowLines = 4096;
-// Texts of at least this many lines are coloured whole, in chunks of lines
-// on --threads threads (the library's ParseLinesOnThreads; the same spans).
+// Texts of at least this many lines are coloured on --threads threads (the
+// library's StreamLinesOnThreads; the same spans), a chunk of lines at a
+// time handed to the writer in order while the threads go on with the next.
 constexpr int kThreadedLines = 2048;
 
-// The whole text parsed on threads threads, as ColorLines parses it on one.
-bool ColorOnThreads(ToolState* state, bool finish, int threads, std::string* error) {
-  const TintrelTable& t = state->table;
+// The writer of one text and the tool's state, for the library's sink.
+struct ThreadedSink {
+  ToolState* state;
+  tintweb::TextWriter* writer;
+};
+
+void TINTREL_CALL WriteChunk(void* data, RegionList* list, int first, int count) {
+  auto* sink = static_cast<ThreadedSink*>(data);
+  sink->state->regions = list;
+  sink->writer->Lines(first, count);
+  sink->state->regions = nullptr;
+}
+
+// The whole text parsed on threads threads and written as it is settled.
+bool ColorOnThreads(ToolState* state, bool finish, int threads, tintweb::TextWriter* writer, std::string* error) {
   const int count = static_cast<int>(state->lines.size());
   if (!toolcommon::StartColoring(state, error)) return false;
-  state->regions = t.CreateRegionList(state->context, count);
-  if (!state->regions) {
-    *error = "out of memory for the spans of " + std::to_string(count) + " lines";
+  ThreadedSink sink{state, writer};
+  if (state->extras.StreamLinesOnThreads(state->context, 0, count, threads, finish ? 1 : 0, WriteChunk, &sink) <
+      count) {
+    *error = "out of memory for the spans of " + state->filePath;
     return false;
   }
-  state->extras.ParseLinesOnThreads(state->context, 0, count, threads);
-  if (finish) t.FinishRegions(state->context);
   return true;
 }
 
@@ -119,9 +131,8 @@ bool WriteText(ToolState* state, const Render& render, const std::string& input,
   // tintshow paints the spans as the engine left them; the pages need them finished.
   bool finish = render.format != "ansi";
   const int count = static_cast<int>(state->lines.size());
-  if (render.threads > 1 && count >= kThreadedLines && state->extras.ParseLinesOnThreads) {
-    if (!ColorOnThreads(state, finish, render.threads, error)) return false;
-    writer->Lines(0, count);
+  if (render.threads > 1 && count >= kThreadedLines && state->extras.StreamLinesOnThreads) {
+    if (!ColorOnThreads(state, finish, render.threads, writer.get(), error)) return false;
   } else if (render.window <= 0) {
     // The whole text in one parse, as of old.
     if (!toolcommon::ColorLines(state, finish, error)) return false;

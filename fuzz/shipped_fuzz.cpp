@@ -3,8 +3,8 @@
 // checks that every window's spans equal those of the whole parse: the block
 // records let a window start in the middle of the text and still colour it
 // exactly as a parse from the top does. A parse of chunks of lines on
-// several threads (the engine's own entry, which the tools use) must equal
-// it too.
+// several threads (the engine's own entries, which the tools use: into one
+// list, and handed over a chunk at a time) must equal it too.
 //
 // Input: one byte that selects the file type, one that sets the window
 // height, then the text (lines end at LF). The base is
@@ -128,6 +128,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   t.FreeParseContext(chunked);
+
+  // Handed over a chunk at a time, in order, while the threads parse on:
+  // the same spans again, every line once.
+  struct Streamed {
+    const std::vector<std::vector<Span>>* expected;
+    int next;
+    int threads;
+    int chunkLines;
+  } streamed{&expected, 0, threads, chunkLines};
+  ParseContext* streaming = t.CreateParseContext();
+  Check(streaming != nullptr, "CreateParseContext");
+  t.SetLineSource(streaming, fuzzclient::LineSource, nullptr);
+  t.SetContextFileType(streaming, type, type, info.scheme);
+  auto sink = [](void* data, RegionList* list, int first, int n) {
+    auto* got = static_cast<Streamed*>(data);
+    Check(first == got->next && n > 0, "chunks are handed over in order");
+    for (int line = first; line < first + n; ++line) {
+      if (fuzzclient::LineSpans(list, line) != (*got->expected)[static_cast<std::size_t>(line)]) {
+        std::fprintf(stderr, "line %d handed over on %d threads, chunks of %d lines, differs from the whole parse\n",
+                     line, got->threads, got->chunkLines);
+        fuzzclient::Fail("chunks handed over on threads equal the whole parse");
+      }
+    }
+    got->next = first + n;
+  };
+  Check(StreamLinesOnThreads(streaming, 0, count, threads, false, sink, &streamed, chunkLines) == count,
+        "StreamLinesOnThreads hands over every line");
+  Check(streamed.next == count, "every line was handed over");
+  t.FreeParseContext(streaming);
 
   // Finished, the whole parse's spans are sorted and disjoint.
   Check(t.FinishRegions(whole) == 1, "FinishRegions");

@@ -345,8 +345,10 @@ typedef struct TintrelTableExtras {
      2048 lines or more is parsed in chunks at once; the line source is still
      called on the caller's thread only, and StopParse does not shorten it. */
   int (TINTREL_CALL* ParseLinesOnThreads)(ParseContext* context, int firstLine, int count, int threads);
-  /* ParseLines on up to threads threads with the spans handed over a stretch
-     of lines at a time, so that only the stretches in flight hold spans:
+  /* ParseLines with threads threads parsing ahead and the spans handed over
+     a chunk of chunkLines lines at a time (0: 4096) as the caller's thread
+     settles them, so that only the chunks in flight (at most twice threads)
+     hold spans:
      sink(data, list, first, n) is called on the caller's thread, in line
      order, for lines first .. first + n - 1 (record k of list is line
      first + k - 1), finished as FinishRegions leaves them when finish is
@@ -359,7 +361,7 @@ typedef struct TintrelTableExtras {
      than firstLine + count where the lines ran out), or -1 when memory ran
      out (the lines handed over until then are right). */
   int (TINTREL_CALL* StreamLinesOnThreads)(ParseContext* context, int firstLine, int count, int threads,
-                                           int finish, SpanSinkProc sink, void* data);
+                                           int chunkLines, int finish, SpanSinkProc sink, void* data);
 } TintrelTableExtras;
 
 /* The whole library table: the 22 standard entries, then the extras. */

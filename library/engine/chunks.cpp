@@ -13,14 +13,17 @@
 // (a parse from a line start depends on nothing but that state). A chunk
 // whose states never meet is thus parsed in order on the calling thread.
 //
-// A guess that failed is replaced by the true state after the first
-// window, and the chunks after it are parsed again from that: a text whose
-// state at a line start stays away from the top level for good (C read as
-// C++ from some line on, a comment never closed) is then guessed right for
-// the rest. A chunk no worker has started yet is parsed by the calling
-// thread itself, from the true state. So the calling thread never does
-// more than one thread would, and threads that guess wrong only lose their
-// own time.
+// Where a guess failed and the true state was the same at both ends of the
+// chunk, that state becomes the guess, and the chunks after it that were
+// parsed from the old one are parsed again: a text whose state at a line
+// start stays away from the top level for good (C read as C++ from some
+// line on, a comment never closed) is then guessed right for the rest. A
+// state the text only passes through (a Python docstring open at a chunk's
+// start, whose quotes the guess then reads the other way round until the
+// chunk's end) does not replace the guess. A chunk no worker has started
+// yet is parsed by the calling thread itself, from the true state. So the
+// calling thread never parses more than one thread would, and threads that
+// guess wrong only lose their own time.
 //
 // Settled chunks go to a sink in text order, on the calling thread, while
 // the workers go on with the chunks after them; only the chunks in flight
@@ -51,11 +54,25 @@ const BlockNode* OpenAt(ParseContext* context, int line) {
   return FindBlock(context, line).block;
 }
 
-// The bytes of a block's start line that its end pattern's \yN can read: as
-// far as the start match reaches (MakeRecord keeps that much).
-int StartTextKept(const BlockNode* node) {
+// One open block as the compare reads it: from a record of a tree, or from
+// a chain carried between contexts.
+struct BlockView {
+  const Rule* rule;
+  const Scheme* scheme;
+  int color;
+  const RegExpMatch* startMatch;
+  const char* startText;
+};
+
+BlockView ViewOf(const BlockNode* node) {
+  return BlockView{node->rule, node->scheme, node->color, &node->startMatch, node->startText};
+}
+
+// The bytes of a start line that an end pattern's \yN can read: as far as
+// the start match reaches (MakeRecord keeps that much).
+int KeptOf(const RegExpMatch& match) {
   int keep = 0;
-  for (int i = 0; i < 16; ++i) keep = std::max(keep, node->startMatch.ends[i]);
+  for (int i = 0; i < 16; ++i) keep = std::max(keep, match.ends[i]);
   return keep;
 }
 
@@ -64,21 +81,20 @@ int StartTextKept(const BlockNode* node) {
 // inside, the start match's count (where the end's group colours begin),
 // and, only for an end pattern with \yN, the start match and the text it
 // covers. Blocks of different rules that agree on all that are alike.
-bool SameBlock(const BlockNode* a, const BlockNode* b) {
-  if (a->rule->end != b->rule->end || std::memcmp(a->rule->colors, b->rule->colors, sizeof a->rule->colors) != 0 ||
-      a->scheme != b->scheme || a->color != b->color || a->startMatch.count != b->startMatch.count) {
+bool SameBlock(const BlockView& a, const BlockView& b) {
+  if (a.rule->end != b.rule->end || std::memcmp(a.rule->colors, b.rule->colors, sizeof a.rule->colors) != 0 ||
+      a.scheme != b.scheme || a.color != b.color || a.startMatch->count != b.startMatch->count) {
     return false;
   }
-  const RegExpFacts* facts = a->rule->end ? GetRegExpFacts(a->rule->end) : nullptr;
+  const RegExpFacts* facts = a.rule->end ? GetRegExpFacts(a.rule->end) : nullptr;
   if (!facts || !facts->refersToBackReference) return true;  // no end, or one that reads no start text
-  const RegExpMatch& x = a->startMatch;
-  const RegExpMatch& y = b->startMatch;
+  const RegExpMatch& x = *a.startMatch;
+  const RegExpMatch& y = *b.startMatch;
   if (std::memcmp(x.starts, y.starts, sizeof x.starts) != 0 || std::memcmp(x.ends, y.ends, sizeof x.ends) != 0) {
     return false;
   }
-  const int keep = StartTextKept(a);
-  if (!a->startText || !b->startText) return a->startText == b->startText;
-  return std::memcmp(a->startText, b->startText, static_cast<size_t>(keep)) == 0;
+  if (!a.startText || !b.startText) return a.startText == b.startText;
+  return std::memcmp(a.startText, b.startText, static_cast<size_t>(KeptOf(x))) == 0;
 }
 
 // ---- a state carried from one context to another ------------------------------
@@ -95,11 +111,25 @@ struct OpenBlock {
 };
 using OpenChain = std::vector<OpenBlock>;
 
+// Whether two chains are the same state, as SameParseState compares trees.
+bool SameChain(const OpenChain& a, const OpenChain& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const OpenBlock& x = a[i];
+    const OpenBlock& y = b[i];
+    if (!SameBlock(BlockView{x.rule, x.scheme, x.color, &x.startMatch, x.startText.data()},
+                   BlockView{y.rule, y.scheme, y.color, &y.startMatch, y.startText.data()})) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The chain open at line in context's tree. Throws bad_alloc.
 OpenChain ChainAt(ParseContext* context, int line) {
   OpenChain chain;
   for (const BlockNode* node = OpenAt(context, line); node && node->parent; node = node->parent) {
-    const int keep = StartTextKept(node);
+    const int keep = KeptOf(node->startMatch);
     OpenBlock block{node->rule, node->scheme, node->color, node->firstLine, node->startMatch, {}};
     if (node->startText) block.startText.assign(node->startText, node->startText + keep);
     chain.push_back(std::move(block));
@@ -373,6 +403,13 @@ class Pipeline {
     const int end = slot.first + slot.count;
     int line = slot.first;
     bool met = slot.guessed && SameParseState(truth_, chunk, line);
+    if (met) return Carry(chunk, end) ? list : nullptr;
+    OpenChain before;
+    try {
+      before = ChainAt(truth_, line);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
     // Again from the true state, in windows that double from a few lines,
     // since the states mostly meet soon. Once the two parses are in the
     // same state at a line start they stay so, so each window is compared
@@ -388,20 +425,30 @@ class Pipeline {
       TakeRegions(list, truth_->regions, line, line + lines);
       line += lines;
       met = slot.guessed && SameParseState(truth_, chunk, line);
-      if (window == kFirstWindow && !met && !Reguess(slot, line)) return nullptr;
       window *= 2;
     }
     tServed = ServedText{nullptr, 0, 0};
-    return Carry(met ? chunk : truth_, end) ? list : nullptr;
+    OpenChain after;
+    try {
+      after = ChainAt(met ? chunk : truth_, end);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    // A state that held at both ends of a chunk the guess missed (C read as
+    // C++ from some line on, a comment left open) is the better guess for
+    // the chunks after it; a state the text only passed through at the
+    // chunk's start (a string open there) is not.
+    if (SameChain(before, after) && !Reguess(slot, after)) return nullptr;
+    return Plant(truth_, after) ? list : nullptr;
   }
 
-  // The guess failed for slot's chunk: the true state at line becomes the
-  // guess for the chunks after it, and those parsed from an older guess are
-  // parsed again. False without memory.
-  bool Reguess(const Slot& slot, int line) {
+  // The guess failed for slot's chunk: chain becomes the guess for the
+  // chunks after it, and those parsed from an older guess are parsed again.
+  // False without memory.
+  bool Reguess(const Slot& slot, const OpenChain& chain) {
     std::shared_ptr<const OpenChain> guess;
     try {
-      guess = std::make_shared<const OpenChain>(ChainAt(truth_, line));
+      guess = std::make_shared<const OpenChain>(chain);
     } catch (const std::bad_alloc&) {
       return false;
     }
@@ -471,7 +518,7 @@ bool SameParseState(ParseContext* a, ParseContext* b, int line) {
   if (!x || !y) return x == y;
   // Innermost first, out to the roots; the roots' schemes are the text's.
   for (; x->parent && y->parent; x = x->parent, y = y->parent) {
-    if (!SameBlock(x, y)) return false;
+    if (!SameBlock(ViewOf(x), ViewOf(y))) return false;
   }
   return !x->parent && !y->parent && x->scheme == y->scheme;
 }
@@ -513,7 +560,7 @@ int StreamLinesOnThreads(ParseContext* context, int firstLine, int count, int th
   }
   threads = std::clamp(threads, 1, kMaxParseThreads);
   bool ranOut = false;
-  const int line = RunPipeline(context, firstLine, count, chunkLines, 2 * threads, threads - 1, finish, &ranOut,
+  const int line = RunPipeline(context, firstLine, count, chunkLines, 2 * threads, threads, finish, &ranOut,
                                [&](RegionList* spans, int first, int n) { sink(data, spans, first, n); });
   return line < 0 ? -1 : line;
 }

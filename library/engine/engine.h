@@ -43,9 +43,10 @@ int ParseLines(ParseContext* context, int firstLine, int count);
 constexpr int kMinChunkLines = 1024;
 int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int threads,
                         int chunkLines = kMinChunkLines);
-// ParseLines on up to threads threads, handing the spans to sink a chunk of
-// chunkLines lines at a time, in order, on the caller's thread; at most
-// twice threads chunks are in flight (chunks.cpp). See the table entry.
+// ParseLines with threads worker threads parsing chunks of chunkLines lines
+// ahead while the caller's thread settles them and hands each to sink, in
+// order; at most twice threads chunks are in flight (chunks.cpp). See the
+// table entry.
 constexpr int kStreamChunkLines = 4096;
 int StreamLinesOnThreads(ParseContext* context, int firstLine, int count, int threads, bool finish,
                          SpanSinkProc sink, void* data, int chunkLines = kStreamChunkLines);

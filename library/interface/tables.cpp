@@ -163,9 +163,11 @@ int TINTREL_CALL EntryParseLinesOnThreads(ParseContext* context, int firstLine, 
   return Shield([&] { return ParseLinesOnThreads(context, firstLine, count, threads); });
 }
 int TINTREL_CALL EntryStreamLinesOnThreads(ParseContext* context, int firstLine, int count, int threads,
-                                           int finish, SpanSinkProc sink, void* data) {
-  if (!context || !sink || !IsLine(firstLine) || !IsCount(count)) return 0;
-  return Shield([&] { return StreamLinesOnThreads(context, firstLine, count, threads, finish != 0, sink, data); });
+                                           int chunkLines, int finish, SpanSinkProc sink, void* data) {
+  if (!context || !sink || !IsLine(firstLine) || !IsCount(count) || chunkLines < 0) return 0;
+  if (chunkLines == 0) chunkLines = kStreamChunkLines;
+  return Shield(
+      [&] { return StreamLinesOnThreads(context, firstLine, count, threads, finish != 0, sink, data, chunkLines); });
 }
 
 constexpr TintrelTable kTintrelTable = {

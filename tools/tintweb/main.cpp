@@ -63,12 +63,13 @@ void TINTREL_CALL WriteChunk(void* data, RegionList* list, int first, int count)
 }
 
 // The whole text parsed on threads threads and written as it is settled.
-bool ColorOnThreads(ToolState* state, bool finish, int threads, tintweb::TextWriter* writer, std::string* error) {
+bool ColorOnThreads(ToolState* state, bool finish, int threads, int chunkLines, tintweb::TextWriter* writer,
+                    std::string* error) {
   const int count = static_cast<int>(state->lines.size());
   if (!toolcommon::StartColoring(state, error)) return false;
   ThreadedSink sink{state, writer};
-  if (state->extras.StreamLinesOnThreads(state->context, 0, count, threads, finish ? 1 : 0, WriteChunk, &sink) <
-      count) {
+  if (state->extras.StreamLinesOnThreads(state->context, 0, count, threads, chunkLines, finish ? 1 : 0, WriteChunk,
+                                         &sink) < count) {
     *error = "out of memory for the spans of " + state->filePath;
     return false;
   }
@@ -85,7 +86,9 @@ struct Render {
   int window = kWindowLines;    // lines coloured and written at a time; 0: all at once
   std::set<platform::FileIdentity> inputs;  // the files named as inputs: never an output
   bool binary = false;          // --binary: a page even of binary data
-  int threads = 1;              // a text of kThreadedLines or more is parsed on this many (--threads)
+  int threads = 1;              // a text of threadedLines or more is parsed on this many (--threads)
+  int threadedLines = kThreadedLines;  // the threshold (hidden --threads-from, for checks)
+  int threadChunk = 0;          // lines of a chunk on threads; 0: the library's (hidden --thread-chunk)
 };
 
 // One text to make a page of, and where the page goes ("" = standard output).
@@ -131,8 +134,8 @@ bool WriteText(ToolState* state, const Render& render, const std::string& input,
   // tintshow paints the spans as the engine left them; the pages need them finished.
   bool finish = render.format != "ansi";
   const int count = static_cast<int>(state->lines.size());
-  if (render.threads > 1 && count >= kThreadedLines && state->extras.StreamLinesOnThreads) {
-    if (!ColorOnThreads(state, finish, render.threads, writer.get(), error)) return false;
+  if (render.threads > 1 && count >= render.threadedLines && state->extras.StreamLinesOnThreads) {
+    if (!ColorOnThreads(state, finish, render.threads, render.threadChunk, writer.get(), error)) return false;
   } else if (render.window <= 0) {
     // The whole text in one parse, as of old.
     if (!toolcommon::ColorLines(state, finish, error)) return false;
@@ -493,6 +496,10 @@ int main(int argc, char** argv) {
   // Not for users: the window of lines, for tests and measurements (0: one
   // ParseLines over the whole text).
   app.add_option("--window-lines", render.window, "")->group("");
+  // Not for users either: the threshold and the chunk of lines on threads,
+  // so that checks can run small files through the threaded path.
+  app.add_option("--threads-from", render.threadedLines, "")->group("")->check(CLI::Range(1, 1 << 30));
+  app.add_option("--thread-chunk", render.threadChunk, "")->group("")->check(CLI::Range(1, 1 << 20));
   std::string configPath = tintweb::ConfigPath();
   app.footer("Default options, one per line (# starts a comment line), are read from\n"
              "$XDG_CONFIG_HOME/tintrel/tintweb.conf, else ~/.config/tintrel/tintweb.conf" +

@@ -76,6 +76,16 @@ bool ColorOnThreads(ToolState* state, bool finish, int threads, int chunkLines, 
   return true;
 }
 
+// Threads for a large file when --threads is not given: one per processor,
+// at most kMostThreads; 1 when jobs (0: one per processor) files are
+// coloured at once.
+constexpr int kMostThreads = 4;
+int DefaultThreads(int jobs) {
+  const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (jobs == 0 ? processors > 1 : jobs > 1) return 1;
+  return std::min(processors, kMostThreads);
+}
+
 // How every page of the run is made.
 struct Render {
   std::string format = "page";  // page, html, ansi, latex or rtf
@@ -444,7 +454,9 @@ int main(int argc, char** argv) {
       ->option_text("N")
       ->check(CLI::Range(1, 1024));
   int threads = 0;
-  app.add_option("--threads", threads, "colour a file of 2048 lines or more on N threads (default: 1)")
+  app.add_option("--threads", threads,
+                 "colour a file of 2048 lines or more on N threads (default: one per processor, at most 4; "
+                 "with -d and more than one job: 1)")
       ->option_text("N")
       ->check(CLI::Range(1, 1024));
   app.add_option("-f,--format", render.format, "page (the default), html, ansi, latex or rtf")
@@ -516,9 +528,10 @@ int main(int argc, char** argv) {
   render.titleGiven = app.count("--title") > 0;
   render.ansi.color = tintweb::ColorWanted(colorWhen, std::getenv("NO_COLOR"));
   std::string error;
-  // One thread unless asked: the whole text's spans, which a parse on
-  // threads holds at once, cost more than the threads save on most files.
-  render.threads = threads ? threads : 1;
+  // Unless asked, a large file is coloured on the processors, up to 4 (more
+  // gain nothing: the page is written on one); with -d's jobs running side
+  // by side the processors are taken already.
+  render.threads = threads ? threads : DefaultThreads(outputDir.empty() ? 1 : jobs);
 
   if (listThemes) {
     for (const tintweb::ThemeName& name : tintweb::ThemeNames()) {

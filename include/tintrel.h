@@ -362,6 +362,14 @@ typedef struct TintrelTableExtras {
      out (the lines handed over until then are right). */
   int (TINTREL_CALL* StreamLinesOnThreads)(ParseContext* context, int firstLine, int count, int threads,
                                            int chunkLines, int finish, SpanSinkProc sink, void* data);
+  /* ParseRange, with the lines from from up to windowFirst parsed on
+     threads threads (without colour) when there are at least 8192 of them;
+     the same answer and spans. The block tree is then as ParseRange leaves
+     it before from and from windowFirst on, but holds nothing for the lines
+     between: a later parse of a window there must start at from or before.
+     The line source is called on the caller's thread only. */
+  int (TINTREL_CALL* ParseRangeOnThreads)(ParseContext* context, int from, int windowFirst, int windowCount,
+                                          int parseCount, int threads);
 } TintrelTableExtras;
 
 /* The whole library table: the 22 standard entries, then the extras. */
@@ -400,7 +408,7 @@ TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(RegExpTable) == 36,
                       "the expression table is 36 bytes");
 TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(TintrelTable) == 92,
                       "the library table is 92 bytes");
-TINTREL_STATIC_ASSERT(sizeof(TintrelFullTable) == sizeof(TintrelTable) + 8 * sizeof(void*),
+TINTREL_STATIC_ASSERT(sizeof(TintrelFullTable) == sizeof(TintrelTable) + 9 * sizeof(void*),
                       "the extras follow the 22 entries without a gap");
 #undef TINTREL_STATIC_ASSERT
 #endif

@@ -138,37 +138,55 @@ OpenChain ChainAt(ParseContext* context, int line) {
   return chain;
 }
 
+// A record of block, starting at firstLine and open to the end of the
+// text, inside parent (not linked yet); null without memory.
+BlockNode* NewRecord(const OpenBlock& block, int firstLine, BlockNode* parent) {
+  auto* node = static_cast<BlockNode*>(std::calloc(1, sizeof(BlockNode)));
+  char* text = node ? static_cast<char*>(std::malloc(block.startText.size() + 1)) : nullptr;
+  if (!text) {
+    std::free(node);
+    return nullptr;
+  }
+  if (!block.startText.empty()) std::memcpy(text, block.startText.data(), block.startText.size());
+  text[block.startText.size()] = '\0';
+  node->firstLine = firstLine;
+  node->lastLine = kLastLine;
+  node->color = block.color;
+  node->scheme = block.scheme;
+  node->startMatch = block.startMatch;
+  node->rule = block.rule;
+  node->startText = text;
+  node->parent = parent;
+  return node;
+}
+
+// Links chain's records below parent, behind after (first when null), each
+// inside the one before, all starting at firstLine (their own first lines
+// when firstLine is negative). False without memory; what was linked stays.
+bool LinkChain(const OpenChain& chain, int firstLine, BlockNode* parent, BlockNode* after) {
+  for (const OpenBlock& block : chain) {
+    BlockNode* node = NewRecord(block, firstLine < 0 ? block.firstLine : firstLine, parent);
+    if (!node) return false;
+    if (after) {
+      after->nextSibling = node;
+    } else {
+      parent->firstChild = node;
+    }
+    parent->lastChild = node;
+    parent = node;
+    after = nullptr;
+  }
+  return true;
+}
+
 // Makes context's block tree the chain alone, every block open to the end
 // of the text, so that a ParseRange from a line after their starts resumes
 // in them. False without memory (the tree is then the root alone).
 bool Plant(ParseContext* context, const OpenChain& chain) {
   ClearBlockTree(context);
-  BlockNode* parent = &context->root;
-  for (const OpenBlock& block : chain) {
-    auto* node = static_cast<BlockNode*>(std::calloc(1, sizeof(BlockNode)));
-    char* text = node ? static_cast<char*>(std::malloc(block.startText.size() + 1)) : nullptr;
-    if (!text) {
-      std::free(node);
-      ClearBlockTree(context);
-      return false;
-    }
-    if (!block.startText.empty()) std::memcpy(text, block.startText.data(), block.startText.size());
-    text[block.startText.size()] = '\0';
-    node->firstLine = block.firstLine;
-    node->lastLine = kLastLine;
-    node->color = block.color;
-    node->scheme = block.scheme;
-    node->startMatch = block.startMatch;
-    node->rule = block.rule;
-    node->startText = text;
-    node->parent = parent;
-    parent->firstChild = node;
-    parent->lastChild = node;
-    parent = node;
-  }
-  context->currentBlock = &context->root;
-  context->insertionPoint = nullptr;
-  return true;
+  if (LinkChain(chain, -1, &context->root, nullptr)) return true;
+  ClearBlockTree(context);
+  return false;
 }
 
 // ---- lines served to the threads ---------------------------------------------
@@ -230,24 +248,42 @@ struct Slot {
   ServedText Served() const { return ServedText{lines.data(), first, count}; }
 };
 
+// What a pipeline parses and how.
+struct Plan {
+  int firstLine;
+  int count;
+  int chunkLines;
+  int slots;               // chunks in flight
+  int workers;             // threads parsing ahead
+  bool finish;             // spans finished before they are handed over
+  bool colour;             // spans made at all (else only the state is carried)
+  const OpenChain* start;  // the true state at firstLine
+};
+
+// Parses lines [first, first + count) in context, colouring them or not.
+void ParseLinesOf(ParseContext* context, int first, int count, bool colour) {
+  ParseRange(context, first, first, colour ? count : 0, count);
+}
+
 // Parses slot's chunk in its context from chain. False without memory.
-bool ParseFrom(Slot* slot, const OpenChain& chain, bool finish) {
+bool ParseFrom(Slot* slot, const OpenChain& chain, const Plan& plan) {
   ParseContext* context = slot->context;
   // A fresh list carves its spans in order from new blocks; a list used
   // again hands them out in the order finishing freed them, all over
   // memory, which costs more than the allocation.
-  if (!CreateRegionList(context, slot->count) || !Plant(context, chain)) return false;
+  if ((plan.colour && !CreateRegionList(context, slot->count)) || !Plant(context, chain)) return false;
   tServed = slot->Served();
-  ParseRange(context, slot->first, slot->first, slot->count, slot->count);
+  ParseLinesOf(context, slot->first, slot->count, plan.colour);
   tServed = ServedText{nullptr, 0, 0};
-  if (finish) FinishRegions(context);
+  if (plan.finish) FinishRegions(context);
   return !context->recordLost;
 }
 
 class Pipeline {
  public:
-  Pipeline(ParseContext* context, int firstLine, int count, int chunkLines, bool finish)
-      : context_(context), next_(firstLine), end_(firstLine + count), chunkLines_(chunkLines), finish_(finish) {}
+  Pipeline(ParseContext* context, const Plan& plan)
+      : context_(context), plan_(plan), next_(plan.firstLine), end_(plan.firstLine + plan.count),
+        chunkLines_(plan.chunkLines), finish_(plan.finish) {}
   ~Pipeline() {
     Stop();
     for (Slot& slot : slots_) {
@@ -260,20 +296,20 @@ class Pipeline {
 
   // Helpers for slots chunks in flight and the true parse; false without
   // memory. Throws bad_alloc.
-  bool Start(int slots, int workers) {
-    truth_ = NewHelper(context_, chunkLines_);
-    if (!truth_) return false;
-    guess_ = std::make_shared<const OpenChain>();
-    slots_.resize(static_cast<size_t>(slots));
+  bool Start() {
+    truth_ = NewHelper(context_, plan_.colour ? chunkLines_ : 1);
+    if (!truth_ || !Plant(truth_, *plan_.start)) return false;
+    guess_ = std::make_shared<const OpenChain>(*plan_.start);
+    slots_.resize(static_cast<size_t>(plan_.slots));
     for (Slot& slot : slots_) {
-      slot.context = NewHelper(context_, chunkLines_);
+      slot.context = NewHelper(context_, plan_.colour ? chunkLines_ : 1);
       if (!slot.context) return false;
       slot.lines.reserve(static_cast<size_t>(chunkLines_));
     }
     for (size_t i = 0; i < slots_.size() && Fill(&slots_[i]); ++i) {
     }
     try {
-      for (int i = 0; i < workers; ++i) workers_.emplace_back([this] { Work(); });
+      for (int i = 0; i < plan_.workers; ++i) workers_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
       // Fewer threads than asked for; the caller's thread takes what they leave.
     }
@@ -308,6 +344,8 @@ class Pipeline {
 
   // The lines ran out before the count: the last chunk ended early.
   bool RanOut() const { return ranOut_; }
+  // After Run: the true state where the last chunk ended. Throws bad_alloc.
+  OpenChain Reached(int line) { return ChainAt(truth_, line); }
 
  private:
   // Gives slot the next chunk, its lines fetched here (the caller's thread),
@@ -350,7 +388,7 @@ class Pipeline {
       std::shared_ptr<const OpenChain> guess = guess_;
       const int generation = generation_;
       lock.unlock();
-      const bool guessed = ParseFrom(pick, *guess, finish_);
+      const bool guessed = ParseFrom(pick, *guess, plan_);
       lock.lock();
       if (pick->redo) {
         pick->state = Slot::kQueued;
@@ -386,9 +424,9 @@ class Pipeline {
   // A chunk nobody has started: parsed from the true state, its spans the
   // true parse's. Null without memory.
   RegionList* ParseHere(Slot& slot) {
-    if (!CreateRegionList(truth_, chunkLines_)) return nullptr;
+    if (plan_.colour && !CreateRegionList(truth_, chunkLines_)) return nullptr;
     tServed = slot.Served();
-    ParseRange(truth_, slot.first, slot.first, slot.count, slot.count);
+    ParseLinesOf(truth_, slot.first, slot.count, plan_.colour);
     tServed = ServedText{nullptr, 0, 0};
     if (finish_) FinishRegions(truth_);
     if (truth_->recordLost || !Carry(truth_, slot.first + slot.count)) return nullptr;
@@ -418,7 +456,7 @@ class Pipeline {
     tServed = slot.Served();
     while (!met && line < end) {
       const int lines = std::min(window, end - line);
-      ParseRange(truth_, line, line, lines, lines);
+      ParseLinesOf(truth_, line, lines, plan_.colour);
       if (truth_->recordLost) return nullptr;
       if (finish_) FinishRegions(truth_);
       for (int k = line; k < line + lines; ++k) ClearLineRegions(list, k);
@@ -469,6 +507,7 @@ class Pipeline {
   }
 
   ParseContext* context_;
+  Plan plan_;
   int next_;                  // the first line no slot has taken yet
   int end_;
   int chunkLines_;
@@ -492,18 +531,42 @@ bool Threadable(const ParseContext* context, int firstLine) {
          !(firstLine == 0 && context->schemeSwitch);
 }
 
-// The pipeline over count lines from firstLine in chunks of chunkLines,
-// slots in flight, workers threads; sink gets the settled chunks. -2 when
-// it could not start (no memory for its helpers: nothing was handed over),
-// -1 when memory ran out later, else the line after the last one handed.
+// Joins chain, the true state at line at, onto context's tree as a parse
+// from from (before at) left it: the records after the blocks open at from
+// are dropped, those end at from, and chain's blocks follow them as records
+// from at on. A ParseRange from at resumes in chain then; one from from (or
+// before) finds the blocks open there, and its end drops chain's records as
+// any later records. Lines between from and at have no true records. False
+// without memory (the tree is then as a parse from from leaves it).
+bool Graft(ParseContext* context, int from, int at, const OpenChain& chain) {
+  TruncateBlockTree(context, from);
+  BlockNode* root = &context->root;
+  for (BlockNode* node = FindBlock(context, from).block; node && node != root; node = node->parent) {
+    node->lastLine = std::min(node->lastLine, from);
+    DropChildrenAfter(node->parent, node);
+  }
+  BlockNode* last = root->firstChild;
+  while (last && last->nextSibling) last = last->nextSibling;
+  context->currentBlock = root;
+  context->insertionPoint = nullptr;
+  if (LinkChain(chain, at, root, last)) return true;
+  DropChildrenAfter(root, last);
+  return false;
+}
+
+// The pipeline of plan; sink gets the settled chunks. -2 when it could not
+// start (no memory for its helpers: nothing was handed over), -1 when
+// memory ran out later, else the line after the last one handed over; then
+// *ranOut tells whether the lines ran out before the count, and *reached
+// (when not null) is the true state there.
 template <typename Sink>
-int RunPipeline(ParseContext* context, int firstLine, int count, int chunkLines, int slots, int workers,
-                bool finish, bool* ranOut, Sink&& sink) {
+int RunPipeline(ParseContext* context, const Plan& plan, bool* ranOut, OpenChain* reached, Sink&& sink) {
   try {
-    Pipeline pipeline(context, firstLine, count, chunkLines, finish);
-    if (!pipeline.Start(slots, workers)) return -2;
+    Pipeline pipeline(context, plan);
+    if (!pipeline.Start()) return -2;
     const int line = pipeline.Run(sink);
     *ranOut = pipeline.RanOut();
+    if (line >= 0 && reached) *reached = pipeline.Reached(line);
     return line;
   } catch (const std::bad_alloc&) {
     return -2;
@@ -536,7 +599,9 @@ int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int thr
   list->firstLine = firstLine;
   ClearAllLineRegions(list);
   bool ranOut = false;
-  const int line = RunPipeline(context, firstLine, count, lines, chunks, chunks - 1, false, &ranOut,
+  const OpenChain top;
+  const Plan plan{firstLine, count, lines, chunks, chunks - 1, false, true, &top};
+  const int line = RunPipeline(context, plan, &ranOut, nullptr,
                                [&](RegionList* spans, int first, int n) { TakeRegions(list, spans, first, first + n); });
   // Without memory for the helpers or the block records, the one thread
   // does it all (ParseLines clears every line it parses).
@@ -560,7 +625,37 @@ int StreamLinesOnThreads(ParseContext* context, int firstLine, int count, int th
   }
   threads = std::clamp(threads, 1, kMaxParseThreads);
   bool ranOut = false;
-  const int line = RunPipeline(context, firstLine, count, chunkLines, 2 * threads, threads, finish, &ranOut,
+  const OpenChain top;
+  const Plan plan{firstLine, count, chunkLines, 2 * threads, threads, finish, true, &top};
+  const int line = RunPipeline(context, plan, &ranOut, nullptr,
                                [&](RegionList* spans, int first, int n) { sink(data, spans, first, n); });
   return line < 0 ? -1 : line;
+}
+
+int ParseRangeOnThreads(ParseContext* context, int from, int windowFirst, int windowCount, int parseCount,
+                        int threads, int chunkLines) {
+  // The lines before the window are parsed on threads only when there are
+  // chunks of them; the window itself as ParseRange parses it.
+  const int64_t ahead = int64_t{windowFirst} - from;
+  if (!Threadable(context, from) || !context->regions || threads < 2 || chunkLines < 1 || from > kLastLine ||
+      ahead < 2 * int64_t{chunkLines} || parseCount < ahead) {
+    return ParseRange(context, from, windowFirst, windowCount, parseCount);
+  }
+  threads = std::min(threads, kMaxParseThreads);
+  OpenChain reached;
+  int line = -1;
+  bool ranOut = false;
+  try {
+    const OpenChain start = ChainAt(context, from);
+    const Plan plan{from, static_cast<int>(ahead), chunkLines, 2 * threads, threads, false, false, &start};
+    line = RunPipeline(context, plan, &ranOut, &reached, [](RegionList*, int, int) {});
+  } catch (const std::bad_alloc&) {
+    line = -1;
+  }
+  // Without memory, or where the lines ran out before the window, one
+  // parse does it all.
+  if (line != windowFirst || ranOut || !Graft(context, from, windowFirst, reached)) {
+    return ParseRange(context, from, windowFirst, windowCount, parseCount);
+  }
+  return ParseRange(context, windowFirst, windowFirst, windowCount, parseCount - static_cast<int>(ahead));
 }

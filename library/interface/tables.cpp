@@ -170,6 +170,14 @@ int TINTREL_CALL EntryStreamLinesOnThreads(ParseContext* context, int firstLine,
       [&] { return StreamLinesOnThreads(context, firstLine, count, threads, finish != 0, sink, data, chunkLines); });
 }
 
+int TINTREL_CALL EntryParseRangeOnThreads(ParseContext* context, int from, int windowFirst, int windowCount,
+                                          int parseCount, int threads) {
+  if (!context || !IsLine(from) || !IsLine(windowFirst) || !IsCount(windowCount) || !IsCount(parseCount))
+    return 0;
+  return Shield(
+      [&] { return ParseRangeOnThreads(context, from, windowFirst, windowCount, parseCount, threads); });
+}
+
 constexpr TintrelTable kTintrelTable = {
     sizeof(TintrelTable),
     EntryLoadColorBase,
@@ -239,6 +247,7 @@ constexpr TintrelFullTable kFullTable = {
         EntryFreeCheck,
         EntryParseLinesOnThreads,
         EntryStreamLinesOnThreads,
+        EntryParseRangeOnThreads,
     },
 };
 

@@ -123,6 +123,46 @@ void ExpectSameOnThreads(const std::vector<std::string>& lines, int firstLine = 
   }
 }
 
+// A viewer's jumps, parsed as ParseRange parses them and with the lines
+// before a far window on threads: the first screen, a jump far down, the
+// screen after it, a screen back up between the two (parsed from where the
+// first screen ended, as the tree has no records between), and the far
+// window again from there. Every screen's spans must agree.
+void ExpectSameJumps(const std::vector<std::string>& lines) {
+  const int count = static_cast<int>(lines.size());
+  const int height = 50;
+  const int far = count - 2 * height;
+  const int middle = (height + far) / 2;
+  struct Step {
+    int from, first, window;
+  };
+  const Step steps[] = {{0, 0, height},
+                        {height, far, height},
+                        {far + height, far + height, height},
+                        {height, middle, height},
+                        {middle + height, far, height}};
+  for (int threads : {2, 4}) {
+    for (int chunkLines : {7, 64}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, chunks of " + std::to_string(chunkLines));
+      Bench one(kBody, lines, height);
+      Bench many(kBody, lines, height);
+      ASSERT_TRUE(one.Ready() && many.Ready());
+      for (const Step& step : steps) {
+        SCOPED_TRACE(step.first);
+        const int parse = step.first + step.window - step.from;
+        enginetest::gText = &one.text;
+        const int answer = ParseRange(one.context, step.from, step.first, step.window, parse);
+        FinishRegions(one.context);
+        enginetest::gText = &many.text;
+        EXPECT_EQ(ParseRangeOnThreads(many.context, step.from, step.first, step.window, parse, threads, chunkLines),
+                  answer);
+        FinishRegions(many.context);
+        ExpectSameDump(Dump(one.context->regions), Dump(many.context->regions), "on threads");
+      }
+    }
+  }
+}
+
 std::vector<std::string> Filler(int count) {
   std::vector<std::string> lines;
   for (int i = 0; i < count; ++i) lines.push_back(i % 3 ? "int x = " + std::to_string(i) + ";" : "plain words");
@@ -257,6 +297,27 @@ TEST(Chunks, FromALaterLineAndTextsTooShortForThreads) {
   lines[2600] = "*/";
   ExpectSameOnThreads(lines, 700);
   ExpectSameOnThreads(Filler(100));
+}
+
+TEST(Chunks, JumpsOnThreadsColourTheWindowsAsOneParse) {
+  // At the far window the truth is two blocks deep (a brace, then a string
+  // holding code), a here-document opens between the screens and closes
+  // past the middle one, and a comment spans the middle screen.
+  std::vector<std::string> lines = Filler(3000);
+  lines[10] = "{ int";
+  lines[400] = "cat <<EOF";
+  lines[1600] = "EOF";
+  lines[1440] = "/* across the middle";
+  lines[1520] = "*/";
+  lines[2850] = "s = \"text $( {";
+  ExpectSameJumps(lines);
+  // A random mix as well.
+  const char* const pieces[] = {"/* a", "b */", "{", "}", "cat <<EOF", "EOF", "s = \"a $( {", "\" int", ") \""};
+  std::mt19937 rng(7);
+  for (std::string& line : lines) {
+    if (rng() % 6 == 0) line = pieces[rng() % (sizeof pieces / sizeof *pieces)];
+  }
+  ExpectSameJumps(lines);
 }
 
 // The compare on the trees of two parses.

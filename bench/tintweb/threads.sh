@@ -58,7 +58,7 @@ printf '%-8s %-10s %10s %10s %12s %8s\n' corpus command "time s" "MB/s" "x sed" 
 for row in $rows; do
   IFS=: read -r name bytes dir ext <<<"$row"
   file=$(corpus "corpus-$name" "$bytes" "$dir" "$ext")
-  "$bin/tintweb" "$file" >"$work/one-$name.html"
+  "$bin/tintweb" --threads 1 "$file" >"$work/one-$name.html"
   sed_time=$(seconds "sed 's/</\\&lt;/g' '$file' >'$work/sed-$name.html'")
   for n in $counts; do
     out=$work/out-$name-$n.html
@@ -92,7 +92,7 @@ EOF
 
 if command -v valgrind >/dev/null; then
   file=$work/corpus-c2.c
-  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$bin/tintweb" "$file" \
+  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$bin/tintweb" --threads 1 "$file" \
     >"$work/callgrind.html" 2>"$work/callgrind.err"
   refs=$(sed -n 's/.*refs: *//p' "$work/callgrind.err" | tr -d ,)
   python3 -c 'import sys; r, b = int(sys.argv[1]), int(sys.argv[2]); print(f"\none thread, 2 MB C: {r} instructions, {r / b:.1f} per input byte")' \

@@ -234,7 +234,10 @@ ParseContext* NewHelper(const ParseContext* context, int lines) {
 
 // ---- the chunks in flight ------------------------------------------------------
 
-// One chunk in flight, in a slot that the chunks slots apart take in turn.
+// The place of one chunk in flight; chunk k takes slot k mod slots. A
+// queued chunk waits for a worker (or the caller's thread), a running one
+// is parsed by a worker, a done one waits to be settled, the caller's is
+// being settled and handed over.
 struct Slot {
   enum State { kEmpty, kQueued, kRunning, kDone, kCaller };
   State state = kEmpty;
@@ -243,7 +246,7 @@ struct Slot {
   std::vector<LineRef> lines;   // its lines' texts
   ParseContext* context = nullptr;  // its helper: block tree and spans
   int generation = 0;           // the guess it was parsed from
-  bool guessed = false;         // parsed from a guess whose tree holds (memory for it was found)
+  bool guessed = false;         // parsed from the guess, its tree whole (no record lost)
   bool redo = false;            // the guess was replaced while it ran: parse again
   ServedText Served() const { return ServedText{lines.data(), first, count}; }
 };
@@ -457,7 +460,7 @@ class Pipeline {
     while (!met && line < end) {
       const int lines = std::min(window, end - line);
       ParseLinesOf(truth_, line, lines, plan_.colour);
-      if (truth_->recordLost) return nullptr;
+      if (truth_->recordLost) break;
       if (finish_) FinishRegions(truth_);
       for (int k = line; k < line + lines; ++k) ClearLineRegions(list, k);
       TakeRegions(list, truth_->regions, line, line + lines);
@@ -466,6 +469,7 @@ class Pipeline {
       window *= 2;
     }
     tServed = ServedText{nullptr, 0, 0};
+    if (truth_->recordLost) return nullptr;
     OpenChain after;
     try {
       after = ChainAt(met ? chunk : truth_, end);

@@ -158,6 +158,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(streamed.next == count, "every line was handed over");
   t.FreeParseContext(streaming);
 
+  // A viewer's far jump with the lines before the window on threads, then a
+  // window among those lines (parsed from where they begin, as the viewer
+  // does): the whole parse's spans in both.
+  ParseContext* jumps = t.CreateParseContext();
+  Check(jumps != nullptr, "CreateParseContext");
+  t.SetLineSource(jumps, fuzzclient::LineSource, nullptr);
+  t.SetContextFileType(jumps, type, type, info.scheme);
+  RegionList* jumpList = t.CreateRegionList(jumps, height);
+  Check(jumpList != nullptr, "CreateRegionList for the jumps");
+  const int far = count > 2 * height ? count - height : 0;
+  const int middle = (height + far) / 2;
+  struct Jump {
+    int from, top;
+  } const steps[] = {{0, 0}, {height < count ? height : count, far}, {height < count ? height : count, middle}};
+  for (const Jump& step : steps) {
+    if (step.top < step.from) continue;
+    const int shown = step.top + height < count ? height : count - step.top;
+    const int parse = step.top + shown - step.from;
+    Check(ParseRangeOnThreads(jumps, step.from, step.top, height, parse, threads, chunkLines) == step.top + shown,
+          "ParseRangeOnThreads parses up to the window's end");
+    for (int line = step.top; line < step.top + shown; ++line) {
+      if (fuzzclient::LineSpans(jumpList, line) != expected[static_cast<std::size_t>(line)]) {
+        std::fprintf(stderr, "line %d of the window at %d, reached from %d on %d threads, differs\n", line,
+                     step.top, step.from, threads);
+        fuzzclient::Fail("a window reached on threads equals the whole parse");
+      }
+    }
+  }
+  t.FreeParseContext(jumps);
+
   // Finished, the whole parse's spans are sorted and disjoint.
   Check(t.FinishRegions(whole) == 1, "FinishRegions");
   for (int line = 0; line < count; ++line) fuzzclient::CheckFinished(fuzzclient::LineSpans(wholeList, line));

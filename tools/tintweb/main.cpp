@@ -144,12 +144,12 @@ bool WriteText(ToolState* state, const Render& render, const std::string& input,
   // tintshow paints the spans as the engine left them; the pages need them finished.
   bool finish = render.format != "ansi";
   const int count = static_cast<int>(state->lines.size());
-  if (render.threads > 1 && count >= render.threadedLines && state->extras.StreamLinesOnThreads) {
-    if (!ColorOnThreads(state, finish, render.threads, render.threadChunk, writer.get(), error)) return false;
-  } else if (render.window <= 0) {
+  if (render.window <= 0) {
     // The whole text in one parse, as of old.
     if (!toolcommon::ColorLines(state, finish, error)) return false;
     writer->Lines(0, count);
+  } else if (render.threads > 1 && count >= render.threadedLines && state->extras.StreamLinesOnThreads) {
+    if (!ColorOnThreads(state, finish, render.threads, render.threadChunk, writer.get(), error)) return false;
   } else {
     auto sink = [&writer](int first, int count) { writer->Lines(first, count); };
     if (!toolcommon::ColorInWindows(state, finish, render.window, sink, error)) return false;
@@ -506,7 +506,7 @@ int main(int argc, char** argv) {
   app.add_flag("--detect", detect, "say which scheme each file gets and why (its name, first line, mode line), and exit");
   app.add_flag("--binary", render.binary, "make a page of binary data too (a zero byte near the start)");
   // Not for users: the window of lines, for tests and measurements (0: one
-  // ParseLines over the whole text).
+  // ParseLines over the whole text, on one thread).
   app.add_option("--window-lines", render.window, "")->group("");
   // Not for users either: the threshold and the chunk of lines on threads,
   // so that checks can run small files through the threaded path.

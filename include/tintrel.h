@@ -346,7 +346,7 @@ typedef struct TintrelTableExtras {
      called on the caller's thread only, and StopParse does not shorten it. */
   int (TINTREL_CALL* ParseLinesOnThreads)(ParseContext* context, int firstLine, int count, int threads);
   /* ParseLines with threads threads parsing ahead and the spans handed over
-     a chunk of chunkLines lines at a time (0: 4096) as the caller's thread
+     a chunk of chunkLines lines at a time (0: 2048) as the caller's thread
      settles them, so that only the chunks in flight (at most twice threads)
      hold spans:
      sink(data, list, first, n) is called on the caller's thread, in line

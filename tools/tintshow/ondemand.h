@@ -44,7 +44,7 @@ class OnDemandSpans : public SpanSource {
   void UseThreads(ParseOnThreadsProc parseOnThreads, int threads = 0);
 
   // Lines before a window from which a jump parses them on threads: the
-  // library's own least stretch (two chunks of 4096 lines).
+  // library's own least stretch (two of its chunks of 4096 lines).
   static constexpr int kThreadedJumpLines = 8192;
 
   // False when the context or its region list could not be made.

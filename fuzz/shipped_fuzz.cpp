@@ -3,8 +3,8 @@
 // checks that every window's spans equal those of the whole parse: the block
 // records let a window start in the middle of the text and still colour it
 // exactly as a parse from the top does. A parse of chunks of lines on
-// several threads (the engine's own entry, which the tools use) must equal
-// it too.
+// several threads (the engine's own entries, which the tools use: into one
+// list, and handed over a chunk at a time) must equal it too.
 //
 // Input: one byte that selects the file type, one that sets the window
 // height, then the text (lines end at LF). The base is
@@ -130,6 +130,65 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   t.FreeParseContext(chunked);
+
+  // Handed over a chunk at a time, in order, while the threads parse on:
+  // the same spans again, every line once.
+  struct Streamed {
+    const std::vector<std::vector<Span>>* expected;
+    int next;
+    int threads;
+    int chunkLines;
+  } streamed{&expected, 0, threads, chunkLines};
+  ParseContext* streaming = t.CreateParseContext();
+  Check(streaming != nullptr, "CreateParseContext");
+  t.SetLineSource(streaming, fuzzclient::LineSource, nullptr);
+  t.SetContextFileType(streaming, type, type, info.scheme);
+  auto sink = [](void* data, RegionList* list, int first, int n) {
+    auto* got = static_cast<Streamed*>(data);
+    Check(first == got->next && n > 0, "chunks are handed over in order");
+    for (int line = first; line < first + n; ++line) {
+      if (fuzzclient::LineSpans(list, line) != (*got->expected)[static_cast<std::size_t>(line)]) {
+        std::fprintf(stderr, "line %d handed over on %d threads, chunks of %d lines, differs from the whole parse\n",
+                     line, got->threads, got->chunkLines);
+        fuzzclient::Fail("chunks handed over on threads equal the whole parse");
+      }
+    }
+    got->next = first + n;
+  };
+  Check(StreamLinesOnThreads(streaming, 0, count, threads, false, sink, &streamed, chunkLines) == count,
+        "StreamLinesOnThreads hands over every line");
+  Check(streamed.next == count, "every line was handed over");
+  t.FreeParseContext(streaming);
+
+  // A viewer's far jump with the lines before the window on threads, then a
+  // window among those lines (parsed from where they begin, as the viewer
+  // does): the whole parse's spans in both.
+  ParseContext* jumps = t.CreateParseContext();
+  Check(jumps != nullptr, "CreateParseContext");
+  t.SetLineSource(jumps, fuzzclient::LineSource, nullptr);
+  t.SetContextFileType(jumps, type, type, info.scheme);
+  RegionList* jumpList = t.CreateRegionList(jumps, height);
+  Check(jumpList != nullptr, "CreateRegionList for the jumps");
+  const int far = count > 2 * height ? count - height : 0;
+  const int middle = (height + far) / 2;
+  struct Jump {
+    int from, top;
+  } const steps[] = {{0, 0}, {height < count ? height : count, far}, {height < count ? height : count, middle}};
+  for (const Jump& step : steps) {
+    if (step.top < step.from) continue;
+    const int shown = step.top + height < count ? height : count - step.top;
+    const int parse = step.top + shown - step.from;
+    Check(ParseRangeOnThreads(jumps, step.from, step.top, height, parse, threads, chunkLines) == step.top + shown,
+          "ParseRangeOnThreads parses up to the window's end");
+    for (int line = step.top; line < step.top + shown; ++line) {
+      if (fuzzclient::LineSpans(jumpList, line) != expected[static_cast<std::size_t>(line)]) {
+        std::fprintf(stderr, "line %d of the window at %d, reached from %d on %d threads, differs\n", line,
+                     step.top, step.from, threads);
+        fuzzclient::Fail("a window reached on threads equals the whole parse");
+      }
+    }
+  }
+  t.FreeParseContext(jumps);
 
   // Finished, the whole parse's spans are sorted and disjoint.
   Check(t.FinishRegions(whole) == 1, "FinishRegions");

@@ -154,6 +154,9 @@ typedef struct RegionList {
 typedef const char* (TINTREL_CALL* GetLineProc)(int line, int* length);
 /* Asked before the engine switches to another scheme; nonzero accepts. */
 typedef int (TINTREL_CALL* SwitchSchemeProc)(Scheme* scheme);
+/* Takes the finished spans of lines first .. first + count - 1 (see
+   StreamLinesOnThreads); data is the caller's. */
+typedef void (TINTREL_CALL* SpanSinkProc)(void* data, RegionList* list, int first, int count);
 
 /* The regular-expression table: a size word and 8 entries in slot order.
    A RegExp is the caller's from NewRegExp or NewRegExpFromPattern until
@@ -360,6 +363,31 @@ typedef struct TintrelTableExtras {
      2048 lines or more is parsed in chunks at once; the line source is still
      called on the caller's thread only, and StopParse does not shorten it. */
   int (TINTREL_CALL* ParseLinesOnThreads)(ParseContext* context, int firstLine, int count, int threads);
+  /* ParseLines with threads threads parsing ahead and the spans handed over
+     a chunk of chunkLines lines at a time (0: 2048) as the caller's thread
+     settles them, so that only the chunks in flight (at most twice threads)
+     hold spans:
+     sink(data, list, first, n) is called on the caller's thread, in line
+     order, for lines first .. first + n - 1 (record k of list is line
+     first + k - 1), finished as FinishRegions leaves them when finish is
+     nonzero; list is valid until sink returns. The spans are those of one
+     ParseLines from firstLine. The context's own region list and block tree
+     are not used (except with a scheme-switch callback at line 0: then the
+     context gets a list of count lines, ParseLines runs on this thread and
+     sink is called once). The line source is called on the caller's
+     thread only. Answers the line after the last one handed over (less
+     than firstLine + count where the lines ran out), or -1 when memory ran
+     out (the lines handed over until then are right). */
+  int (TINTREL_CALL* StreamLinesOnThreads)(ParseContext* context, int firstLine, int count, int threads,
+                                           int chunkLines, int finish, SpanSinkProc sink, void* data);
+  /* ParseRange, with the lines from from up to windowFirst parsed on
+     threads threads (without colour) when there are at least 8192 of them;
+     the same answer and spans. The block tree is then as ParseRange leaves
+     it before from and from windowFirst on, but holds nothing for the lines
+     between: a later parse of a window there must start at from or before.
+     The line source is called on the caller's thread only. */
+  int (TINTREL_CALL* ParseRangeOnThreads)(ParseContext* context, int from, int windowFirst, int windowCount,
+                                          int parseCount, int threads);
 } TintrelTableExtras;
 
 /* The whole library table: the 22 standard entries, then the extras. */
@@ -398,7 +426,7 @@ TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(RegExpTable) == 36,
                       "the expression table is 36 bytes");
 TINTREL_STATIC_ASSERT(sizeof(void*) != 4 || sizeof(TintrelTable) == 92,
                       "the library table is 92 bytes");
-TINTREL_STATIC_ASSERT(sizeof(TintrelFullTable) == sizeof(TintrelTable) + 7 * sizeof(void*),
+TINTREL_STATIC_ASSERT(sizeof(TintrelFullTable) == sizeof(TintrelTable) + 9 * sizeof(void*),
                       "the extras follow the 22 entries without a gap");
 #undef TINTREL_STATIC_ASSERT
 #endif

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  std::vector<double> startUp, onDemand, whole, end, viewer;
+  std::vector<double> startUp, onDemand, whole, end, endThreads, viewer;
   long long cells = 0;
   for (int run = 0; run < runs; ++run) {
     toolcommon::ToolState state;
@@ -89,6 +89,18 @@ int main(int argc, char** argv) {
       end.push_back(Milliseconds([&] {
         tintshow::DrawScreen(&target, text, std::max(count - kHeight, 0), kWidth, kHeight);
       }));
+      // The same jump with the lines before the last screen on threads, as
+      // the viewer makes it.
+      {
+        tintshow::OnDemandSpans threaded(state.table, toolcommon::GetLine, count, LineOffset, state.fileType,
+                                         state.info.scheme);
+        threaded.UseThreads(state.extras.ParseRangeOnThreads);
+        tintshow::ShownText jumped{toolcommon::GetLine, count, nullptr, color, &threaded};
+        tintshow::DrawScreen(&target, jumped, 0, kWidth, kHeight);
+        endThreads.push_back(Milliseconds([&] {
+          tintshow::DrawScreen(&target, jumped, std::max(count - kHeight, 0), kWidth, kHeight);
+        }));
+      }
       // As the viewer draws on a terminal: UTF-8, tabs to every 8th cell,
       // the status line.
       tintshow::ViewState view;
@@ -114,6 +126,7 @@ int main(int argc, char** argv) {
   std::printf("first screen, on demand         %9.1f ms  (start-up + %.2f ms)\n", s + d, d);
   std::printf("first screen, whole parse       %9.1f ms  (start-up + %.1f ms)\n", s + w, w);
   std::printf("End, on demand (parse to end)   %9.1f ms\n", e);
+  std::printf("End, lines before it on threads %9.1f ms  (one per processor, at most 4)\n", Median(endThreads));
   std::printf("the viewer's own screen again   %9.2f ms  (UTF-8, tabs, status line)\n", Median(viewer));
   std::printf("ratio whole / on demand         %9.1fx   (%lld cells drawn)\n", (s + w) / (s + d), cells);
   return 0;

@@ -5,7 +5,8 @@
 # first_screen.cpp); then the whole program in a terminal of 80 x 24 (a
 # pseudo-terminal made by script(1), with q waiting in its input): start,
 # first screen, q, end, timed by hyperfine when it is there. Target: the
-# first screen of the 50 MB file in under 100 ms. Environment: RUNS
+# first screen of the 50 MB file in under 100 ms. Also the jump to the end
+# (G), the lines before it on one thread and on threads. Environment: RUNS
 # (default 5), WORK (scratch directory).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -3,13 +3,15 @@
 # the caller's work (scratch directory) and runs (hyperfine runs).
 
 # corpus NAME BYTES DIR EXT: the headers under DIR in a fixed order (for C the
-# *.h files, for C++ every file), repeated as needed, cut at BYTES.
+# *.h files, for C++ every file; for py the *.py files), repeated as needed,
+# cut at BYTES.
 corpus() {
   local file=$work/$1.$4 bytes=$2 dir=$3
   if [ ! -f "$file" ]; then
     local list=$work/$1.list
     local names=(-name '*.h')
     [ "$4" = c ] || names=(-name '*')
+    [ "$4" = py ] && names=(-name '*.py')
     find "$dir" -type f -size -512k "${names[@]}" -print0 | LC_ALL=C sort -z >"$list"
     : >"$file"
     while [ "$(stat -c %s "$file")" -lt "$bytes" ]; do

@@ -2,11 +2,12 @@
 # bench/tintweb/threads.sh [BUILD_DIR]: one large file on many threads, and
 # the work of one thread per input byte.
 #
-# On a C corpus of about 2 MB and 20 MB (the *.h files of /usr/include in
-# path order) and a C++ corpus of about 20 MB (/usr/include/c++), it prints
-# tintweb's mean time at --threads 1, 2, 4 and 8 against sed 's/</\&lt;/g'
-# on the same file, and checks that every thread count writes the page of
-# one thread byte for byte. With valgrind installed it then counts the
+# On C corpora of 2 MB and 20 MB (the *.h files of /usr/include in path
+# order), C++ ones (/usr/include/c++) and Python ones (the *.py files of
+# /usr/lib/python3*) of the same sizes, it prints tintweb's mean time at
+# --threads 1, 2, 4 and 8 against sed 's/</\&lt;/g' on the same file, and
+# its peak memory (with /usr/bin/time), and checks that every thread count
+# writes the page of one thread byte for byte. With valgrind installed it then counts the
 # instructions of one thread on the 2 MB C corpus (callgrind, repeatable on
 # a loaded machine) and prints them per input byte. Every time is a ratio
 # of this one run, since the machine is shared.
@@ -35,25 +36,36 @@ rm -f "$TINTREL_REGISTRY"
 # shellcheck source=corpus.sh
 . "$here/corpus.sh"
 
-# row CORPUS LABEL BYTES SECONDS SED_SECONDS: one line of the table.
+# row CORPUS LABEL BYTES SECONDS SED_SECONDS [PEAK_KB]: one line of the table.
 row() {
-  echo "$*" >>"$work/rows.txt"
-  python3 -c 'import sys; size, t, s = int(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]); print(f"{sys.argv[1]:<8} {sys.argv[2]:<10} {t:10.3f} {size / 1e6 / t:10.1f} {t / s:12.2f}")' "$@"
+  echo "${*:1:5}" >>"$work/rows.txt"
+  python3 -c 'import sys; size, t, s = int(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]); peak = f"{int(sys.argv[6]) / 1024:8.1f}" if len(sys.argv) > 6 else ""; print(f"{sys.argv[1]:<8} {sys.argv[2]:<10} {t:10.3f} {size / 1e6 / t:10.1f} {t / s:12.2f} {peak}")' "$@"
+}
+
+# peak COMMAND...: the command's peak resident memory in KB (empty without
+# /usr/bin/time).
+peak() {
+  [ -x /usr/bin/time ] || return 0
+  /usr/bin/time -f '%M' -o "$work/peak" "$@" >/dev/null && cat "$work/peak"
 }
 
 rm -f "$work/rows.txt"
-printf '%-8s %-10s %10s %10s %12s\n' corpus command "time s" "MB/s" "x sed"
-for row in c2:2000000:/usr/include:c c20:20000000:/usr/include:c cpp20:20000000:/usr/include/c++:cpp; do
+python=$(ls -d /usr/lib/python3.* 2>/dev/null | head -1)
+rows="c2:2000000:/usr/include:c c20:20000000:/usr/include:c cpp2:2000000:/usr/include/c++:cpp"
+rows+=" cpp20:20000000:/usr/include/c++:cpp"
+[ -n "$python" ] && rows+=" py2:2000000:$python:py py20:20000000:$python:py"
+printf '%-8s %-10s %10s %10s %12s %8s\n' corpus command "time s" "MB/s" "x sed" "peak MB"
+for row in $rows; do
   IFS=: read -r name bytes dir ext <<<"$row"
   file=$(corpus "corpus-$name" "$bytes" "$dir" "$ext")
-  "$bin/tintweb" "$file" >"$work/one-$name.html"
+  "$bin/tintweb" --threads 1 "$file" >"$work/one-$name.html"
   sed_time=$(seconds "sed 's/</\\&lt;/g' '$file' >'$work/sed-$name.html'")
   for n in $counts; do
     out=$work/out-$name-$n.html
     "$bin/tintweb" --threads "$n" "$file" >"$out"
     cmp -s "$out" "$work/one-$name.html" || { echo "threads.sh: --threads $n differs from one thread on $name" >&2; exit 1; }
     t=$(seconds "'$bin/tintweb' --threads $n '$file' >'$out'")
-    row "$name" "threads $n" "$bytes" "$t" "$sed_time"
+    row "$name" "threads $n" "$bytes" "$t" "$sed_time" $(peak "$bin/tintweb" --threads "$n" "$file")
   done
   row "$name" sed "$bytes" "$sed_time" "$sed_time"
 done
@@ -80,7 +92,7 @@ EOF
 
 if command -v valgrind >/dev/null; then
   file=$work/corpus-c2.c
-  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$bin/tintweb" "$file" \
+  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$bin/tintweb" --threads 1 "$file" \
     >"$work/callgrind.html" 2>"$work/callgrind.err"
   refs=$(sed -n 's/.*refs: *//p' "$work/callgrind.err" | tr -d ,)
   python3 -c 'import sys; r, b = int(sys.argv[1]), int(sys.argv[2]); print(f"\none thread, 2 MB C: {r} instructions, {r / b:.1f} per input byte")' \

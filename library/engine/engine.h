@@ -45,6 +45,22 @@ int ParseLines(ParseContext* context, int firstLine, int count);
 constexpr int kMinChunkLines = 1024;
 int ParseLinesOnThreads(ParseContext* context, int firstLine, int count, int threads,
                         int chunkLines = kMinChunkLines);
+// ParseLines with threads worker threads parsing chunks of chunkLines lines
+// ahead while the caller's thread settles them and hands each to sink, in
+// order; at most twice threads chunks are in flight (chunks.cpp). See the
+// table entry.
+constexpr int kStreamChunkLines = 2048;
+// ParseRange, with the lines from from up to the window (when there are at
+// least two chunks of them) parsed on threads threads without colour, and
+// the window then parsed from the true state at windowFirst. The block tree
+// is as ParseRange leaves it before from and from windowFirst on; between
+// them it holds no records, so a later parse of a line there must start at
+// from or before (chunks.cpp). The same answer and spans as ParseRange.
+// Its chunks are larger than a stream's: they hold no spans.
+int ParseRangeOnThreads(ParseContext* context, int from, int windowFirst, int windowCount, int parseCount,
+                        int threads, int chunkLines = 2 * kStreamChunkLines);
+int StreamLinesOnThreads(ParseContext* context, int firstLine, int count, int threads, bool finish,
+                         SpanSinkProc sink, void* data, int chunkLines = kStreamChunkLines);
 // Whether the parses that left the block trees of a and b (ParseRange) are in
 // the same state at the start of line: as many blocks open, each with the
 // same end pattern, rule colours, scheme, colour and start match count, and

@@ -164,6 +164,21 @@ int TINTREL_CALL EntryParseLinesOnThreads(ParseContext* context, int firstLine, 
   if (!context || !IsLine(firstLine) || !IsCount(count)) return 0;
   return Shield([&] { return ParseLinesOnThreads(context, firstLine, count, threads); });
 }
+int TINTREL_CALL EntryStreamLinesOnThreads(ParseContext* context, int firstLine, int count, int threads,
+                                           int chunkLines, int finish, SpanSinkProc sink, void* data) {
+  if (!context || !sink || !IsLine(firstLine) || !IsCount(count) || chunkLines < 0) return 0;
+  if (chunkLines == 0) chunkLines = kStreamChunkLines;
+  return Shield(
+      [&] { return StreamLinesOnThreads(context, firstLine, count, threads, finish != 0, sink, data, chunkLines); });
+}
+
+int TINTREL_CALL EntryParseRangeOnThreads(ParseContext* context, int from, int windowFirst, int windowCount,
+                                          int parseCount, int threads) {
+  if (!context || !IsLine(from) || !IsLine(windowFirst) || !IsCount(windowCount) || !IsCount(parseCount))
+    return 0;
+  return Shield(
+      [&] { return ParseRangeOnThreads(context, from, windowFirst, windowCount, parseCount, threads); });
+}
 
 constexpr TintrelTable kTintrelTable = {
     sizeof(TintrelTable),
@@ -233,6 +248,8 @@ constexpr TintrelFullTable kFullTable = {
         EntryGetCheckDiagnostic,
         EntryFreeCheck,
         EntryParseLinesOnThreads,
+        EntryStreamLinesOnThreads,
+        EntryParseRangeOnThreads,
     },
 };
 

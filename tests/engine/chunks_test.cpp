@@ -44,8 +44,55 @@ std::string Dump(RegionList* list) {
   return out.str();
 }
 
-// The spans of lines on one thread, then on each of the thread counts; the
-// answers of the calls must agree too.
+// The spans of lines first .. first + count - 1 of a list, as Dump writes them.
+std::string DumpLines(RegionList* list, int first, int count) {
+  std::ostringstream out;
+  for (int line = first; line < first + count; ++line) {
+    out << line << ':';
+    const int k = line - list[0].firstLine;
+    if (k >= 0 && k < list[0].count) {
+      for (ColorRegion* span = list[k + 1].firstSpan; span; span = span->next) {
+        out << ' ' << span->start << '-' << span->end << '#' << span->color;
+      }
+    }
+    out << '\n';
+  }
+  return out.str();
+}
+
+// What the sink of StreamLinesOnThreads was handed: the chunks' spans in
+// the order given, and whether each began where the one before ended.
+struct Streamed {
+  std::string spans;
+  int next = 0;           // the line the next chunk must begin at
+  int calls = 0;
+  bool inOrder = true;
+  bool listsAsSaid = true;  // each list's header names the chunk's first line
+};
+
+void TINTREL_CALL Collect(void* data, RegionList* list, int first, int count) {
+  auto* streamed = static_cast<Streamed*>(data);
+  streamed->inOrder = streamed->inOrder && first == streamed->next && count > 0;
+  streamed->listsAsSaid = streamed->listsAsSaid && list[0].firstLine == first && list[0].count >= count;
+  streamed->spans += DumpLines(list, first, count);
+  streamed->next = first + count;
+  streamed->calls++;
+}
+
+// The first line where two dumps differ, rather than two dumps of thousands.
+void ExpectSameDump(const std::string& expected, const std::string& got, const std::string& what) {
+  if (got == expected) return;
+  std::istringstream a(expected), b(got);
+  std::string x, y;
+  while (std::getline(a, x) && std::getline(b, y) && x == y) {
+  }
+  ADD_FAILURE() << "one thread: " << x << "\n" << what << ": " << y;
+}
+
+// The spans of lines on one thread, then on each of the thread counts, both
+// into the context's list and handed over a chunk at a time (chunks of a
+// few lines, of fewer than a boundary's distance, and of the tool's size);
+// the answers of the calls must agree too.
 void ExpectSameOnThreads(const std::vector<std::string>& lines, int firstLine = 0) {
   const int count = static_cast<int>(lines.size()) - firstLine;
   Bench one(kBody, lines, count);
@@ -61,14 +108,59 @@ void ExpectSameOnThreads(const std::vector<std::string>& lines, int firstLine = 
     ParseLines(many.context, firstLine, count);
     EXPECT_EQ(ParseLinesOnThreads(many.context, firstLine, count, threads), answer);
     FinishRegions(many.context);
-    const std::string got = Dump(many.context->regions);
-    if (got != expected) {
-      // The first line that differs, rather than two dumps of thousands.
-      std::istringstream a(expected), b(got);
-      std::string x, y;
-      while (std::getline(a, x) && std::getline(b, y) && x == y) {
+    ExpectSameDump(expected, Dump(many.context->regions), std::to_string(threads) + " threads");
+    for (int chunkLines : {7, 300, kStreamChunkLines}) {
+      SCOPED_TRACE(chunkLines);
+      Bench streamed(kBody, lines, 1);
+      ASSERT_TRUE(streamed.Ready());
+      Streamed got;
+      got.next = firstLine;
+      EXPECT_EQ(StreamLinesOnThreads(streamed.context, firstLine, count, threads, true, Collect, &got, chunkLines),
+                answer);
+      EXPECT_TRUE(got.inOrder);
+      EXPECT_TRUE(got.listsAsSaid);
+      EXPECT_EQ(got.calls, (count + chunkLines - 1) / chunkLines);
+      ExpectSameDump(expected, got.spans, std::to_string(threads) + " threads, chunks of " + std::to_string(chunkLines));
+    }
+  }
+}
+
+// A viewer's jumps, parsed as ParseRange parses them and with the lines
+// before a far window on threads: the first screen, a jump far down, the
+// screen after it, a screen back up between the two (parsed from where the
+// first screen ended, as the tree has no records between), and the far
+// window again from there. Every screen's spans must agree.
+void ExpectSameJumps(const std::vector<std::string>& lines) {
+  const int count = static_cast<int>(lines.size());
+  const int height = 50;
+  const int far = count - 2 * height;
+  const int middle = (height + far) / 2;
+  struct Step {
+    int from, first, window;
+  };
+  const Step steps[] = {{0, 0, height},
+                        {height, far, height},
+                        {far + height, far + height, height},
+                        {height, middle, height},
+                        {middle + height, far, height}};
+  for (int threads : {2, 4}) {
+    for (int chunkLines : {7, 64}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, chunks of " + std::to_string(chunkLines));
+      Bench one(kBody, lines, height);
+      Bench many(kBody, lines, height);
+      ASSERT_TRUE(one.Ready() && many.Ready());
+      for (const Step& step : steps) {
+        SCOPED_TRACE(step.first);
+        const int parse = step.first + step.window - step.from;
+        enginetest::gText = &one.text;
+        const int answer = ParseRange(one.context, step.from, step.first, step.window, parse);
+        FinishRegions(one.context);
+        enginetest::gText = &many.text;
+        EXPECT_EQ(ParseRangeOnThreads(many.context, step.from, step.first, step.window, parse, threads, chunkLines),
+                  answer);
+        FinishRegions(many.context);
+        ExpectSameDump(Dump(one.context->regions), Dump(many.context->regions), "on threads");
       }
-      ADD_FAILURE() << "one thread: " << x << "\n" << threads << " threads: " << y;
     }
   }
 }
@@ -95,6 +187,58 @@ TEST(Chunks, StatesThatNeverMeetAreParsedInOrder) {
   std::vector<std::string> lines = Filler(4500);
   lines[5] = "/* never closed";
   ExpectSameOnThreads(lines);
+}
+
+TEST(Chunks, AGuessThatTurnsWrongAgainIsReplacedAgain) {
+  // The comment left open near the top makes the guess "inside a comment"
+  // for the chunks after it; once it closes, that guess is wrong in turn,
+  // and a here-document left open later makes a third.
+  std::vector<std::string> lines = Filler(9000);
+  lines[3] = "/* open for long";
+  lines[3100] = "*/ int";
+  lines[6001] = "cat <<EOF";
+  lines[6002] = "cat <<END";
+  ExpectSameOnThreads(lines);
+}
+
+// A guess that failed once is not tried again for every chunk: with a
+// brace left open for good near the top (inside it the same rules run as
+// outside, so a line costs the same in and out), the work of all contexts together
+// stays near that of one parse (the chunks parsed ahead from the top-level
+// state before the truth was known are the only ones done twice).
+TEST(Chunks, StatesThatNeverMeetCostAboutOneParse) {
+  std::vector<std::string> lines = Filler(64 * 256);
+  lines[2] = "{ never closed";
+  Bench one(kBody, lines, static_cast<int>(lines.size()));
+  ASSERT_TRUE(one.Ready());
+  ParseLines(one.context, 0, static_cast<int>(lines.size()));
+  const uint64_t single = GetParseSteps(one.context);
+  ASSERT_GT(single, 0u);
+  Bench streamed(kBody, lines, 1);
+  ASSERT_TRUE(streamed.Ready());
+  Streamed got;
+  EXPECT_EQ(StreamLinesOnThreads(streamed.context, 0, static_cast<int>(lines.size()), 4, false, Collect, &got, 256),
+            static_cast<int>(lines.size()));
+  EXPECT_TRUE(got.inOrder);
+  // Up to 8 chunks in flight of 64 may be parsed from the wrong guess, and
+  // one again while its guess is replaced: well under 1.5 times the work.
+  // Guessing the top level for every chunk would be twice it.
+  EXPECT_LT(static_cast<double>(GetParseSteps(streamed.context)), 1.5 * static_cast<double>(single)) << single;
+}
+
+TEST(Chunks, StreamingHandsOverNothingForNoLinesAndStopsWhereTheLinesEnd) {
+  std::vector<std::string> lines = Filler(1000);
+  Bench bench(kBody, lines, 1);
+  ASSERT_TRUE(bench.Ready());
+  Streamed none;
+  EXPECT_EQ(StreamLinesOnThreads(bench.context, 0, 0, 4, true, Collect, &none, 64), 0);
+  EXPECT_EQ(none.calls, 0);
+  // Asked for more lines than the text has: the answer is where they ran out.
+  Streamed got;
+  EXPECT_EQ(StreamLinesOnThreads(bench.context, 0, 5000, 4, true, Collect, &got, 64), 1000);
+  EXPECT_TRUE(got.inOrder);
+  EXPECT_EQ(got.next, 1000);
+  EXPECT_EQ(StreamLinesOnThreads(bench.context, 0, 10, 4, true, nullptr, nullptr, 64), 0);
 }
 
 TEST(Chunks, HereDocumentsAreToldApartByTheirStartText) {
@@ -155,6 +299,27 @@ TEST(Chunks, FromALaterLineAndTextsTooShortForThreads) {
   lines[2600] = "*/";
   ExpectSameOnThreads(lines, 700);
   ExpectSameOnThreads(Filler(100));
+}
+
+TEST(Chunks, JumpsOnThreadsColourTheWindowsAsOneParse) {
+  // At the far window the truth is two blocks deep (a brace, then a string
+  // holding code), a here-document opens between the screens and closes
+  // past the middle one, and a comment spans the middle screen.
+  std::vector<std::string> lines = Filler(3000);
+  lines[10] = "{ int";
+  lines[400] = "cat <<EOF";
+  lines[1600] = "EOF";
+  lines[1440] = "/* across the middle";
+  lines[1520] = "*/";
+  lines[2850] = "s = \"text $( {";
+  ExpectSameJumps(lines);
+  // A random mix as well.
+  const char* const pieces[] = {"/* a", "b */", "{", "}", "cat <<EOF", "EOF", "s = \"a $( {", "\" int", ") \""};
+  std::mt19937 rng(7);
+  for (std::string& line : lines) {
+    if (rng() % 6 == 0) line = pieces[rng() % (sizeof pieces / sizeof *pieces)];
+  }
+  ExpectSameJumps(lines);
 }
 
 // The compare on the trees of two parses.

@@ -93,7 +93,7 @@ TEST_P(Handshake, NegativeSizeCopiesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, Handshake,
-    ::testing::Values(TableKind{"Library", GetTintrelProc, sizeof(TintrelFullTable), 29},
+    ::testing::Values(TableKind{"Library", GetTintrelProc, sizeof(TintrelFullTable), 31},
                       TableKind{"RegExp", GetRegExpProc, sizeof(RegExpTable), 8}),
     [](const ::testing::TestParamInfo<TableKind>& info) { return std::string(info.param.name); });
 
@@ -142,7 +142,9 @@ TEST(HandshakeLayout, ExtrasOnlyForACallerThatAsksForThem) {
                            reinterpret_cast<const void*>(full.extras.GetCheckCount),
                            reinterpret_cast<const void*>(full.extras.GetCheckDiagnostic),
                            reinterpret_cast<const void*>(full.extras.FreeCheck),
-                           reinterpret_cast<const void*>(full.extras.ParseLinesOnThreads)};
+                           reinterpret_cast<const void*>(full.extras.ParseLinesOnThreads),
+                           reinterpret_cast<const void*>(full.extras.StreamLinesOnThreads),
+                           reinterpret_cast<const void*>(full.extras.ParseRangeOnThreads)};
   for (const void* entry : entries) {
     EXPECT_NE(entry, nullptr);
     EXPECT_NE(std::memcmp(&entry, &untouched, sizeof entry), 0);
@@ -152,7 +154,7 @@ TEST(HandshakeLayout, ExtrasOnlyForACallerThatAsksForThem) {
 TEST(HandshakeLayout, InterfaceSizesOnThirtyTwoBitTargets) {
   if (sizeof(void*) != 4) GTEST_SKIP() << "the interface sizes are those of 32-bit addresses";
   EXPECT_EQ(sizeof(TintrelTable), 92u);
-  EXPECT_EQ(sizeof(TintrelFullTable), 120u);
+  EXPECT_EQ(sizeof(TintrelFullTable), 128u);
   EXPECT_EQ(sizeof(RegExpTable), 36u);
   EXPECT_EQ(offsetof(TintrelTable, ParseLines), 88u);
   EXPECT_EQ(offsetof(RegExpTable, ParseRegExp), 32u);

@@ -149,6 +149,52 @@ TEST_F(OnDemandTest, ScreensEqualTheWholeParseTopMiddleAndEnd) {
   }
 }
 
+// Far jumps with the lines before the window parsed on threads show the
+// screens of one parse too, and so do screens between the jumps afterwards
+// (the lines the threads parsed have no block records: a screen among them
+// parses from where they begin).
+TEST_F(OnDemandTest, JumpsOnThreadsShowTheScreensOfOneParse) {
+  UseText(40000);
+  LineSpansList whole = WholeParse();
+  auto getTable = reinterpret_cast<GetTableProc>(tp::FindDynamicSymbol(state_.library, "GetTintrelProc"));
+  ASSERT_NE(getTable, nullptr);
+  TintrelFullTable full{};
+  full.table.size = static_cast<int>(sizeof full);
+  ASSERT_NE(getTable(&full), 0);
+  ASSERT_NE(full.extras.ParseRangeOnThreads, nullptr);
+  for (int threads : {2, 4}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    auto source = Source(256);
+    ASSERT_TRUE(source->ok());
+    source->UseThreads(full.extras.ParseRangeOnThreads, threads);
+    tintshow::ShownText shown{toolcommon::GetLine, LineCount(), nullptr, 0x07, source.get()};
+    tintshow::ViewState view;
+    auto press = [&](int key, char character) {
+      tintshow::ActOnKey(&view, tintshow::Key{key, character}, shown, tintshow::DrawOptions{}, 80, kHeight);
+    };
+    auto go = [&](const std::string& keys) {
+      for (char c : keys) press(c >= 'a' ? c - 'a' + 'A' : c, c);
+    };
+    ExpectScreenAsWhole(source.get(), view, whole, "top");
+    go("20000g");  // a jump of 19,744 lines from the first window's end
+    ExpectScreenAsWhole(source.get(), view, whole, "line 20000");
+    go("12345g");  // among the lines the threads parsed
+    ExpectScreenAsWhole(source.get(), view, whole, "line 12345, between");
+    press(tp::kVkEnd, 0);  // another jump, from line 12,601
+    ExpectScreenAsWhole(source.get(), view, whole, "end");
+    press(tp::kVkPageUp, 0);
+    ExpectScreenAsWhole(source.get(), view, whole, "a page up from the end");
+    go("30000g");  // among the lines of the second jump
+    ExpectScreenAsWhole(source.get(), view, whole, "line 30000");
+    go("15000g");  // below the first gap's start, above the last screen
+    ExpectScreenAsWhole(source.get(), view, whole, "line 15000");
+    press(tp::kVkHome, 0);
+    ExpectScreenAsWhole(source.get(), view, whole, "top again");
+    press(tp::kVkEnd, 0);
+    ExpectScreenAsWhole(source.get(), view, whole, "end again");
+  }
+}
+
 // The first screen costs the same whatever the length of the text: only
 // the lines of one window are parsed. End parses up to the end once.
 TEST_F(OnDemandTest, FirstScreenParsesOneWindowWhateverTheLength) {

@@ -53,6 +53,53 @@ TEST_F(PagerTest, LessKeysPageAndStep) {
   EXPECT_EQ(terminal.Row(0).rfind("L00", 0), 0u);
 }
 
+// With the shipped base, a C text of 20,000 lines whose comments cross the
+// screens' edges: far jumps (G, N g), the lines before the screen parsed on
+// threads, show the screens, colours and all, that one thread shows, and so
+// do screens between the jumps afterwards.
+TEST_F(PagerTest, FarJumpsOnThreadsShowWhatOneThreadShows) {
+  dir_.Publish(LibraryPath(), platform::ExecutableDirectory() + "ColorSet.Hrc");
+  std::string text;
+  for (int i = 0; i < 20000; ++i) {
+    char line[128];
+    if (i % 50 == 0) {
+      std::snprintf(line, sizeof line, "n%05d = %d; /* a comment opens here", i, i);
+    } else if (i % 50 == 30) {
+      std::snprintf(line, sizeof line, "n%05d and closes here */ char* s = \"text %d\";", i, i);
+    } else {
+      std::snprintf(line, sizeof line, "n%05d static int f(int x) { return x + 0x%x; } // %d", i, i, i);
+    }
+    text += line;
+    text += '\n';
+  }
+  const fs::path file = dir_.Text("long.c", text);
+  const struct {
+    const char* keys;
+    const char* top;
+  } steps[] = {{"G", "n19977"}, {"1 2 3 1 1 g", "n12310"}, {"G", "n19977"},
+               {"1 5 0 1 5 g", "n15014"}, {"5 0 1 0 g", "n05009"}, {"G", "n19977"}};  // tops inside comments
+  std::vector<std::string> screens[2];
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "one thread" : "four threads");
+    RestartStatus();
+    Terminal terminal(Command({"--jump-threads", run == 0 ? "1" : "4", file.string()}));
+    ASSERT_TRUE(terminal.WaitForRow(0, "n00000"));
+    for (const auto& step : steps) {
+      terminal.Keys(step.keys);
+      ASSERT_TRUE(terminal.WaitForRow(0, step.top)) << step.keys << ": " << terminal.Row(0);
+      ASSERT_TRUE(terminal.Settle());
+      screens[run].push_back(terminal.Tmux("capture-pane -p -e -N -t view"));
+    }
+    terminal.Keys("q");
+    EXPECT_EQ(WaitForStatus(), 0);
+  }
+  ASSERT_EQ(screens[0].size(), screens[1].size());
+  for (size_t i = 0; i < screens[0].size(); ++i) {
+    EXPECT_EQ(screens[0][i], screens[1][i]) << steps[i].keys;
+    EXPECT_NE(screens[0][i].find("\x1b["), std::string::npos) << "coloured at all";
+  }
+}
+
 TEST_F(PagerTest, QLeavesInBothCases) {
   for (const char* key : {"q", "Q"}) {
     SCOPED_TRACE(key);

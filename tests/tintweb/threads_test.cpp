@@ -54,6 +54,18 @@ TEST_F(TintwebTest, ThreadsGiveThePageOfOneThread) {
         EXPECT_EQ(many.status, 0) << many.err;
         EXPECT_TRUE(many.out == one.out) << threads << " threads: the page differs";
       }
+      // The default (threads on a machine of several processors), and
+      // chunks of a few lines, so that hundreds of them are settled and
+      // written in turn.
+      std::vector<std::string> plain = format;
+      plain.push_back(path);
+      std::vector<std::string> small = format;
+      small.insert(small.end(), {"--threads", "4", "--threads-from", "1", "--thread-chunk", "7", path});
+      for (const std::vector<std::string>& other : {plain, small}) {
+        const Outcome run = Start(Tintweb(), other);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(run.out == one.out) << other[other.size() - 2] << ": the page differs";
+      }
     }
   }
 }

@@ -137,6 +137,9 @@ ViewEnd RunView(tp::Console* console, const tintshow::ShownText& text, const Sho
 // The text's lines as offsets, for the cost of a parse.
 const toolcommon::ToolState* g_state = nullptr;
 long long LineOffset(int line) { return g_state->lines[static_cast<size_t>(line)].offset; }
+// Threads a far jump parses the lines before the screen on (hidden
+// --jump-threads, for the tests that compare; 0: one per processor, at most 4).
+int g_jumpThreads = 0;
 
 // The whole text once, as ANSI-coloured lines, coloured a window at a time:
 // the lines the view shows (a final line break ends the last line, it starts
@@ -201,6 +204,7 @@ bool OpenFile(toolcommon::ToolState* state, const std::vector<std::string>& file
   open->spans = std::make_unique<tintshow::OnDemandSpans>(
       state->table, toolcommon::GetLine, count, LineOffset, state->fileType, state->info.scheme,
       console ? 256 : 4096);
+  open->spans->UseThreads(state->extras.ParseRangeOnThreads, g_jumpThreads);
   if (!open->spans->ok()) {
     open->spans.reset();
     *error = "out of memory for a parse context";
@@ -241,6 +245,7 @@ int main(int argc, char** argv) {
                "write a text that fits one screen out as it is, and end");
   app.add_flag("-X,--no-alternate-screen", show.keepScreen,
                "draw on the terminal's normal screen, so the last page stays after q");
+  app.add_option("--jump-threads", g_jumpThreads, "")->group("")->check(CLI::Range(1, 64));
   app.footer(std::string("Keys:\n") + tintshow::kKeyHelp);
   int status = 0;
   if (!cli.Parse(argc, argv, &status)) return status;

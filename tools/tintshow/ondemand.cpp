@@ -3,6 +3,7 @@
 #include "tools/tintshow/ondemand.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace tintshow {
 
@@ -23,7 +24,16 @@ OnDemandSpans::~OnDemandSpans() {
   if (context_ != nullptr) table_.FreeParseContext(context_);
 }
 
-int OnDemandSpans::ParseStart(int first) const { return std::min(first, parsedTo_); }
+void OnDemandSpans::UseThreads(ParseOnThreadsProc parseOnThreads, int threads) {
+  parseOnThreads_ = parseOnThreads;
+  const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  threads_ = threads > 0 ? threads : std::min(processors, 4);
+}
+
+int OnDemandSpans::ParseStart(int first) const {
+  if (first > gapFrom_ && first < gapTo_) return gapFrom_;
+  return std::min(first, parsedTo_);
+}
 
 bool OnDemandSpans::NeedsLongWork(int first, int count) const {
   if (!ok() || lineOffset_ == nullptr) return false;
@@ -51,7 +61,17 @@ void OnDemandSpans::Prepare(int first, int count) {
   int window = std::min(regionLines_, lineCount_ - first);
   int from = ParseStart(first);
   int parse = first + window - from;
-  table_.ParseRange(context_, from, first, window, parse);
+  if (parseOnThreads_ && threads_ > 1 && first - from >= kThreadedJumpLines) {
+    parseOnThreads_(context_, from, first, window, parse, threads_);
+    // One stretch without records from the first such line on: a gap left
+    // by an earlier jump stays part of it.
+    if (gapTo_ <= gapFrom_) gapFrom_ = from;
+    gapTo_ = first;
+  } else {
+    table_.ParseRange(context_, from, first, window, parse);
+    // A parse from the gap's start or before rebuilds the tree from there.
+    if (from <= gapFrom_) gapFrom_ = gapTo_ = 0;
+  }
   linesParsed_ += parse;
   windowFirst_ = first;
   windowCount_ = window;

@@ -9,6 +9,11 @@
 // where the last parse ended (parsedTo). A window further down parses from
 // there on; a window above it parses from its own first line, which
 // rebuilds the tree from there.
+//
+// A jump far down (G, N%, a search hit) can parse the lines before the
+// window on threads (UseThreads): the tree then holds nothing for those
+// lines, so a window among them parses from where the lines without
+// records begin (gapFrom), which rebuilds the tree from there.
 #ifndef TINTREL_TINTSHOW_ONDEMAND_H
 #define TINTREL_TINTSHOW_ONDEMAND_H
 
@@ -31,6 +36,16 @@ class OnDemandSpans : public SpanSource {
   ~OnDemandSpans() override;
   OnDemandSpans(const OnDemandSpans&) = delete;
   OnDemandSpans& operator=(const OnDemandSpans&) = delete;
+
+  // Far jumps parse the lines before the window with parseOnThreads (the
+  // library's ParseRangeOnThreads) on threads threads (0: one per
+  // processor, at most 4); null or 1 thread: on one.
+  using ParseOnThreadsProc = int(TINTREL_CALL*)(ParseContext*, int, int, int, int, int);
+  void UseThreads(ParseOnThreadsProc parseOnThreads, int threads = 0);
+
+  // Lines before a window from which a jump parses them on threads: the
+  // library's own least stretch (two of its chunks of 4096 lines).
+  static constexpr int kThreadedJumpLines = 8192;
 
   // False when the context or its region list could not be made.
   bool ok() const { return regions_ != nullptr; }
@@ -60,6 +75,10 @@ class OnDemandSpans : public SpanSource {
   int windowFirst_ = 0;     // the window the region list holds: [first, first + count)
   int windowCount_ = 0;
   int parsedTo_ = 0;        // the block tree is exact for the lines before this one
+  int gapFrom_ = 0;         // but for [gapFrom_, gapTo_): lines a jump parsed on threads
+  int gapTo_ = 0;
+  ParseOnThreadsProc parseOnThreads_ = nullptr;
+  int threads_ = 1;
   long long linesParsed_ = 0;
 };
 

@@ -44,23 +44,46 @@ using toolcommon::ToolState;
 // Lines coloured at a time: enough that the per-window calls cost nothing,
 // few enough that the spans held stay small (a few MB at most).
 constexpr int kWindowLines = 4096;
-// Texts of at least this many lines are coloured whole, in chunks of lines
-// on --threads threads (the library's ParseLinesOnThreads; the same spans).
+// Texts of at least this many lines are coloured on --threads threads (the
+// library's StreamLinesOnThreads; the same spans), a chunk of lines at a
+// time handed to the writer in order while the threads go on with the next.
 constexpr int kThreadedLines = 2048;
 
-// The whole text parsed on threads threads, as ColorLines parses it on one.
-bool ColorOnThreads(ToolState* state, bool finish, int threads, std::string* error) {
-  const TintrelTable& t = state->table;
+// The writer of one text and the tool's state, for the library's sink.
+struct ThreadedSink {
+  ToolState* state;
+  tintweb::TextWriter* writer;
+};
+
+void TINTREL_CALL WriteChunk(void* data, RegionList* list, int first, int count) {
+  auto* sink = static_cast<ThreadedSink*>(data);
+  sink->state->regions = list;
+  sink->writer->Lines(first, count);
+  sink->state->regions = nullptr;
+}
+
+// The whole text parsed on threads threads and written as it is settled.
+bool ColorOnThreads(ToolState* state, bool finish, int threads, int chunkLines, tintweb::TextWriter* writer,
+                    std::string* error) {
   const int count = static_cast<int>(state->lines.size());
   if (!toolcommon::StartColoring(state, error)) return false;
-  state->regions = t.CreateRegionList(state->context, count);
-  if (!state->regions) {
-    *error = "out of memory for the spans of " + std::to_string(count) + " lines";
+  ThreadedSink sink{state, writer};
+  if (state->extras.StreamLinesOnThreads(state->context, 0, count, threads, chunkLines, finish ? 1 : 0, WriteChunk,
+                                         &sink) < count) {
+    *error = "out of memory for the spans of " + state->filePath;
     return false;
   }
-  state->extras.ParseLinesOnThreads(state->context, 0, count, threads);
-  if (finish) t.FinishRegions(state->context);
   return true;
+}
+
+// Threads for a large file when --threads is not given: one per processor,
+// at most kMostThreads; 1 when jobs (0: one per processor) files are
+// coloured at once.
+constexpr int kMostThreads = 4;
+int DefaultThreads(int jobs) {
+  const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (jobs == 0 ? processors > 1 : jobs > 1) return 1;
+  return std::min(processors, kMostThreads);
 }
 
 // How every page of the run is made.
@@ -73,7 +96,9 @@ struct Render {
   int window = kWindowLines;    // lines coloured and written at a time; 0: all at once
   std::set<platform::FileIdentity> inputs;  // the files named as inputs: never an output
   bool binary = false;          // --binary: a page even of binary data
-  int threads = 1;              // a text of kThreadedLines or more is parsed on this many (--threads)
+  int threads = 1;              // a text of threadedLines or more is parsed on this many (--threads)
+  int threadedLines = kThreadedLines;  // the threshold (hidden --threads-from, for checks)
+  int threadChunk = 0;          // lines of a chunk on threads; 0: the library's (hidden --thread-chunk)
 };
 
 // One text to make a page of, and where the page goes ("" = standard output).
@@ -119,13 +144,12 @@ bool WriteText(ToolState* state, const Render& render, const std::string& input,
   // tintshow paints the spans as the engine left them; the pages need them finished.
   bool finish = render.format != "ansi";
   const int count = static_cast<int>(state->lines.size());
-  if (render.threads > 1 && count >= kThreadedLines && state->extras.ParseLinesOnThreads) {
-    if (!ColorOnThreads(state, finish, render.threads, error)) return false;
-    writer->Lines(0, count);
-  } else if (render.window <= 0) {
+  if (render.window <= 0) {
     // The whole text in one parse, as of old.
     if (!toolcommon::ColorLines(state, finish, error)) return false;
     writer->Lines(0, count);
+  } else if (render.threads > 1 && count >= render.threadedLines && state->extras.StreamLinesOnThreads) {
+    if (!ColorOnThreads(state, finish, render.threads, render.threadChunk, writer.get(), error)) return false;
   } else {
     auto sink = [&writer](int first, int count) { writer->Lines(first, count); };
     if (!toolcommon::ColorInWindows(state, finish, render.window, sink, error)) return false;
@@ -430,7 +454,9 @@ int main(int argc, char** argv) {
       ->option_text("N")
       ->check(CLI::Range(1, 1024));
   int threads = 0;
-  app.add_option("--threads", threads, "colour a file of 2048 lines or more on N threads (default: 1)")
+  app.add_option("--threads", threads,
+                 "colour a file of 2048 lines or more on N threads (default: one per processor, at most 4; "
+                 "with -d and more than one job: 1)")
       ->option_text("N")
       ->check(CLI::Range(1, 1024));
   app.add_option("-f,--format", render.format, "page (the default), html, ansi, latex or rtf")
@@ -480,8 +506,12 @@ int main(int argc, char** argv) {
   app.add_flag("--detect", detect, "say which scheme each file gets and why (its name, first line, mode line), and exit");
   app.add_flag("--binary", render.binary, "make a page of binary data too (a zero byte near the start)");
   // Not for users: the window of lines, for tests and measurements (0: one
-  // ParseLines over the whole text).
+  // ParseLines over the whole text, on one thread).
   app.add_option("--window-lines", render.window, "")->group("");
+  // Not for users either: the threshold and the chunk of lines on threads,
+  // so that checks can run small files through the threaded path.
+  app.add_option("--threads-from", render.threadedLines, "")->group("")->check(CLI::Range(1, 1 << 30));
+  app.add_option("--thread-chunk", render.threadChunk, "")->group("")->check(CLI::Range(1, 1 << 20));
   std::string configPath = tintweb::ConfigPath();
   app.footer("Default options, one per line (# starts a comment line), are read from\n"
              "$XDG_CONFIG_HOME/tintrel/tintweb.conf, else ~/.config/tintrel/tintweb.conf" +
@@ -498,9 +528,10 @@ int main(int argc, char** argv) {
   render.titleGiven = app.count("--title") > 0;
   render.ansi.color = tintweb::ColorWanted(colorWhen, std::getenv("NO_COLOR"));
   std::string error;
-  // One thread unless asked: the whole text's spans, which a parse on
-  // threads holds at once, cost more than the threads save on most files.
-  render.threads = threads ? threads : 1;
+  // Unless asked, a large file is coloured on the processors, up to 4 (more
+  // gain nothing: the page is written on one); with -d's jobs running side
+  // by side the processors are taken already.
+  render.threads = threads ? threads : DefaultThreads(outputDir.empty() ? 1 : jobs);
 
   if (listThemes) {
     for (const tintweb::ThemeName& name : tintweb::ThemeNames()) {

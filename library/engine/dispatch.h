@@ -38,15 +38,38 @@ struct RuleFilter {
   int secondByte;          // secondRequired: the one byte of secondSet, or -1 for several
 };
 
-// One non-empty keyword table of a scheme, with the run of its entries that
-// begin with each byte (folded in a case-insensitive table).
+// One non-empty keyword table of a scheme, indexed for the lookup: which
+// lengths of entry each first byte begins, the one-byte entries by byte, and
+// an open-addressing hash over the texts of the longer ones (folded in a
+// case-insensitive table), so that finding the longest entry equal to the
+// text at a column costs a probe per length instead of a search per
+// character. Built with the dispatch table; the lookup allocates nothing.
+struct KeywordSlot {
+  int32_t entry;  // index of the entry, or -1 for an empty slot
+  uint32_t hash;  // the hash of its text
+};
 struct KeywordIndex {
   const KeywordEntry* entries;  // the table, sorted as the loader left it
   int count;                    // its entries
   bool fold;                    // case-insensitive table
-  int32_t runStart[256];        // first entry beginning with the byte
+  bool regular;                 // every length is its text's, 1..63: the hash serves the table
+  uint64_t lengths[256];        // bit L: some entry of L bytes begins with the (folded) byte
+  uint64_t others[256];         // the same for the entries that are not Words of word bytes alone
+  int32_t single[256];          // the last entry that is the (folded) byte alone, or -1
+  KeywordSlot* slots;           // the entries of 2 bytes or more, by hash; the last of equal texts
+  uint32_t slotMask;            // slots - 1 (a power of two, at least twice the entries)
+  unsigned char (*keys)[kKeywordTextSize]; // each entry's text, folded in a case-insensitive table
+  int32_t runStart[256];        // not regular: first entry beginning with the byte
   int32_t runEnd[256];          // just after the last one (runStart when none)
 };
+// Fills index for a table (entries stay the caller's); false when memory
+// ran out, with nothing left to free.
+bool BuildKeywordIndex(const KeywordEntry* entries, int count, bool fold, KeywordIndex* index);
+void FreeKeywordIndex(KeywordIndex* index);
+
+// Words of a keyword table mask: one bit for each table a scheme can have
+// (a case-insensitive and a case-sensitive one per set).
+constexpr int kKeywordTableWords = (2 * kMaxKeywordSets + 63) / 64;
 
 // The rules of one scheme in walk order with, for every column class and
 // byte, the set of them whose start pattern can begin a match there; and its
@@ -75,6 +98,13 @@ struct SchemeDispatch {
   uint8_t keywordAt[5][256];   // per kind of column, as for quiet: 1 where a keyword may begin
   KeywordIndex* keywordTables; // the non-empty tables in search order, or null
   int keywordTableCount;       // entries of keywordTables
+  // Per byte, bit t: keywordTables[t] has an entry beginning with the byte
+  // (in either case in a case-insensitive table).
+  uint64_t keywordTablesAt[256][kKeywordTableWords];
+  // Per byte, the Symb the lookup paints at once when the byte stands at
+  // the column: the first table with an entry beginning with the byte has
+  // none but that one-byte Symb (and its equals). Null for other bytes.
+  const KeywordEntry* keywordSymbol[256];
   bool usable;             // false: the walk is too large, use the plain walk
   bool switches;           // the walk holds a switch rule: line 0, column 0 takes the plain walk
   SchemeDispatch* next;    // next table of the context

@@ -18,6 +18,9 @@
 enum ColumnClass { AtLineStart = 0, AfterWordChar = 1, AfterOtherChar = 2 };
 constexpr int kLineStartKind = 4;  // the kind of column 0 in SchemeDispatch::quiet
 
+// A set of at most this many bytes is looked for a word of text at a time.
+constexpr int kMaxScanBytes = 3;
+
 // Line tests that rule out a rule's start pattern before it is tried, from
 // the pattern's facts, with their values for the line they were last taken on.
 struct RuleFilter {
@@ -35,7 +38,8 @@ struct RuleFilter {
   bool secondRequired;     // another mandatory element must consume a byte of secondSet
   ByteSet secondSet;       // secondRequired: the bytes that element accepts
   int lastSecond;          // last column whose byte is in secondSet, or -1
-  int secondByte;          // secondRequired: the one byte of secondSet, or -1 for several
+  uint8_t secondBytes[kMaxScanBytes]; // secondRequired: the bytes of secondSet, when so few
+  int secondCount;         // their number; 0 for a larger set
 };
 
 // One non-empty keyword table of a scheme, indexed for the lookup: which
@@ -112,8 +116,10 @@ struct SchemeDispatch {
 // The line tests of a start pattern, from its facts (none when they show
 // nothing).
 void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter);
-// The last column below length whose byte is value, or -1.
+// The last column below length whose byte is value (one of the count values,
+// 1..kMaxScanBytes), or -1.
 int LastByteAt(const unsigned char* text, int length, unsigned char value);
+int LastByteOfAt(const unsigned char* text, int length, const unsigned char* values, int count);
 // Takes the rule's line tests for the context's line and column: afresh on
 // a new line of the parse (where the last byte outside endSet lies), and the
 // next required byte from the column on when the one known lies before it.

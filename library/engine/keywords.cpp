@@ -324,7 +324,7 @@ int CompareKeyword(const char* text, int length, const char* word, int n, int ma
 }
 
 void MatchKeyWordAt(ParseContext* context) {
-  Scheme* scheme = context->scheme;
+  const Scheme* scheme = context->currentScheme;
   if (!scheme) return;
   int column = context->column;
   int available = context->lineLength - column;

@@ -12,6 +12,7 @@
 
 #include "tests/shared/c_sample.h"
 #include "library/base/base.h"
+#include "library/engine/context.h"
 #include "library/engine/dispatch.h"
 #include "library/engine/engine.h"
 

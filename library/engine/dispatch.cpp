@@ -17,7 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "library/engine/context.h"
 #include "library/engine/dispatch.h"
+#include "library/engine/filters.h"
+#include "library/engine/keywords.h"
 #include "library/regexp/regexp.h"
 
 namespace {

@@ -20,7 +20,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "library/engine/dispatch.h"
+#include "library/engine/context.h"
+#include "library/engine/filters.h"
 #include "library/regexp/regexp.h"
 
 namespace {

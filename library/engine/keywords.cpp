@@ -22,7 +22,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "library/engine/context.h"
 #include "library/engine/dispatch.h"
+#include "library/engine/engine.h"
+#include "library/engine/keywords.h"
 #include "platform/chars.h"
 
 namespace {

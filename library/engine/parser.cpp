@@ -36,6 +36,8 @@
 #include "library/engine/context.h"
 #include "library/engine/dispatch.h"
 #include "library/engine/engine.h"
+#include "library/engine/filters.h"
+#include "library/engine/keywords.h"
 #include "library/regexp/regexp.h"
 
 int MixColor(int c, int current) {

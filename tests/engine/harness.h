@@ -13,6 +13,8 @@
 #include "library/engine/context.h"
 #include "library/engine/dispatch.h"
 #include "library/engine/engine.h"
+#include "library/engine/filters.h"
+#include "library/engine/keywords.h"
 
 namespace enginetest {
 

@@ -218,8 +218,9 @@ bool Accept(ParseContext* context, const KeywordEntry* entries, int best, bool w
   auto* text = reinterpret_cast<const unsigned char*>(context->lineText);
   const KeywordEntry& entry = entries[best];
   int size = entry.length;
-  // FindLongest compared every character of the candidate with the text
-  // (folded in a case-insensitive table, whose entries all ignore case).
+  // Every character of the candidate was compared with the text, by
+  // FindLongest or through the index (folded in a case-insensitive table,
+  // whose entries all ignore case).
   if (size < 1 || size >= kKeywordTextSize || column + size > length) return false;
   if (entry.kind != 1) {  // a Word stands between non-word characters
     if (wordBefore) return false;

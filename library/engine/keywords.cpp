@@ -26,6 +26,7 @@
 #include "library/engine/dispatch.h"
 #include "library/engine/engine.h"
 #include "library/engine/keywords.h"
+#include "library/engine/span_store.h"
 #include "platform/chars.h"
 
 namespace {
@@ -205,7 +206,8 @@ int FindCandidate(const KeywordIndex& index, ColumnText* at, uint64_t fit, bool 
 void Paint(ParseContext* context, const KeywordEntry& entry) {
   const int column = context->column;
   const int color = entry.color == -1 ? 255 : (entry.color & 0xFF);
-  AddRegion(context->regions, context->line, column, column + entry.length, MixColor(color, context->currentColor));
+  spans::AppendRegion(context->regions, context->line, column, column + entry.length,
+                      MixColor(color, context->currentColor));
   context->column = column + entry.length - 1;
 }
 

@@ -38,6 +38,7 @@
 #include "library/engine/engine.h"
 #include "library/engine/filters.h"
 #include "library/engine/keywords.h"
+#include "library/engine/span_store.h"
 #include "library/regexp/regexp.h"
 
 int MixColor(int c, int current) {
@@ -126,7 +127,7 @@ bool Search(ParseContext* context, const RegExp* re, int from, RegExpMatch* matc
 }
 
 void Paint(ParseContext* context, int start, int end, int color) {
-  AddRegion(context->regions, context->line, start, end, color);
+  spans::AppendRegion(context->regions, context->line, start, end, color);
 }
 
 // The group spans of a match: group i (1..9, below the match's count) in

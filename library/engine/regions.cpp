@@ -2,10 +2,10 @@
 // AddRegion, ClearLineRegions, ClearAllLineRegions, FreeRegionList, InsertRegion, FinishRegionList.
 //
 // Clients read the records directly, so the array has exactly the public
-// RegionList layout. In front of it, hidden, sits the list's span store:
-// spans are carved from chunks of ColorRegion records and freed spans go to a
-// free list, so the parser appends a span in constant time without a heap
-// call, and one free releases everything.
+// RegionList layout. In front of it, hidden, sits the list's span store
+// (span_store.h): spans are carved from chunks of ColorRegion records and
+// freed spans go to a free list, so the parser appends a span in constant
+// time without a heap call, and one free releases everything.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,54 +13,16 @@
 #include <new>
 
 #include "library/engine/engine.h"
+#include "library/engine/span_store.h"
+
+using spans::kStoreSize;
+using spans::SpanChunk;
+using spans::SpanStore;
 
 namespace {
 
-constexpr int kSpansPerChunk = 510;
-
-struct SpanChunk {
-  SpanChunk* next;                    // next chunk of the same store
-  ColorRegion spans[kSpansPerChunk];  // carved from the front, used counts them
-};
-
-// Invariant: every span of every line of the list lies in one of chunks; a
-// span is either in exactly one line's chain or on the free list.
-struct SpanStore {
-  SpanChunk* chunks;     // all chunks of the list, newest first
-  int used;              // spans carved from the newest chunk
-  ColorRegion* freeList; // freed spans, linked through next
-};
-
-// The store precedes the records, padded so that the records stay aligned.
-constexpr size_t kStoreSize =
-    (sizeof(SpanStore) + alignof(RegionList) - 1) / alignof(RegionList) * alignof(RegionList);
-
-SpanStore* StoreOf(RegionList* list) {
-  return reinterpret_cast<SpanStore*>(reinterpret_cast<char*>(list) - kStoreSize);
-}
-
-ColorRegion* NewSpan(RegionList* list, int color, int start, int end) {
-  SpanStore* store = StoreOf(list);
-  ColorRegion* span = store->freeList;
-  if (span) {
-    store->freeList = span->next;
-  } else {
-    if (!store->chunks || store->used == kSpansPerChunk) {
-      auto* chunk = static_cast<SpanChunk*>(std::malloc(sizeof(SpanChunk)));
-      if (!chunk) return nullptr;
-      chunk->next = store->chunks;
-      store->chunks = chunk;
-      store->used = 0;
-    }
-    span = &store->chunks->spans[store->used++];
-    span->reserved = 0;
-  }
-  span->color = color;
-  span->start = start;
-  span->end = end;
-  span->next = nullptr;
-  return span;
-}
+using spans::NewSpan;
+using spans::StoreOf;
 
 void FreeSpan(RegionList* list, ColorRegion* span) {
   SpanStore* store = StoreOf(list);
@@ -76,11 +38,7 @@ void FreeChain(RegionList* list, ColorRegion* first, ColorRegion* last) {
   store->freeList = first;
 }
 
-RegionList* LineRecord(RegionList* list, int line) {
-  long long k = static_cast<long long>(line) - list->firstLine;
-  if (k < 0 || k >= list->count) return nullptr;
-  return &list[k + 1];
-}
+using spans::LineRecord;
 
 }  // namespace
 
@@ -98,18 +56,21 @@ RegionList* NewRegionList(int count, int firstLine) {
 }
 
 int AddRegion(RegionList* list, int line, int start, int end, int color) {
-  RegionList* record = LineRecord(list, line);
-  if (!record) return 0;
-  ColorRegion* span = NewSpan(list, color, start, end);
-  if (!span) return 1;  // exhausted memory is not reported
-  if (record->lastSpan) {
-    record->lastSpan->next = span;
-  } else {
-    record->firstSpan = span;
-  }
-  record->lastSpan = span;
-  return 1;
+  return spans::AppendRegion(list, line, start, end, color);
 }
+
+namespace spans {
+
+SpanChunk* NewChunk(SpanStore* store) {
+  auto* chunk = static_cast<SpanChunk*>(std::malloc(sizeof(SpanChunk)));
+  if (!chunk) return nullptr;
+  chunk->next = store->chunks;
+  store->chunks = chunk;
+  store->used = 0;
+  return chunk;
+}
+
+}  // namespace spans
 
 int ClearLineRegions(RegionList* list, int line) {
   RegionList* record = LineRecord(list, line);

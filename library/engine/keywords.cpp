@@ -166,7 +166,6 @@ int FindEntry(const KeywordIndex& index, const unsigned char* text, int length, 
   }
 }
 
-// Paints the candidate of one table when it is accepted; true then.
 // The candidate of one table at the column: its longest entry equal to the
 // text there (the last of equal ones), or -1. fit: bits 1..Most().
 int FindCandidate(const KeywordIndex& index, ColumnText* at, uint64_t fit, bool wordBefore) {
@@ -211,6 +210,7 @@ void Paint(ParseContext* context, const KeywordEntry& entry) {
   context->column = column + entry.length - 1;
 }
 
+// Paints the candidate of one table when it is accepted; true then.
 // wordBytes: the bytes of IsWordByte.
 bool Accept(ParseContext* context, const KeywordEntry* entries, int best, bool wordBefore,
             const ByteSet& wordBytes) {

@@ -25,8 +25,8 @@
 //
 // All parse state lives in the ParseContext (its cursor, context.h); the
 // functions below keep only locals, and each nesting level costs two small
-// frames (ParseLevel with the
-// scan inlined, and TryRule with RunBlock), under half a KiB.
+// frames (ParseLevel with the scan inlined, and TryRule with RunBlock),
+// under half a KiB.
 #include <algorithm>
 #include <atomic>
 #include <bit>

@@ -269,6 +269,9 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
       }
     }
   }
+  for (int colouring = 0; colouring < 2; colouring++) {
+    for (int c = 0; c < 256; c++) table->quietAfter[colouring][c] = table->quiet[colouring][table->prevKind[c]];
+  }
   table->usable = true;
   table->switches = switches;
   return table;

@@ -51,6 +51,10 @@ struct SchemeDispatch {
   // load per column.
   uint8_t prevKind[256];       // bit 0: byte in RegExpWordChars; bit 1: IsWordByte
   uint8_t quiet[2][5][256];
+  // Per colouring and byte: the row of quiet for the column after that
+  // byte (quiet[colouring][prevKind[byte]]), so that the step over quiet
+  // columns takes one load for the row and one for the test.
+  const uint8_t* quietAfter[2][256];
   uint8_t keywordAt[5][256];   // per kind of column, as for quiet: 1 where a keyword may begin
   KeywordIndex* keywordTables; // the non-empty tables in search order, or null
   int keywordTableCount;       // entries of keywordTables

@@ -352,6 +352,7 @@ ScanAnswer ScanLine(ParseContext* context, int limit) {
   const SchemeDispatch* table = context->schemeDispatch;
   bool listed = table && table->usable;
   const uint8_t(*quiet)[256] = listed ? table->quiet[context->colouring ? 1 : 0] : nullptr;
+  const uint8_t* const* quietAfter = listed ? table->quietAfter[context->colouring ? 1 : 0] : nullptr;
   int resume = -1;
   while (context->column < limit) {
     int column = context->column;
@@ -360,8 +361,11 @@ ScanAnswer ScanLine(ParseContext* context, int limit) {
       // always takes the full walk: switch rules live only there). Column 0
       // is settled first, so the loop over the rest has a byte before it.
       if (column == 0 && context->line != 0 && quiet[kLineStartKind][text[0]]) column = 1;
-      if (column > 0) {
-        while (column < limit && quiet[table->prevKind[text[column - 1]]][text[column]]) column++;
+      if (column > 0 && column < limit) {
+        const unsigned char* p = text + column;
+        const unsigned char* end = text + limit;
+        for (const uint8_t* row = quietAfter[p[-1]]; p < end && row[*p]; ++p) row = quietAfter[*p];
+        column = static_cast<int>(p - text);
       }
       context->column = column;
       if (column >= limit) break;

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "tests/shared/c_sample.h"
-#include "base.h"
-#include "dispatch.h"
-#include "engine.h"
+#include "library/base/base.h"
+#include "library/engine/context.h"
+#include "library/engine/dispatch.h"
+#include "library/engine/engine.h"
 
 using namespace tintrel;
 

@@ -65,27 +65,42 @@ struct WalkedLists {
 // that include each other over and over comes near it.
 constexpr int kMaxWalkVisits = 1 << 16;
 
-// One text's engine state. During a parse the fields from current block on
-// describe the position; between parses only the configuration, the region
-// list, the block tree and the stop flag mean anything.
-struct ParseContext {
+// One text's engine state, in three parts and the records it keeps:
+// - ParseConfig: what the caller (and the base, through the file type) sets
+//   between parses. A parse only reads it, but for the one result it
+//   leaves there: an accepted scheme switch replaces scheme and fileType.
+// - ParseCursor: where the running parse is (line, column, the level's
+//   scheme and colour, the open blocks, the line's budget). Set up by each
+//   parse call and meaningless after it.
+// - ParseScratch: buffers and caches reused from line to line and from
+//   parse to parse (the search state, the rule walk's stacks, the dispatch
+//   tables); they never change a result.
+// Between parses only the configuration, the region list's spans, the block
+// tree and the stop flag mean anything.
+struct ParseConfig {
   platform::Event* event;      // auto-reset progress event, signalled once per ParseRange
   FileType* switchFileType;    // becomes the file type after an accepted scheme switch
   FileType* fileType;          // its colour is the outermost level's colour
-  Scheme* scheme;              // the current scheme (the outermost one between parses)
+  Scheme* scheme;              // the outermost scheme; an accepted switch replaces it
   RegionList* regions;         // the output; null until CreateRegionList
-  BlockNode root;              // root of the block tree, lines 0..kLastLine
+  int regionLines;             // the count given to the last CreateRegionList
+  uint8_t plainWalk;           // try every rule at every column (no dispatch tables)
+  GetLineProc lineSource;      // the client's line callback
+  SwitchSchemeProc schemeSwitch; // asked before a scheme switch; null refuses
+};
+
+struct ParseCursor {
   BlockNode* currentBlock;     // the innermost open block record at the position
   BlockNode* insertionPoint;   // last child of currentBlock that ended before the position
+  BlockOpening* openBlocks;    // during a ParseRange: the innermost block opened in it
+  Scheme* currentScheme;       // the scheme of the level being parsed
+  SchemeDispatch* schemeDispatch; // the dispatch table of currentScheme, or null
   RegExpMatch endMatch;        // the current level's end match on the current line
   uint8_t colouring;           // the current line lies in the colour window
   uint8_t recordBlocks;        // this parse keeps the block tree (ParseRange)
   uint8_t eventSignalled;      // the progress event was signalled in this parse
   uint8_t endMatched;          // the level that just returned ended at its end match
   uint8_t stopRecorded;        // resultLine holds the line where a stop was noticed
-  uint8_t plainWalk;           // try every rule at every column (no dispatch tables)
-  uint8_t recordLost;          // a block record could not be made (no memory) since creation
-  int regionLines;             // the count given to the last CreateRegionList
   int currentColor;            // colour of the level being parsed; the base for MixColor
   int column;                  // current column of the current line
   int line;                    // current line number
@@ -97,21 +112,26 @@ struct ParseContext {
   int resultLine;              // what ParseRange returns; after a stop also ParseLines
   int depth;                   // blocks open around the current level
   int restarts;                // scheme switches accepted in this parse call
-  uint64_t lineStamp;          // counts the lines each parse enters, never 0 during a parse
   int64_t lineSteps;           // steps the searches of budgetLine may still take
   int budgetLine;              // the line lineSteps belongs to; -1 at the start of a parse
   uint64_t textKey;            // the key of budgetLine's text for the patterns (RegExpState::textKey)
-  RegExpState search;          // the state of this context's pattern searches
-  uint64_t stepsTaken;         // steps all searches of this context have taken (GetParseSteps)
-  std::atomic<bool> stop;      // set by StopParse from any thread, read after each line
   const char* lineText;        // the current line's characters, owned by the client
-  GetLineProc lineSource;      // the client's line callback
-  SwitchSchemeProc schemeSwitch; // asked before a scheme switch; null refuses
+};
+
+struct ParseScratch {
+  uint64_t lineStamp;          // counts the lines each parse enters, never 0 during a
+                               //   parse: the key of the rules' line tests (RuleFilter)
+  RegExpState search;          // the state of this context's pattern searches
   SchemeDispatch* dispatchTables; // the tables of the schemes this context has run, a list
-  SchemeDispatch* schemeDispatch; // the dispatch table of scheme, or null
-  BlockOpening* openBlocks;    // during a ParseRange: the innermost block opened in it
   Rule* includeStack[kMaxRuleIncludeDepth]; // the rule walk's pending successors; dead between walks
   WalkedLists walked;          // the rule walk's lists entered; dead between walks
+};
+
+struct ParseContext : ParseConfig, ParseCursor, ParseScratch {
+  BlockNode root;              // root of the block tree, lines 0..kLastLine
+  uint8_t recordLost;          // a block record could not be made (no memory) since creation
+  uint64_t stepsTaken;         // steps all searches of this context have taken (GetParseSteps)
+  std::atomic<bool> stop;      // set by StopParse from any thread, read after each line
 };
 
 }  // namespace tintrel

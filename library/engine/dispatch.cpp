@@ -12,13 +12,16 @@
 // Each rule also gets the line tests of filters.cpp. Besides, two bitmaps
 // hold the first bytes of the scheme's keywords (all, and Symbs alone), so
 // that a column where no keyword can begin costs one bit test, and each
-// keyword table the run of its entries for every first byte. The tables
-// belong to the context and are dropped with its file type.
+// keyword table gets its index (keywords.cpp). The tables belong to the
+// context and are dropped with its file type.
 #include <cstdlib>
 #include <cstring>
 
-#include "dispatch.h"
-#include "regexp.h"
+#include "library/engine/context.h"
+#include "library/engine/dispatch.h"
+#include "library/engine/filters.h"
+#include "library/engine/keywords.h"
+#include "library/regexp/regexp.h"
 
 namespace tintrel {
 
@@ -133,26 +136,45 @@ bool IndexKeywordTables(const Scheme* scheme, SchemeDispatch* table) {
   if (sets <= 0) return true;
   table->keywordTables = static_cast<KeywordIndex*>(std::calloc(2 * sets, sizeof(KeywordIndex)));
   if (!table->keywordTables) return false;
+  bool built = true;
   VisitKeywordTables(scheme, [&](const KeywordEntry* entries, int count, bool fold) {
-    KeywordIndex& index = table->keywordTables[table->keywordTableCount++];
-    index.entries = entries;
-    index.count = count;
-    index.fold = fold;
-    for (int i = count - 1; i >= 0; i--) {
-      auto c = static_cast<unsigned char>(entries[i].text[0]);
-      if (c == 0) continue;
-      if (fold && c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
-      if (index.runEnd[c] == 0) index.runEnd[c] = i + 1;
-      index.runStart[c] = i;
+    KeywordIndex& index = table->keywordTables[table->keywordTableCount];
+    if (!BuildKeywordIndex(entries, count, fold, &index)) {
+      built = false;
+      return true;
+    }
+    const int t = table->keywordTableCount++;
+    for (int i = 0; i < count; i++) {
+      unsigned char variants[2];
+      int n = Variants(static_cast<unsigned char>(entries[i].text[0]), fold, variants);
+      for (int v = 0; v < n; v++) {
+        if (variants[v] != 0) table->keywordTablesAt[variants[v]][t / 64] |= uint64_t{1} << (t % 64);
+      }
     }
     return false;
   });
+  if (!built) return false;
+  // The one-byte Symbs that decide at once (SchemeDispatch::keywordSymbol).
+  for (int c = 0; c < 256; c++) {
+    for (int t = 0; t < table->keywordTableCount; t++) {
+      if (!((table->keywordTablesAt[c][t / 64] >> (t % 64)) & 1)) continue;
+      const KeywordIndex& index = table->keywordTables[t];
+      const unsigned char key = index.fold && c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32)
+                                                                   : static_cast<unsigned char>(c);
+      const int single = index.single[key];
+      if (index.regular && index.lengths[key] == uint64_t{1} << 1 && single >= 0 && index.entries[single].kind == 1) {
+        table->keywordSymbol[c] = &index.entries[single];
+      }
+      break;
+    }
+  }
   return true;
 }
 
 void FreeDispatchTable(SchemeDispatch* table) {
   std::free(table->rules);
   std::free(table->masks);
+  for (int t = 0; t < table->keywordTableCount; t++) FreeKeywordIndex(&table->keywordTables[t]);
   std::free(table->keywordTables);
   std::free(table->filters);
   std::free(table->filtered);
@@ -248,6 +270,9 @@ SchemeDispatch* BuildDispatch(Scheme* scheme) {
         if (!rule && !keyword && !signature) table->quiet[colouring][kind][b] = 1;
       }
     }
+  }
+  for (int colouring = 0; colouring < 2; colouring++) {
+    for (int c = 0; c < 256; c++) table->quietAfter[colouring][c] = table->quiet[colouring][table->prevKind[c]];
   }
   table->usable = true;
   table->switches = switches;

@@ -1,16 +1,21 @@
 // dispatch.h: the per-scheme tables that keep the column loop cheap (which
-// rules can start at a byte, line tests that rule a rule out, the keyword
-// tables by first byte), the signature the scan paints, and the operations
-// around them: dispatch.cpp, filters.cpp, keywords.cpp and the scheme switch
-// of parser.cpp. Not part of the library's interface.
+// rules can start at a byte, where nothing can begin, which keyword tables
+// a byte can begin an entry of), the signature the scan paints, and the
+// operations around them: dispatch.cpp and the scheme switch of parser.cpp.
+// The line tests of the rules are in filters.h, the keyword index in
+// keywords.h. Not part of the library's interface.
 #pragma once
 
 #include <cstdint>
 
-#include "context.h"
-#include "regexp.h"
+#include "library/base/base.h"
+#include "library/regexp/regexp.h"
 
 namespace tintrel {
+
+struct KeywordIndex;
+struct ParseContext;
+struct RuleFilter;
 
 // ---- dispatch tables (dispatch.cpp) ---------------------------------------
 
@@ -20,35 +25,9 @@ namespace tintrel {
 enum ColumnClass { AtLineStart = 0, AfterWordChar = 1, AfterOtherChar = 2 };
 constexpr int kLineStartKind = 4;  // the kind of column 0 in SchemeDispatch::quiet
 
-// Line tests that rule out a rule's start pattern before it is tried, from
-// the pattern's facts, with their values for the line they were last taken on.
-struct RuleFilter {
-  bool active;             // one of the two tests applies
-  bool toLineEnd;          // the pattern ends with a mandatory "$" and has no back-reference
-  bool required;           // some mandatory element must consume a byte of requiredSet
-  ByteSet endSet;          // toLineEnd: every byte the pattern can consume
-  ByteSet requiredSet;     // required: the bytes that element accepts
-  uint64_t stamp;          // the line the values belong to (ParseContext::lineStamp)
-  int requiredByte;        // required: the one byte of requiredSet, or -1 for several
-  int lastOutside;         // last column whose byte is not in endSet, or -1
-  int nextRequired;        // first column from askedColumn on whose byte is in
-                           //   requiredSet; -1 none; -2 not looked for on this line
-  int askedColumn;         // the column nextRequired was looked for from
-  bool secondRequired;     // another mandatory element must consume a byte of secondSet
-  ByteSet secondSet;       // secondRequired: the bytes that element accepts
-  int lastSecond;          // last column whose byte is in secondSet, or -1
-  int secondByte;          // secondRequired: the one byte of secondSet, or -1 for several
-};
-
-// One non-empty keyword table of a scheme, with the run of its entries that
-// begin with each byte (folded in a case-insensitive table).
-struct KeywordIndex {
-  const KeywordEntry* entries;  // the table, sorted as the loader left it
-  int count;                    // its entries
-  bool fold;                    // case-insensitive table
-  int32_t runStart[256];        // first entry beginning with the byte
-  int32_t runEnd[256];          // just after the last one (runStart when none)
-};
+// Words of a keyword table mask: one bit for each table a scheme can have
+// (a case-insensitive and a case-sensitive one per set).
+constexpr int kKeywordTableWords = (2 * kMaxKeywordSets + 63) / 64;
 
 // The rules of one scheme in walk order with, for every column class and
 // byte, the set of them whose start pattern can begin a match there; and its
@@ -74,46 +53,24 @@ struct SchemeDispatch {
   // load per column.
   uint8_t prevKind[256];       // bit 0: byte in RegExpWordChars; bit 1: IsWordByte
   uint8_t quiet[2][5][256];
+  // Per colouring and byte: the row of quiet for the column after that
+  // byte (quiet[colouring][prevKind[byte]]), so that the step over quiet
+  // columns takes one load for the row and one for the test.
+  const uint8_t* quietAfter[2][256];
   uint8_t keywordAt[5][256];   // per kind of column, as for quiet: 1 where a keyword may begin
   KeywordIndex* keywordTables; // the non-empty tables in search order, or null
   int keywordTableCount;       // entries of keywordTables
+  // Per byte, bit t: keywordTables[t] has an entry beginning with the byte
+  // (in either case in a case-insensitive table).
+  uint64_t keywordTablesAt[256][kKeywordTableWords];
+  // Per byte, the Symb the lookup paints at once when the byte stands at
+  // the column: the first table with an entry beginning with the byte has
+  // none but that one-byte Symb (and its equals). Null for other bytes.
+  const KeywordEntry* keywordSymbol[256];
   bool usable;             // false: the walk is too large, use the plain walk
   bool switches;           // the walk holds a switch rule: line 0, column 0 takes the plain walk
   SchemeDispatch* next;    // next table of the context
 };
-// The line tests of a start pattern, from its facts (none when they show
-// nothing).
-void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter);
-// The last column below length whose byte is value, or -1.
-int LastByteAt(const unsigned char* text, int length, unsigned char value);
-// Takes the rule's line tests for the context's line and column: afresh on
-// a new line of the parse (where the last byte outside endSet lies), and the
-// next required byte from the column on when the one known lies before it.
-void TakeRuleFilter(ParseContext* context, RuleFilter* filter);
-// True when the rule's line tests show that its start pattern cannot match
-// at the context's column. Within a parse the columns a line is scanned at
-// only grow, over all the visits its levels make (each visit goes on where
-// the one before left the line), so a required byte found at or after one
-// column answers for every later column up to it, and none found for every
-// later column: the values already taken answer most columns, and a line of
-// many blocks is not searched again for each of them.
-inline bool RuledOut(ParseContext* context, RuleFilter* filter) {
-  if (filter->stamp == context->lineStamp) {
-    const int column = context->column;
-    if (filter->toLineEnd && filter->lastOutside >= column) return true;
-    if (filter->secondRequired && filter->lastSecond < column) return true;
-    if (!filter->required) return false;
-    if (column >= filter->askedColumn) {
-      if (filter->nextRequired == -1) return true;
-      if (filter->nextRequired >= column) return false;
-    }
-  }
-  TakeRuleFilter(context, filter);
-  return (filter->toLineEnd && filter->lastOutside >= context->column) ||
-         (filter->secondRequired && filter->lastSecond < context->column) ||
-         (filter->required && filter->nextRequired == -1);
-}
-
 // The context's table for scheme, made on first use; null when memory is
 // exhausted or scheme is null.
 SchemeDispatch* FindDispatch(ParseContext* context, Scheme* scheme);
@@ -133,36 +90,5 @@ void SetPlainWalk(ParseContext* context, bool plain);
 // Painted wherever it stands, in any case of its letters, before any rule.
 constexpr char kSignature[] = "vondra pell";
 constexpr int kSignatureLength = static_cast<int>(sizeof kSignature) - 1;
-
-// ---- keywords (keywords.cpp) --------------------------------------------------
-
-// At the context's column: paints the keyword found there, if any, and moves
-// the column to its last character.
-void MatchKeyWordAt(ParseContext* context);
-
-// Letters and digits of the 8-bit character set and "_", for the keyword
-// word test; WordByteSet is the same as a set.
-bool IsWordByte(unsigned char c);
-const ByteSet& WordByteSet();
-
-// Calls visit(entries, count, fold) for each non-empty keyword table of the
-// scheme in lookup order: the case-insensitive table of every set, then the
-// case-sensitive ones. Stops at the first visit that answers true, and
-// answers whether one did.
-template <typename Visit>
-bool VisitKeywordTables(const Scheme* scheme, Visit visit) {
-  int sets = scheme->keywordSetCount;
-  if (sets > kMaxKeywordSets) sets = kMaxKeywordSets;
-  for (int pass = 0; pass < 2; pass++) {
-    const bool fold = pass == 0;
-    for (int set = 0; set < sets; set++) {
-      const KeywordEntry* entries = fold ? scheme->nocaseTables[set] : scheme->caseTables[set];
-      const int count = fold ? scheme->nocaseCounts[set] : scheme->caseCounts[set];
-      if (!entries || count <= 0) continue;
-      if (visit(entries, count, fold)) return true;
-    }
-  }
-  return false;
-}
 
 }  // namespace tintrel

@@ -20,8 +20,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dispatch.h"
-#include "regexp.h"
+#include "library/engine/context.h"
+#include "library/engine/filters.h"
+#include "library/regexp/regexp.h"
 
 namespace tintrel {
 
@@ -30,21 +31,27 @@ namespace {
 // A required set this large seldom rules anything out.
 constexpr int kMaxRequiredBytes = 32;
 
-}  // namespace
-
-// The last column below length whose byte is value, or -1. Eight bytes at
-// a time from the end: the test for a zero byte of word ^ pattern is exact
-// (no carry crosses a byte), so the highest flagged byte is the last match.
-int LastByteAt(const unsigned char* text, int length, unsigned char value) {
+// The last column below length whose byte is one of the Count values, or
+// -1 (LastByteOfAt, the count known to the compiler; inlined into the line
+// tests). Eight bytes at a time from the end: the test for a zero byte of
+// word ^ pattern is exact (no carry crosses a byte), so the highest flagged
+// byte is the last match.
+template <int Count>
+[[gnu::always_inline]] inline int LastOfAt(const unsigned char* text, int length, const unsigned char* values) {
+  constexpr int count = Count;
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  const uint64_t pattern = 0x0101010101010101ull * value;
+  uint64_t patterns[kMaxScanBytes];
+  for (int v = 0; v < count; v++) patterns[v] = 0x0101010101010101ull * values[v];
   int i = length;
   while (i >= 8) {
     uint64_t word;
     std::memcpy(&word, text + i - 8, 8);
-    word ^= pattern;
-    // High bit set in each byte of word that is zero.
-    const uint64_t zero = ~(((word & kLow7) + kLow7) | word | kLow7);
+    // High bit set in each byte of word that equals one of the values.
+    uint64_t zero = 0;
+    for (int v = 0; v < count; v++) {
+      const uint64_t x = word ^ patterns[v];
+      zero |= ~(((x & kLow7) + kLow7) | x | kLow7);
+    }
     if (zero) {
       // The byte at the highest address is the most significant one on a
       // little-endian machine, the least significant on a big-endian one.
@@ -57,9 +64,34 @@ int LastByteAt(const unsigned char* text, int length, unsigned char value) {
     i -= 8;
   }
   while (--i >= 0) {
-    if (text[i] == value) return i;
+    for (int v = 0; v < count; v++) {
+      if (text[i] == values[v]) return i;
+    }
   }
   return -1;
+}
+
+[[gnu::always_inline]] inline int LastOf(const unsigned char* text, int length, const unsigned char* values,
+                                         int count) {
+  static_assert(kMaxScanBytes == 3, "one case per count");
+  switch (count) {
+    case 1:
+      return LastOfAt<1>(text, length, values);
+    case 2:
+      return LastOfAt<2>(text, length, values);
+    default:
+      return LastOfAt<3>(text, length, values);
+  }
+}
+
+}  // namespace
+
+int LastByteOfAt(const unsigned char* text, int length, const unsigned char* values, int count) {
+  return LastOf(text, length, values, count);
+}
+
+int LastByteAt(const unsigned char* text, int length, unsigned char value) {
+  return LastByteOfAt(text, length, &value, 1);
 }
 
 void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter) {
@@ -79,10 +111,12 @@ void AnalyseRuleFilter(const RegExp* re, RuleFilter* filter) {
   if (filter->required && facts->secondRequiredCount <= kMaxRequiredBytes) {
     filter->secondSet = facts->secondRequiredSet;
     filter->secondRequired = true;
-    filter->secondByte = -1;
-    if (filter->secondSet.Count() == 1) {
+    filter->secondCount = 0;
+    if (filter->secondSet.Count() <= kMaxScanBytes) {
       for (int b = 0; b < 256; b++) {
-        if (filter->secondSet.Has(static_cast<size_t>(b))) filter->secondByte = b;
+        if (filter->secondSet.Has(static_cast<size_t>(b))) {
+          filter->secondBytes[filter->secondCount++] = static_cast<unsigned char>(b);
+        }
       }
     }
   }
@@ -105,8 +139,8 @@ void TakeRuleFilter(ParseContext* context, RuleFilter* filter) {
     context->stepsTaken += static_cast<uint64_t>(length - 1 - i);
     if (filter->secondRequired) {
       int k;
-      if (filter->secondByte >= 0) {
-        k = LastByteAt(text, length, static_cast<unsigned char>(filter->secondByte));
+      if (filter->secondCount > 0) {
+        k = LastOf(text, length, filter->secondBytes, filter->secondCount);
       } else {
         k = length - 1;
         while (k >= 0 && !filter->secondSet.Has(text[k])) k--;

@@ -23,19 +23,23 @@
 // kept, the root background is painted from column 6 and the scan goes on
 // there.
 //
-// All parse state lives in the ParseContext; the functions below keep only
-// locals, and each nesting level costs two small frames (ParseLevel with the
-// scan inlined, and TryRule with RunBlock), under half a KiB.
+// All parse state lives in the ParseContext (its cursor, context.h); the
+// functions below keep only locals, and each nesting level costs two small
+// frames (ParseLevel with the scan inlined, and TryRule with RunBlock),
+// under half a KiB.
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstring>
 
-#include "blocks.h"
-#include "context.h"
-#include "dispatch.h"
-#include "engine.h"
-#include "regexp.h"
+#include "library/engine/blocks.h"
+#include "library/engine/context.h"
+#include "library/engine/dispatch.h"
+#include "library/engine/engine.h"
+#include "library/engine/filters.h"
+#include "library/engine/keywords.h"
+#include "library/engine/span_store.h"
+#include "library/regexp/regexp.h"
 
 namespace tintrel {
 
@@ -47,7 +51,7 @@ int MixColor(int c, int current) {
 }
 
 void SetCurrentScheme(ParseContext* context, Scheme* scheme) {
-  context->scheme = scheme;
+  context->currentScheme = scheme;
   context->schemeDispatch = context->plainWalk ? nullptr : FindDispatch(context, scheme);
 }
 
@@ -125,7 +129,7 @@ bool Search(ParseContext* context, const RegExp* re, int from, RegExpMatch* matc
 }
 
 void Paint(ParseContext* context, int start, int end, int color) {
-  AddRegion(context->regions, context->line, start, end, color);
+  spans::AppendRegion(context->regions, context->line, start, end, color);
 }
 
 // The group spans of a match: group i (1..9, below the match's count) in
@@ -150,8 +154,8 @@ void PaintBlockEnd(ParseContext* context, const uint8_t* colors, int blockColor,
   PaintGroups(context, end, colors, startCount, blockColor);
 }
 
-bool LineInWindow(const ParseContext* context) {
-  return context->line >= context->colorFrom && context->line < context->colorTo;
+bool LineInWindow(const ParseCursor& cursor) {
+  return cursor.line >= cursor.colorFrom && cursor.line < cursor.colorTo;
 }
 
 // ---- rules ----------------------------------------------------------------
@@ -179,7 +183,7 @@ RuleAnswer RunBlock(ParseContext* context, Rule* rule) {
     PaintGroups(context, start, rule->colors, 1, blockColor);
   }
 
-  Scheme* outer = context->scheme;
+  Scheme* outer = context->currentScheme;
   SchemeDispatch* outerTable = context->schemeDispatch;
   SetCurrentScheme(context, rule->scheme);
   context->depth++;
@@ -187,13 +191,13 @@ RuleAnswer RunBlock(ParseContext* context, Rule* rule) {
   context->depth--;
   // After an accepted switch the new scheme stays: the whole parse restarts in it.
   if (answer != kLevelRestart) {
-    context->scheme = outer;
+    context->currentScheme = outer;
     context->schemeDispatch = outerTable;
   }
   if (record) CloseBlockRecord(context, &opening, context->line);
   if (answer == kLevelRestart) return kSchemeSwitched;
 
-  if (context->endMatched && LineInWindow(context)) {
+  if (context->endMatched && LineInWindow(*context)) {
     PaintBlockEnd(context, rule->colors, blockColor, start.count);
   }
   int column = context->endMatch.ends[0];
@@ -234,13 +238,16 @@ RuleAnswer RunBlock(ParseContext* context, Rule* rule) {
   // Only at the very start of the text, to another scheme, while the
   // restarts of this call last, and only with a file type to switch to.
   if (context->line != 0 || context->column != 0) return kNoRuleMatched;
-  if (rule->scheme == context->scheme || context->restarts >= kMaxSwitchRestarts) return kNoRuleMatched;
+  if (rule->scheme == context->currentScheme || context->restarts >= kMaxSwitchRestarts) return kNoRuleMatched;
   if (!context->schemeSwitch || !context->switchFileType) return kNoRuleMatched;
   RegExpMatch match;
   if (!Search(context, rule->start, 0, &match)) return kNoRuleMatched;
   if (!context->schemeSwitch(rule->scheme)) return kNoRuleMatched;
   context->restarts++;
+  // The one change a parse makes to the configuration: the text's scheme
+  // and file type are the switch's from now on.
   SetCurrentScheme(context, rule->scheme);
+  context->scheme = rule->scheme;
   context->fileType = context->switchFileType;
   return kSchemeSwitched;
 }
@@ -298,7 +305,7 @@ RuleAnswer MatchRulesAt(ParseContext* context) {
   int depth = 0;
   int visits = 0;  // counted as steps of the parse
   RuleAnswer answer = kNoRuleMatched;
-  Rule* rule = context->scheme ? context->scheme->rules : nullptr;
+  Rule* rule = context->currentScheme ? context->currentScheme->rules : nullptr;
   while (visits < kMaxWalkVisits) {
     if (!rule) {
       if (depth == 0) break;
@@ -347,6 +354,7 @@ ScanAnswer ScanLine(ParseContext* context, int limit) {
   const SchemeDispatch* table = context->schemeDispatch;
   bool listed = table && table->usable;
   const uint8_t(*quiet)[256] = listed ? table->quiet[context->colouring ? 1 : 0] : nullptr;
+  const uint8_t* const* quietAfter = listed ? table->quietAfter[context->colouring ? 1 : 0] : nullptr;
   int resume = -1;
   while (context->column < limit) {
     int column = context->column;
@@ -355,8 +363,11 @@ ScanAnswer ScanLine(ParseContext* context, int limit) {
       // always takes the full walk: switch rules live only there). Column 0
       // is settled first, so the loop over the rest has a byte before it.
       if (column == 0 && context->line != 0 && quiet[kLineStartKind][text[0]]) column = 1;
-      if (column > 0) {
-        while (column < limit && quiet[table->prevKind[text[column - 1]]][text[column]]) column++;
+      if (column > 0 && column < limit) {
+        const unsigned char* p = text + column;
+        const unsigned char* end = text + limit;
+        for (const uint8_t* row = quietAfter[p[-1]]; p < end && row[*p]; ++p) row = quietAfter[*p];
+        column = static_cast<int>(p - text);
       }
       context->column = column;
       if (column >= limit) break;
@@ -435,7 +446,7 @@ LevelAnswer ParseLevel(ParseContext* context, RegExp* end, int levelColor, RegEx
   int reusable = -1;  // the end pattern also writes nothing when it fails: -1 not known yet
   RegExpMatch hit;
   do {
-    context->colouring = LineInWindow(context);
+    context->colouring = LineInWindow(*context);
     context->currentColor = levelColor;
     int length = 0;
     const char* text = context->lineSource(context->line, &length);
@@ -533,7 +544,7 @@ int ClampLine(long long line) {
   return static_cast<int>(std::clamp<long long>(line, -1, static_cast<long long>(kLastLine) + 1));
 }
 
-int RootColor(const ParseContext* context) { return context->fileType->color & 0xFF; }
+int RootColor(const ParseConfig& config) { return config.fileType->color & 0xFF; }
 
 int BlockDepth(const BlockNode* node) {
   int depth = 0;
@@ -551,7 +562,7 @@ LevelAnswer ParseOpenBlocks(ParseContext* context) {
     bool root = block == &context->root;
     SetCurrentScheme(context, block->scheme);
     context->depth = depth;
-    LevelAnswer answer = root ? ParseLevel(context, nullptr, RootColor(context), nullptr, nullptr)
+    LevelAnswer answer = root ? ParseLevel(context, nullptr, RootColor(*context), nullptr, nullptr)
                               : ParseLevel(context, block->rule->end, block->color, &block->startMatch,
                                            block->startText);
     if (answer == kLevelRestart) return kLevelRestart;
@@ -559,7 +570,7 @@ LevelAnswer ParseOpenBlocks(ParseContext* context) {
       block->lastLine = context->line;
       context->lineStarted = 1;
       context->column = context->endMatch.ends[0];
-      if (context->endMatched && LineInWindow(context)) {
+      if (context->endMatched && LineInWindow(*context)) {
         PaintBlockEnd(context, block->rule->colors, block->color, block->startMatch.count);
       }
     }
@@ -570,14 +581,14 @@ LevelAnswer ParseOpenBlocks(ParseContext* context) {
   }
 }
 
-bool Configured(const ParseContext* context) {
-  return context->lineSource && context->fileType && context->scheme && context->regions;
+bool Configured(const ParseConfig& config) {
+  return config.lineSource && config.fileType && config.scheme && config.regions;
 }
 
 }  // namespace
 
 int ParseLines(ParseContext* context, int firstLine, int count) {
-  if (!Configured(context)) return 0;
+  if (!Configured(*context)) return 0;
   context->stop.store(false, std::memory_order_relaxed);
   context->restarts = 0;
   context->eventSignalled = 1;  // ParseLines never signals the progress event
@@ -598,13 +609,13 @@ int ParseLines(ParseContext* context, int firstLine, int count) {
     context->depth = 0;
     context->budgetLine = -1;
     SetCurrentScheme(context, context->scheme);
-    if (ParseLevel(context, nullptr, RootColor(context), nullptr, nullptr) != kLevelRestart) break;
+    if (ParseLevel(context, nullptr, RootColor(*context), nullptr, nullptr) != kLevelRestart) break;
   }
   return context->stopRecorded ? context->resultLine : context->line;
 }
 
 int ParseRange(ParseContext* context, int from, int windowFirst, int windowCount, int parseCount) {
-  if (!Configured(context)) return 0;
+  if (!Configured(*context)) return 0;
   if (from < 0 || from > kLastLine) return 0;
   context->stop.store(false, std::memory_order_relaxed);
   context->restarts = 0;

@@ -2,67 +2,29 @@
 // AddRegion, ClearLineRegions, ClearAllLineRegions, FreeRegionList, InsertRegion, FinishRegionList.
 //
 // Clients read the records directly, so the array has exactly the public
-// RegionList layout. In front of it, hidden, sits the list's span store:
-// spans are carved from chunks of ColorRegion records and freed spans go to a
-// free list, so the parser appends a span in constant time without a heap
-// call, and one free releases everything.
+// RegionList layout. In front of it, hidden, sits the list's span store
+// (span_store.h): spans are carved from chunks of ColorRegion records and
+// freed spans go to a free list, so the parser appends a span in constant
+// time without a heap call, and one free releases everything.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 
-#include "engine.h"
+#include "library/engine/engine.h"
+#include "library/engine/span_store.h"
+
+using spans::kStoreSize;
+using spans::SpanChunk;
+using spans::SpanStore;
 
 namespace tintrel {
 
 namespace {
 
-constexpr int kSpansPerChunk = 510;
-
-struct SpanChunk {
-  SpanChunk* next;                    // next chunk of the same store
-  ColorRegion spans[kSpansPerChunk];  // carved from the front, used counts them
-};
-
-// Invariant: every span of every line of the list lies in one of chunks; a
-// span is either in exactly one line's chain or on the free list.
-struct SpanStore {
-  SpanChunk* chunks;     // all chunks of the list, newest first
-  int used;              // spans carved from the newest chunk
-  ColorRegion* freeList; // freed spans, linked through next
-};
-
-// The store precedes the records, padded so that the records stay aligned.
-constexpr size_t kStoreSize =
-    (sizeof(SpanStore) + alignof(RegionList) - 1) / alignof(RegionList) * alignof(RegionList);
-
-SpanStore* StoreOf(RegionList* list) {
-  return reinterpret_cast<SpanStore*>(reinterpret_cast<char*>(list) - kStoreSize);
-}
-
-ColorRegion* NewSpan(RegionList* list, int color, int start, int end) {
-  SpanStore* store = StoreOf(list);
-  ColorRegion* span = store->freeList;
-  if (span) {
-    store->freeList = span->next;
-  } else {
-    if (!store->chunks || store->used == kSpansPerChunk) {
-      auto* chunk = static_cast<SpanChunk*>(std::malloc(sizeof(SpanChunk)));
-      if (!chunk) return nullptr;
-      chunk->next = store->chunks;
-      store->chunks = chunk;
-      store->used = 0;
-    }
-    span = &store->chunks->spans[store->used++];
-    span->reserved = 0;
-  }
-  span->color = color;
-  span->start = start;
-  span->end = end;
-  span->next = nullptr;
-  return span;
-}
+using spans::NewSpan;
+using spans::StoreOf;
 
 void FreeSpan(RegionList* list, ColorRegion* span) {
   SpanStore* store = StoreOf(list);
@@ -78,11 +40,7 @@ void FreeChain(RegionList* list, ColorRegion* first, ColorRegion* last) {
   store->freeList = first;
 }
 
-RegionList* LineRecord(RegionList* list, int line) {
-  long long k = static_cast<long long>(line) - list->firstLine;
-  if (k < 0 || k >= list->count) return nullptr;
-  return &list[k + 1];
-}
+using spans::LineRecord;
 
 }  // namespace
 
@@ -100,18 +58,21 @@ RegionList* NewRegionList(int count, int firstLine) {
 }
 
 int AddRegion(RegionList* list, int line, int start, int end, int color) {
-  RegionList* record = LineRecord(list, line);
-  if (!record) return 0;
-  ColorRegion* span = NewSpan(list, color, start, end);
-  if (!span) return 1;  // exhausted memory is not reported
-  if (record->lastSpan) {
-    record->lastSpan->next = span;
-  } else {
-    record->firstSpan = span;
-  }
-  record->lastSpan = span;
-  return 1;
+  return spans::AppendRegion(list, line, start, end, color);
 }
+
+namespace spans {
+
+SpanChunk* NewChunk(SpanStore* store) {
+  auto* chunk = static_cast<SpanChunk*>(std::malloc(sizeof(SpanChunk)));
+  if (!chunk) return nullptr;
+  chunk->next = store->chunks;
+  store->chunks = chunk;
+  store->used = 0;
+  return chunk;
+}
+
+}  // namespace spans
 
 int ClearLineRegions(RegionList* list, int line) {
   RegionList* record = LineRecord(list, line);
@@ -263,10 +224,11 @@ namespace {
 // same chain: neither joins pieces of different spans, and the pieces of one
 // span that survive are never adjacent, since a later span lies between.
 //
-// Spans the parser makes mostly come in column order (nested ones too). Then
-// the sort is a check, and each span entering is later than all the others,
-// so the heap is a stack, the latest span on top: time in proportion to the
-// spans. Other orders take a real heap: n log n.
+// Spans the parser makes nearly always come in column order (nested ones
+// too). Then each span entering is later than all the others, so the heap
+// is a stack, the latest span on top: time in proportion to the spans, and
+// the chain is read in place (FinishInOrder). Other orders are copied out,
+// sorted and take a real heap: n log n (SweepLine).
 
 struct Painted {
   int start;  // first column
@@ -280,11 +242,23 @@ struct FinishScratch {
   int* order = nullptr;     // their indices by start column, ties by index
   int* heap = nullptr;      // indices of the spans that may cover the column, max at 0
   int capacity = 0;         // entries of each array
+  const ColorRegion** covering = nullptr;  // FinishInOrder's stack
+  int coveringCapacity = 0;                // its entries
 
   ~FinishScratch() {
     std::free(spans);
     std::free(order);
     std::free(heap);
+    std::free(covering);
+  }
+  bool ReserveCovering(int n) {
+    if (n <= coveringCapacity) return true;
+    int grown = coveringCapacity * 2 > n ? coveringCapacity * 2 : n;
+    auto* c = static_cast<const ColorRegion**>(std::realloc(covering, sizeof(ColorRegion*) * static_cast<size_t>(grown)));
+    if (!c) return false;
+    covering = c;
+    coveringCapacity = grown;
+    return true;
   }
   bool Reserve(int n) {
     if (n <= capacity) return true;
@@ -350,9 +324,9 @@ bool SortByStart(const Painted* spans, int* order, int n, uint64_t* steps) {
 struct PieceChain {
   ColorRegion* first = nullptr;
   ColorRegion* last = nullptr;
-  int lastWinner = -1;
+  intptr_t lastWinner = -1;
 
-  void Add(RegionList* list, int winner, int color, int from, int to) {
+  void Add(RegionList* list, intptr_t winner, int color, int from, int to) {
     if (winner == lastWinner && last && last->end == from) {
       last->end = to;
     } else if (ColorRegion* piece = NewSpan(list, color, from, to)) {
@@ -409,38 +383,59 @@ void SweepLine(RegionList* list, RegionList* record, FinishScratch* scratch, int
   record->lastSpan = pieces.last;
 }
 
-// SweepLine for spans already in order of their starts, as the parser
-// mostly makes them: the sort's check passes (counted as there) and the
-// stack holds the spans by index, so order is not needed. The same pieces
-// and the same steps.
-void SweepInOrder(RegionList* list, RegionList* record, FinishScratch* scratch, int n,
-                  uint64_t* steps) {
-  const Painted* spans = scratch->spans;
-  int* stack = scratch->heap;
-  *steps += static_cast<uint64_t>(n);
+// The sweep for the way the parser paints nearly every line: the starts
+// never fall. Then the spans covering the current column are a stack, the
+// latest on top, and the line's chain is read in place: no copy, no sort.
+// The pieces are made while the old chain still stands, which the caller
+// frees once they are done. Answers false, with nothing changed, when a
+// start falls (or there is no memory for the stack): the caller then takes
+// the general sweep.
+bool FinishInOrder(RegionList* list, RegionList* record, FinishScratch* scratch, uint64_t* steps) {
   PieceChain pieces;
+  const ColorRegion** stack = scratch->covering;
   int size = 0;
-  int next = 0;  // next span to enter the stack
   int column = 0;
-  for (;;) {
-    while (size > 0 && spans[stack[size - 1]].end <= column) --size;
-    if (size == 0) {
-      if (next == n) break;
-      column = spans[next].start;
+  int lastStart = INT32_MIN;
+  uint64_t work = 0;
+  for (const ColorRegion* span = record->firstSpan; span; span = span->next) {
+    ++work;
+    const int start = span->start;
+    if (start >= span->end) continue;
+    if (start < lastStart || (size == scratch->coveringCapacity && !scratch->ReserveCovering(size < 16 ? 16 : size + 1))) {
+      FreeChain(list, pieces.first, pieces.last);
+      return false;
     }
-    while (next < n && spans[next].start <= column) {
-      ++*steps;
-      stack[size++] = next++;
+    stack = scratch->covering;
+    lastStart = start;
+    // The top span wins up to this start; spans that ended under it leave
+    // once they come to the top.
+    while (size > 0) {
+      const ColorRegion* top = stack[size - 1];
+      if (top->end <= column) {
+        --size;
+        continue;
+      }
+      if (column >= start) break;
+      const int stop = top->end < start ? top->end : start;
+      ++work;
+      pieces.Add(list, reinterpret_cast<intptr_t>(top), top->color, column, stop);
+      column = stop;
     }
-    const int winner = stack[size - 1];
-    int stop = spans[winner].end;
-    if (next < n && spans[next].start < stop) stop = spans[next].start;
-    ++*steps;
-    pieces.Add(list, winner, spans[winner].color, column, stop);
-    column = stop;
+    if (size == 0) column = start;
+    stack[size++] = span;
   }
+  while (size > 0) {
+    const ColorRegion* top = stack[--size];
+    if (top->end <= column) continue;
+    ++work;
+    pieces.Add(list, reinterpret_cast<intptr_t>(top), top->color, column, top->end);
+    column = top->end;
+  }
+  *steps += work;
+  FreeChain(list, record->firstSpan, record->lastSpan);
   record->firstSpan = pieces.first;
   record->lastSpan = pieces.last;
+  return true;
 }
 
 // Without memory for the sweep's arrays: each span inserted into the new
@@ -470,18 +465,17 @@ int FinishRegionListCounting(RegionList* list, uint64_t* steps) {
   FinishScratch scratch;
   for (int k = 1; k <= list->count; k++) {
     RegionList* record = &list[k];
+    // Lines whose starts never fall are finished in place; the others (and
+    // those FinishInOrder has no memory for) are copied out and swept.
+    if (!record->firstSpan || FinishInOrder(list, record, &scratch, steps)) continue;
     int n = 0;
     bool room = true;
-    bool inOrder = true;  // the starts never fall
-    int lastStart = INT32_MIN;
     for (ColorRegion* span = record->firstSpan; span; span = span->next) {
       if (span->start >= span->end) continue;
       if (n == scratch.capacity && (n == INT32_MAX || !scratch.Reserve(n < 64 ? 64 : n + 1))) {
         room = false;
         break;
       }
-      if (span->start < lastStart) inOrder = false;
-      lastStart = span->start;
       scratch.spans[n++] = Painted{span->start, span->end, span->color};
     }
     *steps += static_cast<uint64_t>(n);
@@ -494,13 +488,7 @@ int FinishRegionListCounting(RegionList* list, uint64_t* steps) {
     FreeChain(list, record->firstSpan, record->lastSpan);
     record->firstSpan = nullptr;
     record->lastSpan = nullptr;
-    if (n > 0) {
-      if (inOrder) {
-        SweepInOrder(list, record, &scratch, n, steps);
-      } else {
-        SweepLine(list, record, &scratch, n, steps);
-      }
-    }
+    if (n > 0) SweepLine(list, record, &scratch, n, steps);
   }
   return 1;
 }

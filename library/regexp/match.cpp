@@ -3,15 +3,20 @@
 // walks the node tree recursively. Repeats settle their extent with the
 // continuation test ("does the rest of the pattern match from here"), greedy
 // ones stepping back one character at a time.
-// Entry points: MatchRegExp, ParseRegExp, FindRegExp, SetRegExpNoMove,
-// GetRegExpNoMove, SetRegExpBackReference.
+// Entry points: the search on a caller's RegExpState (SearchRegExp, the
+// engine's), the searches on a RegExp's own state (MatchRegExp, ParseRegExp
+// and FindRegExp of the expression table, ParseRegExpWithin and
+// FindRegExpWithin with a budget of steps), the table object's settings (SetRegExpNoMove, GetRegExpNoMove,
+// SetRegExpBackReference, SetRegExpTextKey), and AnalyseRegExpRow and
+// FreeShortcuts for a compile.
 //
 // Recursion follows the pattern, never the text: lists, repetitions and the
 // stepping back of repeats are loops, and the compiler bounds how deeply
 // continuation tests and nesting can stack up. A search allocates nothing
 // and changes nothing in the compiled pattern: all it writes is its
-// RegExpState and its match record. Only AnalyseRegExpRow, run by a compile,
-// allocates (the row and run records).
+// RegExpState and its match record. Only a compile allocates here, through
+// AnalyseRegExpRow: the shortcut forms it calls make their records (row.cpp,
+// alt_runs.cpp).
 #include <cstring>
 #include <new>
 

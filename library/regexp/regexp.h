@@ -183,10 +183,10 @@ int ParseRegExp(RegExp* re, const char* start, const char* lineBegin, const char
 // (a pattern of a few one-character tests) counts one, a search of "$" after
 // at most one look-behind only its attempt at the end (the one position
 // where "$" holds), a run of alternatives that all fail at the byte there
-// one. A search that runs out
-// of steps fails, whatever it would have found (one whose budget is 0 or
-// below fails at once); a search that stays within its steps answers and
-// fills its record exactly as the plain walk would. Positions the search
+// one. A search that runs out of steps fails, whatever it would have found
+// (one whose budget is 0 or below fails at once); a search that stays
+// within its steps answers and fills its record exactly as the plain walk
+// would. Positions the search
 // skips without an attempt (no possible start there) cost no steps.
 int ParseRegExpWithin(RegExp* re, const char* start, const char* lineBegin, const char* lineEnd,
                       MatchResult* match, int noMove, int64_t* budget);

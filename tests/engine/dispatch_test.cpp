@@ -209,23 +209,38 @@ TEST(DispatchPatterns, SameSpansAsThePlainWalk) {
 
 // The backwards search of the line tests, eight bytes at a time, against a
 // plain search: the byte at every place of a word and of the tail, once, twice
-// or not at all, beside bytes that differ from it in one bit.
+// or not at all, beside bytes that differ from it in one bit; and the same
+// for sets of two and three bytes, any of which may be the one found.
 TEST(DispatchLineTests, LastByteAtFindsTheLastOccurrence) {
-  for (unsigned char value : {static_cast<unsigned char>(':'), static_cast<unsigned char>(0),
-                              static_cast<unsigned char>(0x80), static_cast<unsigned char>(0xFF)}) {
+  const std::vector<std::vector<unsigned char>> sets = {
+      {':'}, {0}, {0x80}, {0xFF}, {'\t', ' '}, {0, 0xFF}, {'a', 'b', 'c'}, {0x7F, 0x80, 0x01}};
+  for (const std::vector<unsigned char>& values : sets) {
+    const unsigned char value = values[0];
+    const int count = static_cast<int>(values.size());
     for (int length = 0; length <= 40; length++) {
       for (int first = -1; first < length; first++) {
         for (int second = first; second < length; second += 7) {
           std::vector<unsigned char> text(static_cast<size_t>(length));
           for (int i = 0; i < length; i++) text[static_cast<size_t>(i)] = static_cast<unsigned char>(value ^ (1u << (i % 8)));
-          if (first >= 0) text[static_cast<size_t>(first)] = value;
-          if (second >= 0) text[static_cast<size_t>(second)] = value;
+          for (int i = 0; i < length; i++) {  // the bit flips must not make another value of the set
+            for (unsigned char v : values) {
+              if (text[static_cast<size_t>(i)] == v) text[static_cast<size_t>(i)] = static_cast<unsigned char>(value ^ 0x40 ^ 0x20);
+            }
+          }
+          if (first >= 0) text[static_cast<size_t>(first)] = values[static_cast<size_t>(first) % values.size()];
+          if (second >= 0) text[static_cast<size_t>(second)] = values[static_cast<size_t>(second + 1) % values.size()];
           int expected = -1;
           for (int i = 0; i < length; i++) {
-            if (text[static_cast<size_t>(i)] == value) expected = i;
+            for (unsigned char v : values) {
+              if (text[static_cast<size_t>(i)] == v) expected = i;
+            }
           }
-          ASSERT_EQ(LastByteAt(text.data(), length, value), expected)
-              << "value " << int{value} << " length " << length << " at " << first << ", " << second;
+          ASSERT_EQ(LastByteOfAt(text.data(), length, values.data(), count), expected)
+              << "values " << count << " from " << int{value} << " length " << length << " at " << first << ", "
+              << second;
+          if (count == 1) {
+            ASSERT_EQ(LastByteAt(text.data(), length, value), expected);
+          }
           if (second < 0) break;
         }
       }

@@ -155,24 +155,60 @@ struct Reference {
   }
 };
 
-TEST(Keywords, RandomTablesAgainstTheRule) {
-  csample::Random random{4242};
-  const std::string letters = "abAB_+1 ";
-  auto word = [&](int most) {
-    std::string w;
-    int n = 1 + random.Below(most);
-    for (int i = 0; i < n; i++) w += letters[random.Below(6)];  // no space or digit inside
-    return w;
-  };
+// The lines parsed with the scheme of body, with and without the dispatch
+// tables, against the reference; adds the keywords it paints to *painted.
+void ExpectReference(const std::string& body, const std::vector<std::string>& lines, int round, size_t* painted) {
+  Bench bench(body, lines);
+  ASSERT_TRUE(bench.Ready()) << body;
+  Reference reference{bench.scheme};
+  for (const std::string& line : lines) *painted += reference.Line(line).size() - 1;
+  for (bool plain : {false, true}) {
+    SetPlainWalk(bench.context, plain);
+    ParseLines(bench.context, 0, static_cast<int>(lines.size()));
+    for (size_t i = 0; i < lines.size(); i++) {
+      ASSERT_EQ(bench.Spans(static_cast<int>(i)), reference.Line(lines[i]))
+          << "round " << round << (plain ? " plain" : " indexed") << " line '" << lines[i] << "'\n"
+          << body;
+    }
+  }
+}
+
+// Random tables and lines of each kind against the reference: letters and
+// signs, bytes above 0x7F (word bytes), Words holding bytes that are not
+// word bytes, Symbs that share first bytes with Words and with each other,
+// long entries, and many equal entries (a table's last equal one is painted).
+struct RandomTables {
+  const char* name;
+  const char* entryBytes;  // the bytes of the entries
+  const char* lineBytes;   // the bytes of the lines
+  int longest;             // the longest entry
+  uint32_t seed;
+  int groups;              // KeyWords elements, alternately case-insensitive
+  int entries;             // entries per group: fewer than this
+  int lineLength;          // line lengths: fewer than this
+  int rounds;              // bases made
+  size_t leastPainted;     // keywords the reference paints at least, over all rounds
+};
+
+class KeywordTables : public ::testing::TestWithParam<RandomTables> {};
+
+TEST_P(KeywordTables, AgreeWithTheReference) {
+  const RandomTables& c = GetParam();
+  csample::Random random{c.seed};
+  const std::string entryBytes = c.entryBytes;
+  const std::string lineBytes = c.lineBytes;
   size_t painted = 0;
-  for (int round = 0; round < 40; round++) {
+  for (int round = 0; round < c.rounds; round++) {
     std::string body = "<Scheme Name='main'>";
-    for (int group = 0; group < 4; group++) {
+    for (int group = 0; group < c.groups; group++) {
       body += std::string("<KeyWords MatchCase='") + (group % 2 ? "True" : "False") + "' Color='" +
               std::to_string(2 + group) + "'>";
-      int words = random.Below(12);
+      int words = random.Below(c.entries);
       for (int i = 0; i < words; i++) {
-        body += std::string(random.Below(2) ? "<Word" : "<Symb") + " Name='" + word(4) + "'";
+        std::string w;
+        int n = 1 + random.Below(c.longest);
+        for (int k = 0; k < n; k++) w += entryBytes[random.Below(static_cast<int>(entryBytes.size()))];
+        body += std::string(random.Below(2) ? "<Word" : "<Symb") + " Name='" + w + "'";
         if (random.Below(3) == 0) body += " Color='" + std::to_string(8 + random.Below(8)) + "'";
         body += "/>";
       }
@@ -182,26 +218,25 @@ TEST(Keywords, RandomTablesAgainstTheRule) {
     std::vector<std::string> lines;
     for (int i = 0; i < 30; i++) {
       std::string line;
-      int n = random.Below(24);
-      for (int k = 0; k < n; k++) line += letters[random.Below(static_cast<int>(letters.size()))];
+      int n = random.Below(c.lineLength);
+      for (int k = 0; k < n; k++) line += lineBytes[random.Below(static_cast<int>(lineBytes.size()))];
       lines.push_back(line);
     }
-    Bench bench(body, lines);
-    ASSERT_TRUE(bench.Ready());
-    Reference reference{bench.scheme};
-    for (const std::string& line : lines) painted += reference.Line(line).size() - 1;
-    for (bool plain : {false, true}) {
-      SetPlainWalk(bench.context, plain);
-      ParseLines(bench.context, 0, static_cast<int>(lines.size()));
-      for (size_t i = 0; i < lines.size(); i++) {
-        ASSERT_EQ(bench.Spans(static_cast<int>(i)), reference.Line(lines[i]))
-            << "round " << round << (plain ? " plain" : " indexed") << " line '" << lines[i] << "'\n"
-            << body;
-      }
-    }
+    ExpectReference(body, lines, round, &painted);
+    if (::testing::Test::HasFatalFailure()) return;
   }
-  EXPECT_GT(painted, 500u);  // the tables really are hit
+  EXPECT_GT(painted, c.leastPainted);  // the tables really are hit
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, KeywordTables,
+    ::testing::Values(RandomTables{"lettersAndSigns", "abAB_+", "abAB_+1 ", 4, 4242, 4, 12, 24, 40, 500},
+                      RandomTables{"highBytes", "aB\xE9\xC4_", "aAbB\xE9\xC4_ .", 4, 11, 5, 16, 20, 30, 300},
+                      RandomTables{"otherBytesInWords", "ab-:", "abAB-: ", 4, 12, 5, 16, 20, 30, 300},
+                      RandomTables{"symbolsAndWordsShareBytes", "a-+", "aA-+ ", 3, 13, 5, 16, 17, 30, 300},
+                      RandomTables{"longEntries", "ab", "ab ", 14, 14, 5, 16, 50, 30, 300},
+                      RandomTables{"manyEqualEntries", "aA", "aA ", 2, 15, 5, 16, 14, 30, 300}),
+    [](const ::testing::TestParamInfo<RandomTables>& info) { return std::string(info.param.name); });
 
 TEST(Keywords, CompareKeyword) {
   EXPECT_EQ(CompareKeyword("abc", 3, "abd", 3, 1), -1);

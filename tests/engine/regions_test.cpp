@@ -2,6 +2,7 @@
 // clearing, and finishing overlapping spans into disjoint sorted ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -193,29 +194,44 @@ std::vector<Span> InsertedOneByOne(RegionList* list, const std::vector<Span>& in
   return spans;
 }
 
+// Finishing a line of input gives the chain of inserting its spans one by one.
+void ExpectFinishingEqualsInserting(const std::vector<Span>& input, int round) {
+  RegionList* list = NewRegionList(1, 0);
+  for (const Span& span : input) AddRegion(list, 0, span.start, span.end, span.color);
+  std::vector<Span> expected = InsertedOneByOne(list, input);
+  FinishRegionList(list);
+  ASSERT_EQ(Chain(list, 1), expected) << "round " << round;
+  if (!expected.empty()) {
+    EXPECT_EQ(list[1].lastSpan->end, expected.back().end);
+  }
+  FreeRegionList(list);
+}
+
 TEST(RegionList, FinishingEqualsInsertingOneByOne) {
   // Random lines of every shape: nested, equal starts, out of order, empty
   // and inverted spans, repeated colours (pieces of different spans in one
-  // colour must stay apart).
+  // colour must stay apart). Also with the starts in order, as the parser
+  // paints nearly every line, and in order but for the last span (a line
+  // that leaves the way for in-order lines late).
+  enum Order { kAny, kStartsInOrder, kLastOutOfOrder };
   std::mt19937 random(16);
-  for (int round = 0; round < 3000; ++round) {
-    int width = 1 + static_cast<int>(random() % 40);
-    int count = static_cast<int>(random() % 24);
-    std::vector<Span> input;
-    for (int i = 0; i < count; ++i) {
-      int start = static_cast<int>(random() % width);
-      int end = start + static_cast<int>(random() % 12) - 2;
-      input.push_back({start, end, static_cast<int>(random() % 3)});
+  for (Order order : {kAny, kStartsInOrder, kLastOutOfOrder}) {
+    for (int round = 0; round < 3000; ++round) {
+      int width = 1 + static_cast<int>(random() % 40);
+      int count = static_cast<int>(random() % 24);
+      std::vector<Span> input;
+      for (int i = 0; i < count; ++i) {
+        int start = static_cast<int>(random() % width);
+        int end = start + static_cast<int>(random() % 12) - 2;
+        input.push_back({start, end, static_cast<int>(random() % 3)});
+      }
+      if (order != kAny) {
+        std::stable_sort(input.begin(), input.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+      }
+      if (order == kLastOutOfOrder && count > 1) input.push_back({0, 1 + static_cast<int>(random() % 8), 3});
+      ExpectFinishingEqualsInserting(input, round);
+      if (::testing::Test::HasFatalFailure()) return;
     }
-    RegionList* list = NewRegionList(1, 0);
-    for (const Span& span : input) AddRegion(list, 0, span.start, span.end, span.color);
-    std::vector<Span> expected = InsertedOneByOne(list, input);
-    FinishRegionList(list);
-    ASSERT_EQ(Chain(list, 1), expected) << "round " << round;
-    if (!expected.empty()) {
-      EXPECT_EQ(list[1].lastSpan->end, expected.back().end);
-    }
-    FreeRegionList(list);
   }
 }
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "tests/shared/c_sample.h"
-#include "library/base/base.h"
-#include "library/engine/context.h"
-#include "library/engine/dispatch.h"
-#include "library/engine/engine.h"
+#include "base.h"
+#include "context.h"
+#include "dispatch.h"
+#include "engine.h"
 
 using namespace tintrel;
 

@@ -17,11 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "library/engine/context.h"
-#include "library/engine/dispatch.h"
-#include "library/engine/filters.h"
-#include "library/engine/keywords.h"
-#include "library/regexp/regexp.h"
+#include "context.h"
+#include "dispatch.h"
+#include "filters.h"
+#include "keywords.h"
+#include "regexp.h"
 
 namespace tintrel {
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "library/base/base.h"
-#include "library/regexp/regexp.h"
+#include "base.h"
+#include "regexp.h"
 
 namespace tintrel {
 

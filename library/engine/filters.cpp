@@ -20,9 +20,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "library/engine/context.h"
-#include "library/engine/filters.h"
-#include "library/regexp/regexp.h"
+#include "context.h"
+#include "filters.h"
+#include "regexp.h"
 
 namespace tintrel {
 

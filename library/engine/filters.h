@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
-#include "library/engine/context.h"
-#include "library/regexp/regexp.h"
+#include "context.h"
+#include "regexp.h"
+
+namespace tintrel {
 
 // A set of at most this many bytes is looked for a word of text at a time.
 constexpr int kMaxScanBytes = 3;
@@ -66,3 +68,5 @@ inline bool RuledOut(ParseContext* context, RuleFilter* filter) {
          (filter->secondRequired && filter->lastSecond < context->column) ||
          (filter->required && filter->nextRequired == -1);
 }
+
+}  // namespace tintrel

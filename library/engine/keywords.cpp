@@ -22,11 +22,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "library/engine/context.h"
-#include "library/engine/dispatch.h"
-#include "library/engine/engine.h"
-#include "library/engine/keywords.h"
-#include "library/engine/span_store.h"
+#include "context.h"
+#include "dispatch.h"
+#include "engine.h"
+#include "keywords.h"
+#include "span_store.h"
 #include "platform/chars.h"
 
 namespace tintrel {

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
-#include "library/base/base.h"
-#include "library/regexp/regexp.h"
+#include "base.h"
+#include "regexp.h"
+
+namespace tintrel {
 
 struct ParseContext;
 
@@ -68,3 +70,5 @@ bool VisitKeywordTables(const Scheme* scheme, Visit visit) {
   }
   return false;
 }
+
+}  // namespace tintrel

@@ -32,14 +32,14 @@
 #include <bit>
 #include <cstring>
 
-#include "library/engine/blocks.h"
-#include "library/engine/context.h"
-#include "library/engine/dispatch.h"
-#include "library/engine/engine.h"
-#include "library/engine/filters.h"
-#include "library/engine/keywords.h"
-#include "library/engine/span_store.h"
-#include "library/regexp/regexp.h"
+#include "blocks.h"
+#include "context.h"
+#include "dispatch.h"
+#include "engine.h"
+#include "filters.h"
+#include "keywords.h"
+#include "span_store.h"
+#include "regexp.h"
 
 namespace tintrel {
 

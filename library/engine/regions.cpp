@@ -12,14 +12,14 @@
 #include <cstdlib>
 #include <new>
 
-#include "library/engine/engine.h"
-#include "library/engine/span_store.h"
+#include "engine.h"
+#include "span_store.h"
+
+namespace tintrel {
 
 using spans::kStoreSize;
 using spans::SpanChunk;
 using spans::SpanStore;
-
-namespace tintrel {
 
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include "tintrel.h"
 
+namespace tintrel {
+
 namespace spans {
 
 constexpr int kSpansPerChunk = 510;
@@ -79,3 +81,5 @@ inline int AppendRegion(RegionList* list, int line, int start, int end, int colo
 }
 
 }  // namespace spans
+
+}  // namespace tintrel

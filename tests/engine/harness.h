@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "library/base/base.h"
-#include "library/engine/blocks.h"
-#include "library/engine/context.h"
-#include "library/engine/dispatch.h"
-#include "library/engine/engine.h"
-#include "library/engine/filters.h"
-#include "library/engine/keywords.h"
+#include "base.h"
+#include "blocks.h"
+#include "context.h"
+#include "dispatch.h"
+#include "engine.h"
+#include "filters.h"
+#include "keywords.h"
 
 namespace tintrel {
 

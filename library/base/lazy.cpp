@@ -1,5 +1,6 @@
 // lazy.cpp: reading pending schemes on first use. Entry points:
-// FinishLazySchemes, RealiseScheme, RealiseAllSchemes, ReleaseLazySchemes.
+// FinishLazySchemes, RealiseScheme, ReadySwitchTarget, RealiseAllSchemes,
+// ReleaseLazySchemes.
 //
 // A pending scheme is read with the defines that came before its element
 // and resolved after the schemes it includes (those lie before it in the
@@ -31,6 +32,9 @@ bool FinishLazySchemes(ColorBase* base) {
   lazy->names = new (std::nothrow) SchemeNames(base);
   if (!lazy->ready || !lazy->names) return false;
   for (size_t i = 0; i < count; ++i) lazy->ready[i].store(false, std::memory_order_relaxed);
+  for (Scheme* scheme = base->schemes; scheme; scheme = scheme->next) {
+    if (scheme->lazySlot) scheme->owner = base;
+  }
   lazy->unread = static_cast<int32_t>(count);
   return true;
 }
@@ -219,6 +223,11 @@ bool RealiseScheme(ColorBase* base, Scheme* scheme) {
     ReleaseDefines(base);
   }
   return true;
+}
+
+bool ReadySwitchTarget(Scheme* target) {
+  if (!target || !target->lazySlot) return true;
+  return RealiseScheme(target->owner, target);
 }
 
 bool RealiseAllSchemes(ColorBase* base) {

@@ -5,8 +5,11 @@
 // A pending scheme is read with the defines that came before its element
 // and resolved after the schemes it includes (those lie before it in the
 // list, so the order is never circular); what it includes and the targets of
-// its blocks and switches follow. Everything reached in one call is marked
-// ready at its end, once the whole reach of each of them is read.
+// its blocks follow. Everything reached in one call is marked ready at its
+// end, once the whole reach of each of them is read. The targets of its
+// switches are named (rule->scheme is set) but read only when a parse takes
+// the switch: most texts never do, and a script's switches lead to most of
+// the base.
 #include "lazy.h"
 
 #include <new>
@@ -180,8 +183,8 @@ bool RealiseScheme(ColorBase* base, Scheme* scheme) {
   if (ready.load(std::memory_order_acquire)) return true;
   std::lock_guard<std::mutex> guard(lazy->lock);
   if (ready.load(std::memory_order_relaxed)) return true;
-  // Everything the scheme reaches through includes, blocks and switches
-  // that is not ready yet: each is resolved, then all are marked at once.
+  // Everything the scheme reaches through includes and blocks that is not
+  // ready yet: each is resolved, then all are marked at once.
   std::vector<Scheme*> reached;
   try {
     std::vector<bool> seen(lazy->pending.size(), false);
@@ -193,7 +196,8 @@ bool RealiseScheme(ColorBase* base, Scheme* scheme) {
       if (!Resolve(base, next)) return false;
       reached.push_back(next);
       for (const Rule* rule = next->rules; rule; rule = rule->next) {
-        Scheme* target = rule->kind == IncludeRule ? nullptr : rule->scheme;
+        // A switch's target waits for the switch (ReadySwitchTarget).
+        Scheme* target = rule->kind == BlockRule ? rule->scheme : nullptr;
         if (rule->kind == IncludeRule && rule->schemeName) {
           target = lazy->names->FindBefore(rule->schemeName, next, PendingOf(lazy, next)->position);
         }

@@ -1,9 +1,15 @@
 // switch_parse_test.cpp: a parse that takes a first-line switch reads the
 // target's rules then, on a base read from files on first use, and colours
 // as on a base read whole; threads that take the same switch at once on one
-// base read it once.
+// base read it once; a reading short of memory is taken up again later.
+//
+// This binary's operator new can be made to fail from its Nth request on
+// (gFailFrom), to run a switch target's reading short of memory.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +29,44 @@ using base_test::kShipped;
 using base_test::LoadEagerly;
 using base_test::LoadLazily;
 using base_test::NameOf;
+
+namespace {
+
+std::atomic<long> gRequests{0};
+std::atomic<long> gFailFrom{0};  // 0: none fails
+std::atomic<long> gFailures{0};
+
+void* Allocate(std::size_t size) {
+  const long failFrom = gFailFrom.load();
+  if (failFrom > 0 && ++gRequests >= failFrom) {
+    ++gFailures;
+    return nullptr;
+  }
+  return std::malloc(size ? size : 1);
+}
+
+// Out of line: inlined into operator delete, the compiler would see free()
+// given what operator new returned and warn of a mismatch.
+__attribute__((noinline)) void Release(void* p) { std::free(p); }
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (void* p = Allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  if (void* p = Allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
 
 namespace {
 
@@ -164,6 +208,52 @@ TEST(SwitchOnFirstUse, ThreadsTakingTheSameSwitchAtOnceReadItOnce) {
     }
     EXPECT_EQ(Describe(lazy.get(), {}), whole);
   }
+}
+
+// For N = 1, 2, ... the Nth request of the switch target's reading and every
+// later one fail: the reading answers false and the target waits, unmarked;
+// once memory is back the switch reads it and the parse colours as on a
+// base read whole. Until a reading needs fewer than N requests.
+TEST(SwitchOnFirstUse, AReadingShortOfMemoryIsTakenUpByTheNextSwitch) {
+  BasePtr eager = LoadEagerly(kShipped);
+  ASSERT_NE(eager, nullptr);
+  const std::vector<std::string>& lines = kCases[0].lines;
+  const Colouring expected = Colour(eager.get(), "s.py", lines);
+  ASSERT_EQ(expected.taken.size(), 1u);
+  const base_test::ScopedEnv noCache("TINTREL_NO_CACHE", "1");
+  bool failed = true;
+  int failedReadings = 0;
+  for (long n = 1; failed && n < 100000; n += n < 64 ? 1 : n / 8) {
+    SCOPED_TRACE(Cat("failing from request ", n));
+    BasePtr lazy = LoadLazily(kShipped);
+    ASSERT_NE(lazy, nullptr);
+    FileType* python = FindFileType(lazy.get(), "s.py", 0);
+    ASSERT_NE(python, nullptr);
+    Scheme* perl = nullptr;
+    for (Scheme* scheme = lazy->schemes; scheme; scheme = scheme->next) {
+      if (scheme->name && std::string(scheme->name) == "Perl") perl = scheme;
+    }
+    ASSERT_NE(perl, nullptr);
+    ASSERT_FALSE(IsRead(lazy.get(), "Perl"));
+    gRequests = 0;
+    gFailures = 0;
+    gFailFrom = n;
+    const bool ready = ReadySwitchTarget(perl);
+    gFailFrom = 0;
+    failed = gFailures > 0;
+    if (failed) {
+      ++failedReadings;
+      EXPECT_FALSE(ready);
+      EXPECT_FALSE(lazy->lazy->ready[static_cast<size_t>(perl->lazySlot - 1)].load());
+    } else {
+      EXPECT_TRUE(ready);
+    }
+    const Colouring got = Colour(lazy.get(), "s.py", lines);
+    EXPECT_EQ(got.taken, expected.taken);
+    EXPECT_EQ(got.spans, expected.spans);
+  }
+  EXPECT_FALSE(failed) << "the reading never finished without a failure";
+  EXPECT_GT(failedReadings, 1) << "the reading asks for memory more than once";
 }
 
 }  // namespace

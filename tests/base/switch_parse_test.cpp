@@ -4,7 +4,8 @@
 // base read it once; a reading short of memory is taken up again later.
 //
 // This binary's operator new can be made to fail from its Nth request on
-// (gFailFrom), to run a switch target's reading short of memory.
+// (gFailFrom), to run a switch target's reading short of memory; not under
+// ThreadSanitizer, whose runtime defines operator new itself.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +19,14 @@
 #include "tests/base/base_fixture.h"
 #include "tests/base/describe.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define SWITCH_TEST_RUNTIME_NEW 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SWITCH_TEST_RUNTIME_NEW 1
+#endif
+#endif
+
 using namespace tintrel;
 
 using base_test::BasePtr;
@@ -30,6 +39,7 @@ using base_test::LoadEagerly;
 using base_test::LoadLazily;
 using base_test::NameOf;
 
+#ifndef SWITCH_TEST_RUNTIME_NEW
 namespace {
 
 std::atomic<long> gRequests{0};
@@ -67,6 +77,7 @@ void operator delete(void* p, std::size_t) noexcept { Release(p); }
 void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
+#endif
 
 namespace {
 
@@ -215,6 +226,9 @@ TEST(SwitchOnFirstUse, ThreadsTakingTheSameSwitchAtOnceReadItOnce) {
 // once memory is back the switch reads it and the parse colours as on a
 // base read whole. Until a reading needs fewer than N requests.
 TEST(SwitchOnFirstUse, AReadingShortOfMemoryIsTakenUpByTheNextSwitch) {
+#ifdef SWITCH_TEST_RUNTIME_NEW
+  GTEST_SKIP() << "the sanitizer's runtime owns operator new";
+#else
   BasePtr eager = LoadEagerly(kShipped);
   ASSERT_NE(eager, nullptr);
   const std::vector<std::string>& lines = kCases[0].lines;
@@ -254,6 +268,7 @@ TEST(SwitchOnFirstUse, AReadingShortOfMemoryIsTakenUpByTheNextSwitch) {
   }
   EXPECT_FALSE(failed) << "the reading never finished without a failure";
   EXPECT_GT(failedReadings, 1) << "the reading asks for memory more than once";
+#endif
 }
 
 }  // namespace

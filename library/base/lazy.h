@@ -5,9 +5,9 @@
 // of its blocks, through theirs. What a client holds is then complete, as
 // after a load that read everything, but for the targets of its switches:
 // the engine reads one (ReadySwitchTarget, base.h) before it takes the
-// switch, and hands it to the client's switch callback only then. A load from a cache
-// (cache.h) keeps no trees: a scheme's rules come from its record in the
-// cache, or from its file when the record cannot be read.
+// switch, and hands it to the client's switch callback only then. A load
+// from a cache (cache.h) keeps no trees: a scheme's rules come from its
+// record in the cache, or from its file when the record cannot be read.
 //
 // Threads sharing a base: the reading runs under the base's lock, and a
 // scheme counts as ready only once its whole reach is, so a thread that sees

@@ -63,6 +63,7 @@ struct Scheme {
   int32_t keywordSetCount;                     // sets in use
   Scheme* next;                                // next scheme
   int32_t lazySlot;                            // 1 + its entry in the base's LazySchemes; 0 when read at load
+  ColorBase* owner;                            // with lazySlot: the base that reads its rules on first use
 };
 
 // One file type: a file-name pattern, the scheme and the default colours.
@@ -117,6 +118,12 @@ struct ColorBase {
 ColorBase* NewColorBase();
 bool ReadColorBaseFile(ColorBase* base, const char* path, int defaultColor);
 bool ReadColorBaseMemory(ColorBase* base, const char* data, int length, int defaultColor);
+
+// Reads the rules of a switch target on its first use, once, through the
+// base that holds it, for the parse that takes the switch. True when the
+// target is ready (null, or read at load: at once); false when memory ran
+// out, and the target stays unread for a later call.
+bool ReadySwitchTarget(Scheme* target);
 
 // Library table slots 1 to 11 (the table checks the base for null first; these
 // check their other arguments).

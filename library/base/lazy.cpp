@@ -1,11 +1,15 @@
 // lazy.cpp: reading pending schemes on first use. Entry points:
-// FinishLazySchemes, RealiseScheme, RealiseAllSchemes, ReleaseLazySchemes.
+// FinishLazySchemes, RealiseScheme, ReadySwitchTarget, RealiseAllSchemes,
+// ReleaseLazySchemes.
 //
 // A pending scheme is read with the defines that came before its element
 // and resolved after the schemes it includes (those lie before it in the
 // list, so the order is never circular); what it includes and the targets of
-// its blocks and switches follow. Everything reached in one call is marked
-// ready at its end, once the whole reach of each of them is read.
+// its blocks follow. Everything reached in one call is marked ready at its
+// end, once the whole reach of each of them is read. The targets of its
+// switches are named (rule->scheme is set) but read only when a parse takes
+// the switch: most texts never do, and a script's switches lead to most of
+// the base.
 #include "lazy.h"
 
 #include <new>
@@ -31,6 +35,9 @@ bool FinishLazySchemes(ColorBase* base) {
   lazy->names = new (std::nothrow) SchemeNames(base);
   if (!lazy->ready || !lazy->names) return false;
   for (size_t i = 0; i < count; ++i) lazy->ready[i].store(false, std::memory_order_relaxed);
+  for (Scheme* scheme = base->schemes; scheme; scheme = scheme->next) {
+    if (scheme->lazySlot) scheme->owner = base;
+  }
   lazy->unread = static_cast<int32_t>(count);
   return true;
 }
@@ -176,8 +183,8 @@ bool RealiseScheme(ColorBase* base, Scheme* scheme) {
   if (ready.load(std::memory_order_acquire)) return true;
   std::lock_guard<std::mutex> guard(lazy->lock);
   if (ready.load(std::memory_order_relaxed)) return true;
-  // Everything the scheme reaches through includes, blocks and switches
-  // that is not ready yet: each is resolved, then all are marked at once.
+  // Everything the scheme reaches through includes and blocks that is not
+  // ready yet: each is resolved, then all are marked at once.
   std::vector<Scheme*> reached;
   try {
     std::vector<bool> seen(lazy->pending.size(), false);
@@ -189,7 +196,8 @@ bool RealiseScheme(ColorBase* base, Scheme* scheme) {
       if (!Resolve(base, next)) return false;
       reached.push_back(next);
       for (const Rule* rule = next->rules; rule; rule = rule->next) {
-        Scheme* target = rule->kind == IncludeRule ? nullptr : rule->scheme;
+        // A switch's target waits for the switch (ReadySwitchTarget).
+        Scheme* target = rule->kind == BlockRule ? rule->scheme : nullptr;
         if (rule->kind == IncludeRule && rule->schemeName) {
           target = lazy->names->FindBefore(rule->schemeName, next, PendingOf(lazy, next)->position);
         }
@@ -219,6 +227,11 @@ bool RealiseScheme(ColorBase* base, Scheme* scheme) {
     ReleaseDefines(base);
   }
   return true;
+}
+
+bool ReadySwitchTarget(Scheme* target) {
+  if (!target || !target->lazySlot) return true;
+  return RealiseScheme(target->owner, target);
 }
 
 bool RealiseAllSchemes(ColorBase* base) {

@@ -2,15 +2,17 @@
 // A load keeps the markup trees, the defines and the scheme names; a query
 // that hands out a scheme (or a file type leading to one) first reads that
 // scheme and everything it reaches: the schemes it includes, and the targets
-// of its blocks and switches, through theirs. What a client holds is then
-// complete, as after a load that read everything. A load from a cache
-// (cache.h) keeps no trees: a scheme's rules come from its record in the
-// cache, or from its file when the record cannot be read.
+// of its blocks, through theirs. What a client holds is then complete, as
+// after a load that read everything, but for the targets of its switches:
+// the engine reads one (ReadySwitchTarget, base.h) before it takes the
+// switch, and hands it to the client's switch callback only then. A load
+// from a cache (cache.h) keeps no trees: a scheme's rules come from its
+// record in the cache, or from its file when the record cannot be read.
 //
 // Threads sharing a base: the reading runs under the base's lock, and a
 // scheme counts as ready only once its whole reach is, so a thread that sees
 // it ready sees every record behind it. Entry points: RealiseScheme,
-// RealiseAllSchemes, LazySchemes.
+// ReadySwitchTarget (base.h), RealiseAllSchemes, LazySchemes.
 #pragma once
 
 #include <atomic>

@@ -242,6 +242,9 @@ RuleAnswer RunBlock(ParseContext* context, Rule* rule) {
   if (!context->schemeSwitch || !context->switchFileType) return kNoRuleMatched;
   RegExpMatch match;
   if (!Search(context, rule->start, 0, &match)) return kNoRuleMatched;
+  // The target's rules may wait for this first switch; without memory for
+  // them the switch is not taken, as when the client refuses it.
+  if (!ReadySwitchTarget(rule->scheme)) return kNoRuleMatched;
   if (!context->schemeSwitch(rule->scheme)) return kNoRuleMatched;
   context->restarts++;
   // The one change a parse makes to the configuration: the text's scheme

@@ -76,7 +76,8 @@ TEST(LazySchemes, AFileTypeReadsOnlyWhatItsSchemeReaches) {
   const int left = lazy->lazy->unread;
   EXPECT_LT(left, pending);
   EXPECT_GT(left, pending / 2) << "a C file should not need most of the base";
-  // Everything the C scheme leads to is read and resolved.
+  // Everything the C scheme leads to, but for its switches' targets, is read
+  // and resolved.
   std::vector<const Scheme*> work{c->scheme};
   std::vector<const Scheme*> seen;
   while (!work.empty()) {
@@ -86,13 +87,92 @@ TEST(LazySchemes, AFileTypeReadsOnlyWhatItsSchemeReaches) {
     seen.push_back(s);
     EXPECT_TRUE(lazy->lazy->pending[static_cast<size_t>(s->lazySlot - 1)].resolved) << s->name;
     for (const Rule* rule = s->rules; rule; rule = rule->next) {
-      if (rule->scheme) work.push_back(rule->scheme);
+      if (rule->scheme && rule->kind != SwitchRule) work.push_back(rule->scheme);
       if (rule->kind == IncludeRule) {
         EXPECT_NE(rule->includedRules, nullptr) << s->name;
       }
     }
   }
   EXPECT_GT(seen.size(), 1u);
+}
+
+// The switch rules a scheme holds, its included ones too, in rule order.
+std::vector<Rule*> SwitchesOf(Scheme* scheme) {
+  std::vector<Rule*> switches;
+  std::vector<Rule*> lists{scheme->rules};
+  while (!lists.empty()) {
+    Rule* rule = lists.back();
+    lists.pop_back();
+    for (; rule; rule = rule->next) {
+      if (rule->kind == SwitchRule) switches.push_back(rule);
+      if (rule->kind == IncludeRule && rule->includedRules) lists.push_back(rule->includedRules);
+    }
+  }
+  return switches;
+}
+
+bool IsRead(ColorBase* base, const Scheme* scheme) {
+  return !scheme->lazySlot || base->lazy->pending[static_cast<size_t>(scheme->lazySlot - 1)].resolved;
+}
+
+// A Python file's scheme leaves the languages its first-line switches lead
+// to unread; the switch reads its target alone, and whichever way a target
+// is reached first (the switch or a query), the base then answers every
+// query as one read whole.
+TEST(LazySchemes, ASwitchTargetIsReadWhenTheSwitchIsTaken) {
+  BasePtr eager = LoadEagerly(kShipped);
+  ASSERT_NE(eager, nullptr);
+  const std::string lookups = Lookups(eager.get());
+  const std::string whole = Describe(eager.get(), {});
+  for (CacheUse use : {CacheUse::Off, CacheUse::Cold, CacheUse::Warm}) {
+  SCOPED_TRACE(NameOf(use));
+  const CacheSetting setting(use, kShipped);
+  for (bool queryFirst : {false, true}) {
+    SCOPED_TRACE(queryFirst ? "the query first" : "the switch first");
+    setting.BeforeLoad();
+    BasePtr lazy = LoadLazily(kShipped);
+    ASSERT_NE(lazy, nullptr);
+    ASSERT_NE(lazy->lazy, nullptr);
+    FileType* python = FindFileType(lazy.get(), "s.py", 0);
+    ASSERT_NE(python, nullptr);
+    const std::vector<Rule*> switches = SwitchesOf(python->scheme);
+    ASSERT_GE(switches.size(), 4u) << "the Python scheme switches on a script's first line";
+    Scheme* perl = nullptr;
+    for (Rule* rule : switches) {
+      ASSERT_NE(rule->scheme, nullptr) << rule->schemeName;
+      if (rule->scheme != python->scheme) {
+        EXPECT_FALSE(IsRead(lazy.get(), rule->scheme)) << rule->schemeName;
+      }
+      if (std::strcmp(rule->schemeName, "Perl") == 0) perl = rule->scheme;
+    }
+    ASSERT_NE(perl, nullptr);
+    const int unread = lazy->lazy->unread;
+    if (queryFirst) {
+      ASSERT_EQ(FindScheme(lazy.get(), "Perl"), perl);
+      EXPECT_TRUE(ReadySwitchTarget(perl));
+    } else {
+      EXPECT_TRUE(ReadySwitchTarget(perl));
+      EXPECT_TRUE(ReadySwitchTarget(perl)) << "a second switch finds it ready";
+    }
+    EXPECT_TRUE(IsRead(lazy.get(), perl));
+    EXPECT_GT(perl->ruleCount, 0);
+    EXPECT_LT(lazy->lazy->unread, unread);
+    // Perl's own switches wait in turn.
+    for (Rule* rule : SwitchesOf(perl)) {
+      if (rule->scheme != perl && rule->scheme != python->scheme) {
+        EXPECT_FALSE(IsRead(lazy.get(), rule->scheme)) << rule->schemeName;
+      }
+    }
+    EXPECT_TRUE(ReadySwitchTarget(nullptr));
+    EXPECT_EQ(Lookups(lazy.get()), lookups);
+    EXPECT_EQ(Describe(lazy.get(), {}), whole);
+    EXPECT_EQ(lazy->lazy->unread, 0);
+  }
+  }
+  // A base read whole at load has nothing to wait for.
+  FileType* python = FindFileType(eager.get(), "s.py", 0);
+  ASSERT_NE(python, nullptr);
+  for (Rule* rule : SwitchesOf(python->scheme)) EXPECT_TRUE(ReadySwitchTarget(rule->scheme));
 }
 
 TEST(LazySchemes, ThreadsAskingAtOnceSeeOneBase) {

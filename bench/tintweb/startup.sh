@@ -2,8 +2,9 @@
 # bench/tintweb/startup.sh [BUILD_DIR]: the start-up of tintweb on a 30-byte
 # C file and a 30-byte Python file against `tintweb --version` (the start-up
 # without the library and the base), measured in one hyperfine run so that
-# the load of the machine weighs on all three alike. Prints each mean and
-# the ratios to --version against the target of 1.8.
+# the load of the machine weighs on all of them alike. Prints each mean and
+# the ratios to --version against the target of 1.8, with the page written
+# to a memory file system and to WORK's own.
 #
 # BUILD_DIR (default: build) holds a Release build with bin/tintweb beside
 # the library and ColorSet.Hrc. Environment: RUNS (hyperfine runs, default
@@ -39,21 +40,36 @@ for file in "$work/tiny.c" "$work/tiny.py"; do
   fi
 done
 
+# The page goes to a file on a memory file system (/dev/shm, where there is
+# one) for the start-up figures, and also to WORK's own file system: there
+# the atomic replace of an existing page costs what that file system makes
+# a rename over a file cost (on ext4 it writes the new file's blocks first),
+# which is the page's safety, not the start-up.
+shm=$work
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  shm=$(mktemp -d /dev/shm/tintweb-startup.XXXXXX)
+  trap 'rm -rf "$shm"' EXIT
+fi
 json=$work/hyperfine.json
 hyperfine -N --style none --warmup 30 --runs "$runs" --export-json "$json" \
   "'$bin/tintweb' --version" \
+  "'$bin/tintweb' '$work/tiny.c' -o '$shm/out.html'" \
+  "'$bin/tintweb' '$work/tiny.py' -o '$shm/out.html'" \
   "'$bin/tintweb' '$work/tiny.c' -o '$work/out.html'" \
   "'$bin/tintweb' '$work/tiny.py' -o '$work/out.html'" >/dev/null 2>&1
-python3 - "$json" <<'PY'
+python3 - "$json" "$shm" "$work" <<'PY'
 import json, sys
 results = json.load(open(sys.argv[1]))["results"]
 version = results[0]["mean"] * 1000
 print(f"tintweb --version: mean {version:.2f} ms")
-for label, result in zip(("30-byte C file", "30-byte Python file"), results[1:]):
-    mean = result["mean"] * 1000
-    ratio = mean / version
-    verdict = "met" if ratio <= 1.8 else "NOT met"
-    print(f"tintweb on a {label}: mean {mean:.2f} ms, {ratio:.2f}x --version; target 1.8x: {verdict}")
+labels = ("30-byte C file", "30-byte Python file")
+for place, rows in ((sys.argv[2], results[1:3]), (sys.argv[3], results[3:5])):
+    print(f"page written under {place}:")
+    for label, result in zip(labels, rows):
+        mean = result["mean"] * 1000
+        ratio = mean / version
+        verdict = "met" if ratio <= 1.8 else "NOT met"
+        print(f"  tintweb on a {label}: mean {mean:.2f} ms, {ratio:.2f}x --version; target 1.8x: {verdict}")
 PY
 c_run=("$bin/tintweb" "$work/tiny.c" -o "$work/out.html")
 if command -v perf >/dev/null; then

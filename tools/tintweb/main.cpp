@@ -215,12 +215,11 @@ std::FILE* CreateTemporaryBeside(const fs::path& target, fs::path* temporary) {
   }
 }
 
-// The page buffer for a text of size bytes: about as large as its page (a
-// page is a few times its text), at most PageOutput's usual one. The bytes
-// written are the same whatever the buffer; only the writes are fewer.
-std::size_t PageBufferFor(std::size_t size) {
-  return size < tintweb::PageOutput::kBufferSize / 4 ? size * 4 : tintweb::PageOutput::kBufferSize;
-}
+// The page buffer for a text of size bytes: as large as the text, at most
+// PageOutput's usual one, so that a page goes out in a few writes (a page
+// is a few times its text) and small pages side by side take little. The
+// bytes written are the same whatever the buffer; only the writes differ.
+std::size_t PageBufferFor(std::size_t size) { return std::min(size, tintweb::PageOutput::kBufferSize); }
 
 // Writes the page of job into target. A regular target is replaced only
 // once the page is whole: the page goes to a temporary file beside it,

@@ -3,8 +3,11 @@
 # once: "tintweb -d DIR -j N" over the first 2,000 headers of /usr/include
 # (sorted by path, under 512 kB each), against the same with -j 1, and
 # against highlight (when installed) run once per file, as a shell loop
-# runs it. All figures come from one run of this script; compare ratios,
-# not times from other days.
+# runs it. Then the peak memory (the median of RUNS runs' maximum resident
+# size, from /usr/bin/time) of -j 1 on one thread, of -j 1 with the default
+# threads, and of -j N, with -j N's ratio to each against the target of
+# 1.5. All figures come from one run of this script; compare ratios, not
+# times from other days.
 #
 # BUILD_DIR (default: build) holds a Release build with bin/tintweb beside
 # the library and ColorSet.Hrc. Environment: FILES (default 2000), JOBS (N,
@@ -61,3 +64,26 @@ for tool in "${order[@]}"; do
   python3 -c 'import sys; t=float(sys.argv[2]); b=float(sys.argv[4]); n=int(sys.argv[3])
 print("%-16s %9.2f %12.0f %22.2f" % (sys.argv[1], t, n / t, t / b))' "$tool" "${time[$tool]}" "$count" "$base"
 done
+
+# The peak memory of the runs, when /usr/bin/time is installed (Debian
+# package time).
+[ -x /usr/bin/time ] || { echo "many.sh: no /usr/bin/time: no peak memory" >&2; exit 0; }
+# peak ARGS...: the median maximum resident size in kB of RUNS runs.
+peak() {
+  local sizes=()
+  for _ in $(seq "$runs"); do
+    rm -rf "$work/peak"
+    sizes+=("$(xargs -a "$list" -d '\n' /usr/bin/time -f %M -o "$work/peak.txt" "$bin/tintweb" -d "$work/peak" "$@" &&
+      tail -n 1 "$work/peak.txt")")
+  done
+  printf '%s\n' "${sizes[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+one_thread=$(peak -j 1 --threads 1)
+one=$(peak -j 1)
+many=$(peak -j "$jobs")
+echo
+python3 -c 'import sys; j = sys.argv[1]; a, b, n = (float(x) / 1000 for x in sys.argv[2:5])
+print("%-22s %9s" % ("run", "peak MB"))
+for name, mb in (("-j 1 --threads 1", a), ("-j 1", b), ("-j " + j, n)): print("%-22s %9.1f" % (name, mb))
+print("-j %s / -j 1 --threads 1: %.2f, / -j 1: %.2f (target: at most 1.50)" % (j, n / a, n / b))' \
+  "$jobs" "$one_thread" "$one" "$many"

@@ -66,6 +66,51 @@ TEST_F(TintwebRuns, EveryInputKeepsItsOwnPageAcrossRuns) {
   EXPECT_TRUE(fs::exists(out / "p.py.ansi"));
 }
 
+// Files coloured side by side (-j) get the pages that one file alone gets
+// on standard output, whatever their size: the jobs' smaller windows of
+// lines resume in the blocks left open (a comment and a string across the
+// windows' edges) and their pages' buffers, sized to each text, carry all
+// of a page past the buffer's size.
+TEST_F(TintwebRuns, FilesSideBySideGetThePagesOfOneAlone) {
+  auto lines = [](int count, const std::string& line) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += line + std::to_string(i) + ";\n";
+    return text;
+  };
+  const std::string open = lines(1020, "int a") + "/* a comment\n" + lines(30, " open ") + "*/\n" +
+                           lines(2000, "char* s = \"x\" \"<&>\" + ") + "#define M \\\n" + lines(1200, "  x");
+  std::vector<std::string> files = {
+      Write("tiny.c", "int x;\n"),
+      Write("open.c", open),
+      Write("long.c", "int v = " + std::string(300000, '1') + ";\n" + lines(3, "int b")),
+      Write("wide.py", lines(5000, "x = \"\"\"<b>\" + '&' # ")),
+  };
+  for (int extra = 0; extra < 8; ++extra)
+    files.push_back(Write("more" + std::to_string(extra) + ".c", lines(50 * extra, "long w")));
+  struct Format {
+    std::vector<std::string> args;
+    const char* extension;
+  };
+  const Format formats[] = {{{}, ".html"}, {{"-f", "html", "-n"}, ".html"}, {{"-f", "ansi", "--color", "always"}, ".ansi"}};
+  int run = 0;
+  for (const Format& format : formats) {
+    SCOPED_TRACE(testing::PrintToString(format.args));
+    const fs::path out = dir_ / ("out" + std::to_string(run++));
+    std::vector<std::string> args = {"-d", out.string(), "-j", "4"};
+    args.insert(args.end(), format.args.begin(), format.args.end());
+    args.insert(args.end(), files.begin(), files.end());
+    Outcome outcome = Run(args);
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    for (const std::string& file : files) {
+      std::vector<std::string> alone = format.args;
+      alone.push_back(file);
+      const std::string page = ReadFile(MirroredPage(out, file, format.extension));
+      ASSERT_FALSE(page.empty()) << file;
+      EXPECT_TRUE(page == Run(alone).out) << file;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- the last line
 
 TEST_F(TintwebRuns, AFinalLineBreakEndsTheLastLine) {

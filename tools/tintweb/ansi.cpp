@@ -142,7 +142,7 @@ class AnsiWriter : public LineWriter {
   bool WriteColoredLine(const char* text, int length, const ColorRegion* spans, int line) {
     const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
     constexpr std::size_t kRunRoom = kTagRoom + 64;  // a sequence and the copy of a piece past its bytes
-    if (!ansi_.color || size == 0 || size > PageOutput::kBufferSize - kRunRoom ||
+    if (!ansi_.color || size == 0 || size > out_->Capacity() - kRunRoom ||
         FindFirst<ControlBytes>(text, text + size) != text + size)
       return false;
     const bool marked = options_.lines.Marks(line);

@@ -44,6 +44,9 @@ using toolcommon::ToolState;
 // Lines coloured at a time: enough that the per-window calls cost nothing,
 // few enough that the spans held stay small (a few MB at most).
 constexpr int kWindowLines = 4096;
+// The same when several files are coloured at once (-d with jobs): each
+// job holds one window's spans, so a smaller window keeps the sum down.
+constexpr int kJobWindowLines = 1024;
 // Texts of at least this many lines are coloured on --threads threads (the
 // library's StreamLinesOnThreads; the same spans), a chunk of lines at a
 // time handed to the writer in order while the threads go on with the next.
@@ -212,6 +215,12 @@ std::FILE* CreateTemporaryBeside(const fs::path& target, fs::path* temporary) {
   }
 }
 
+// The page buffer for a text of size bytes: as large as the text, at most
+// PageOutput's usual one, so that a page goes out in a few writes (a page
+// is a few times its text) and small pages side by side take little. The
+// bytes written are the same whatever the buffer; only the writes differ.
+std::size_t PageBufferFor(std::size_t size) { return std::min(size, tintweb::PageOutput::kBufferSize); }
+
 // Writes the page of job into target. A regular target is replaced only
 // once the page is whole: the page goes to a temporary file beside it,
 // renamed over it at the end, so a failure leaves an old file as it was
@@ -226,7 +235,7 @@ bool WriteFileAtomically(ToolState* state, const Render& render, const Job& job,
              (target.inPlace && errno == ENXIO ? std::string("no program reads it") : std::strerror(errno));
     return false;
   }
-  tintweb::PageOutput out(file);
+  tintweb::PageOutput out(file, PageBufferFor(state->textSize));
   bool ok = WriteText(state, render, job.input, &out, error) && out.Finish(error);
   if (std::fclose(file) != 0 && ok) {
     *error = std::string("cannot write the page: ") + std::strerror(errno);
@@ -670,6 +679,7 @@ int main(int argc, char** argv) {
   }
   std::vector<Job> pages = DirectoryJobs(common.files, outputDir, render);
   int workers = jobs ? jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (workers > 1 && pages.size() > 1 && !app.count("--window-lines")) render.window = kJobWindowLines;
   RunJobs(&pages, workers, &state, render);
   toolcommon::ReleaseTool(&state);
   bool failed = false;

@@ -34,7 +34,10 @@ unsigned ColorToRgb(int c) {
   return rgb;
 }
 
-PageOutput::PageOutput(std::FILE* stream) : stream_(stream), buffer_(new char[kBufferSize]) {
+PageOutput::PageOutput(std::FILE* stream, std::size_t capacity)
+    : stream_(stream),
+      capacity_(std::min(std::max(capacity, kLeastBuffer), kBufferSize)),
+      buffer_(new char[capacity_]) {
   // The buffer here is the stream's: without one of its own, each piece
   // goes out in one write (a buffered stream keeps back the piece's tail
   // past its last whole block, which costs a second write for each).
@@ -53,7 +56,7 @@ void PageOutput::Drain() {
 
 void PageOutput::AppendLarge(const char* bytes, std::size_t size) {
   Drain();
-  if (size > kBufferSize) {
+  if (size > capacity_) {
     Write(bytes, size);  // larger than the buffer: straight out
     return;
   }

@@ -21,12 +21,20 @@ unsigned ColorToRgb(int c);
 class PageOutput {
  public:
   static constexpr std::size_t kBufferSize = 1 << 18;
+  // The least buffer asked of the constructor: room for the largest piece
+  // any writer reserves at once.
+  static constexpr std::size_t kLeastBuffer = 1 << 14;
 
   // stream must not have been written to yet: it loses its own buffer.
-  explicit PageOutput(std::FILE* stream);
+  // capacity (clamped to kLeastBuffer .. kBufferSize) sizes the buffer to
+  // the page: a small page needs no large one, which counts when many
+  // pages are written side by side.
+  explicit PageOutput(std::FILE* stream, std::size_t capacity = kBufferSize);
+  // The buffer's size: the most that Reserve and Room may ask for.
+  std::size_t Capacity() const { return capacity_; }
   // Most pieces are a few bytes; they only ever touch the buffer.
   void Append(const char* bytes, std::size_t size) {
-    if (size <= kBufferSize - used_) {
+    if (size <= capacity_ - used_) {
       std::memcpy(buffer_.get() + used_, bytes, size);
       used_ += size;
     } else {
@@ -34,19 +42,19 @@ class PageOutput {
     }
   }
   void Append(const char* text) { Append(text, std::strlen(text)); }
-  // Room for size bytes (size at most kBufferSize) at the returned place;
+  // Room for size bytes (size at most Capacity()) at the returned place;
   // Commit(end) then keeps the bytes written up to end.
   char* Reserve(std::size_t size) {
-    if (size > kBufferSize - used_) Drain();
+    if (size > capacity_ - used_) Drain();
     return buffer_.get() + used_;
   }
   void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
-  // Room for size bytes (at most kBufferSize) at at, a place that Reserve
+  // Room for size bytes (at most Capacity()) at at, a place that Reserve
   // returned and the bytes before it are written up to: at itself while
   // the buffer has the room, else (after committing up to at) the place
   // Reserve gives.
   char* Room(char* at, std::size_t size) {
-    if (size <= static_cast<std::size_t>(buffer_.get() + kBufferSize - at)) return at;
+    if (size <= static_cast<std::size_t>(buffer_.get() + capacity_ - at)) return at;
     Commit(at);
     return Reserve(size);
   }
@@ -59,7 +67,8 @@ class PageOutput {
   void Write(const char* bytes, std::size_t size);
 
   std::FILE* stream_;                 // where the page goes
-  std::unique_ptr<char[]> buffer_;    // kBufferSize bytes
+  std::size_t capacity_;              // bytes at buffer_
+  std::unique_ptr<char[]> buffer_;    // capacity_ bytes
   std::size_t used_ = 0;              // bytes of buffer_ not yet written
   int errno_ = 0;                     // errno of the first failed write, or 0
 };

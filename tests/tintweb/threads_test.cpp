@@ -1,6 +1,7 @@
 // tintweb --threads: a long file coloured in chunks of lines on several
 // threads gives the page one thread gives, byte for byte, in every format,
 // on texts whose chunks begin inside comments, strings and here-documents.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -124,6 +125,26 @@ TEST_F(TintwebTest, PhaseTimesNoteEachStepInOrder) {
     EXPECT_EQ(steps, c.steps) << timed.err;
   }
 }
+
+#ifndef _WIN32
+// The page of a long file on threads goes out while the chunks are still
+// being formatted; a device that refuses the bytes is still one failure,
+// said once, and the run's status says so.
+TEST_F(TintwebTest, AWriteThatFailsOnThreadsIsAFailure) {
+  if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Store("Coloring", RealLibrary());
+  Store("ColorBaseHrc", bin_ + "ColorSet.Hrc");
+  const std::string path = Write("engine.cpp", EngineSources());
+  for (const char* threads : {"1", "3"}) {
+    SCOPED_TRACE(threads);
+    const Outcome run =
+        Start(Tintweb(), {"--threads", threads, "--threads-from", "1", "--thread-chunk", "50", "-o", "/dev/full", path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace tintweb_test

@@ -105,12 +105,15 @@ void TINTREL_CALL WriteChunk(void* data, RegionList* list, int first, int count)
 
 // The whole text parsed on threads threads and written as it is settled.
 bool ColorOnThreads(ToolState* state, bool finish, int threads, int chunkLines, tintweb::TextWriter* writer,
-                    std::string* error) {
+                    tintweb::PageOutput* out, std::string* error) {
   const int count = static_cast<int>(state->lines.size());
   if (!toolcommon::StartColoring(state, error)) return false;
   ThreadedSink sink{state, writer};
-  if (state->extras.StreamLinesOnThreads(state->context, 0, count, threads, chunkLines, finish ? 1 : 0, WriteChunk,
-                                         &sink) < count) {
+  out->WriteBehind();  // the page is written on while the chunks are formatted
+  const int done = state->extras.StreamLinesOnThreads(state->context, 0, count, threads, chunkLines,
+                                                      finish ? 1 : 0, WriteChunk, &sink);
+  out->WriteInline();
+  if (done < count) {
     *error = "out of memory for the spans of " + state->filePath;
     return false;
   }
@@ -191,7 +194,7 @@ bool WriteText(ToolState* state, const Render& render, const std::string& input,
     if (!toolcommon::ColorLines(state, finish, error)) return false;
     writer->Lines(0, count);
   } else if (render.threads > 1 && count >= render.threadedLines && state->extras.StreamLinesOnThreads) {
-    if (!ColorOnThreads(state, finish, render.threads, render.threadChunk, writer.get(), error)) return false;
+    if (!ColorOnThreads(state, finish, render.threads, render.threadChunk, writer.get(), out, error)) return false;
   } else {
     auto sink = [&writer](int first, int count) { writer->Lines(first, count); };
     if (!toolcommon::ColorInWindows(state, finish, render.window, sink, error)) return false;

@@ -2,10 +2,13 @@
 // EscapeMarkup, WritePage; PageOutput collects the page in a large buffer.
 #pragma once
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "tools/common/toolcommon.h"
 #include "tools/tintweb/theme.h"
@@ -24,6 +27,9 @@ class PageOutput {
 
   // stream must not have been written to yet: it loses its own buffer.
   explicit PageOutput(std::FILE* stream);
+  ~PageOutput() { WriteInline(); }
+  PageOutput(const PageOutput&) = delete;
+  PageOutput& operator=(const PageOutput&) = delete;
   // Most pieces are a few bytes; they only ever touch the buffer.
   void Append(const char* bytes, std::size_t size) {
     if (size <= kBufferSize - used_) {
@@ -52,16 +58,32 @@ class PageOutput {
   }
   // Writes what is buffered and flushes the stream; false when any write failed.
   bool Finish(std::string* error);
+  // From WriteBehind on, each full buffer is written by a thread of its
+  // own while the caller fills another; WriteInline waits for that thread
+  // and ends it. The bytes and their order are the same either way. Only
+  // the calling thread appends, as ever.
+  void WriteBehind();
+  void WriteInline();
 
  private:
   void AppendLarge(const char* bytes, std::size_t size);
   void Drain();
   void Write(const char* bytes, std::size_t size);
+  void WaitWritten();
+  void WriteOut();
 
   std::FILE* stream_;                 // where the page goes
   std::unique_ptr<char[]> buffer_;    // kBufferSize bytes
   std::size_t used_ = 0;              // bytes of buffer_ not yet written
   int errno_ = 0;                     // errno of the first failed write, or 0
+  // Writing behind: the buffer handed to the writer thread and its size
+  // (0: none), the other buffer, and the writer.
+  std::unique_ptr<char[]> spare_;
+  std::size_t handed_ = 0;
+  bool stop_ = false;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::thread writer_;
 };
 
 // Appends length characters of text with "<", ">" and "&" as entities,

@@ -1,6 +1,7 @@
 // tintweb --threads: a long file coloured in chunks of lines on several
 // threads gives the page one thread gives, byte for byte, in every format,
 // on texts whose chunks begin inside comments, strings and here-documents.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -80,6 +81,70 @@ TEST_F(TintwebTest, ThreadsMustBeAPositiveNumber) {
     EXPECT_EQ(run.out, "") << bad;
   }
 }
+
+// The hidden --phase-times (for the benches) leaves the page alone and
+// notes each step once, in the order they happen, with times that never
+// go back; the first chunk only where the text went on threads.
+TEST_F(TintwebTest, PhaseTimesNoteEachStepInOrder) {
+  Store("Coloring", RealLibrary());
+  Store("ColorBaseHrc", bin_ + "ColorSet.Hrc");
+  const std::string path = Write("engine.cpp", EngineSources());
+  const std::vector<std::string> threaded = {"--threads", "3", "--threads-from", "1", "--thread-chunk", "50"};
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> steps;
+  } cases[] = {
+      {{"--threads", "1"}, {"base-loaded", "text-read", "coloured", "page-written", "released"}},
+      {threaded, {"base-loaded", "text-read", "first-chunk", "coloured", "page-written", "released"}},
+      {{"-f", "html", "-n", "--threads", "3", "--threads-from", "1"},
+       {"base-loaded", "text-read", "first-chunk", "coloured", "page-written", "released"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back(path);
+    SCOPED_TRACE(args[args.size() - 2]);
+    const Outcome plain = Start(Tintweb(), args);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+    args.insert(args.begin(), "--phase-times");
+    const Outcome timed = Start(Tintweb(), args);
+    ASSERT_EQ(timed.status, 0) << timed.err;
+    EXPECT_TRUE(timed.out == plain.out) << "the page differs";
+    const std::string head = "tintweb: phases (ms since main):";
+    ASSERT_EQ(timed.err.compare(0, head.size(), head), 0) << timed.err;
+    ASSERT_EQ(timed.err.back(), '\n');
+    std::istringstream words(timed.err.substr(head.size()));
+    std::vector<std::string> steps;
+    std::string step;
+    double ms = 0, last = 0;
+    while (words >> step >> ms) {
+      steps.push_back(step);
+      EXPECT_GE(ms, last) << step;
+      last = ms;
+    }
+    EXPECT_EQ(steps, c.steps) << timed.err;
+  }
+}
+
+#ifndef _WIN32
+// The page of a long file on threads goes out while the chunks are still
+// being formatted; a device that refuses the bytes is still one failure,
+// said once, and the run's status says so.
+TEST_F(TintwebTest, AWriteThatFailsOnThreadsIsAFailure) {
+  if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Store("Coloring", RealLibrary());
+  Store("ColorBaseHrc", bin_ + "ColorSet.Hrc");
+  const std::string path = Write("engine.cpp", EngineSources());
+  for (const char* threads : {"1", "3"}) {
+    SCOPED_TRACE(threads);
+    const Outcome run =
+        Start(Tintweb(), {"--threads", threads, "--threads-from", "1", "--thread-chunk", "50", "-o", "/dev/full", path});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace tintweb_test

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/stdio.h"
@@ -52,6 +54,44 @@ constexpr int kJobWindowLines = 1024;
 // time handed to the writer in order while the threads go on with the next.
 constexpr int kThreadedLines = 2048;
 
+// Hidden --phase-times: the time since main began at each step of making a
+// page (the base loaded, the text read, the first chunk handed over on
+// threads, the text coloured, the page written, the tool released), on
+// standard error at the end: where a large file's time goes, for
+// bench/tintweb/phases.sh. Steps are noted from any thread.
+class PhaseLog {
+ public:
+  using Clock = std::chrono::steady_clock;
+  void Begin() { start_ = Clock::now(); }
+  void TurnOn() { on_ = true; }
+  void Note(const char* step) {
+    if (!on_) return;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start_).count();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!firstChunk_ || std::strcmp(step, "first-chunk") != 0) steps_.emplace_back(step, ms);
+    if (std::strcmp(step, "first-chunk") == 0) firstChunk_ = true;
+  }
+  void Print() {
+    if (!on_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string line = "tintweb: phases (ms since main):";
+    char number[32];
+    for (const auto& [step, ms] : steps_) {
+      std::snprintf(number, sizeof number, " %.3f", ms);
+      line += " " + step + number;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+
+ private:
+  bool on_ = false;
+  bool firstChunk_ = false;  // only the first chunk of a run is noted
+  Clock::time_point start_;
+  std::mutex mutex_;
+  std::vector<std::pair<std::string, double>> steps_;
+};
+PhaseLog phases;
+
 // The writer of one text and the tool's state, for the library's sink.
 struct ThreadedSink {
   ToolState* state;
@@ -60,6 +100,7 @@ struct ThreadedSink {
 
 void TINTREL_CALL WriteChunk(void* data, RegionList* list, int first, int count) {
   auto* sink = static_cast<ThreadedSink*>(data);
+  phases.Note("first-chunk");
   sink->state->regions = list;
   sink->writer->Lines(first, count);
   sink->state->regions = nullptr;
@@ -67,12 +108,15 @@ void TINTREL_CALL WriteChunk(void* data, RegionList* list, int first, int count)
 
 // The whole text parsed on threads threads and written as it is settled.
 bool ColorOnThreads(ToolState* state, bool finish, int threads, int chunkLines, tintweb::TextWriter* writer,
-                    std::string* error) {
+                    tintweb::PageOutput* out, std::string* error) {
   const int count = static_cast<int>(state->lines.size());
   if (!toolcommon::StartColoring(state, error)) return false;
   ThreadedSink sink{state, writer};
-  if (state->extras.StreamLinesOnThreads(state->context, 0, count, threads, chunkLines, finish ? 1 : 0, WriteChunk,
-                                         &sink) < count) {
+  out->WriteBehind();  // the page is written on while the chunks are formatted
+  const int done = state->extras.StreamLinesOnThreads(state->context, 0, count, threads, chunkLines,
+                                                      finish ? 1 : 0, WriteChunk, &sink);
+  out->WriteInline();
+  if (done < count) {
     *error = "out of memory for the spans of " + state->filePath;
     return false;
   }
@@ -147,16 +191,18 @@ bool WriteText(ToolState* state, const Render& render, const std::string& input,
   // tintshow paints the spans as the engine left them; the pages need them finished.
   bool finish = render.format != "ansi";
   const int count = static_cast<int>(state->lines.size());
+  phases.Note("text-read");
   if (render.window <= 0) {
     // The whole text in one parse, as of old.
     if (!toolcommon::ColorLines(state, finish, error)) return false;
     writer->Lines(0, count);
   } else if (render.threads > 1 && count >= render.threadedLines && state->extras.StreamLinesOnThreads) {
-    if (!ColorOnThreads(state, finish, render.threads, render.threadChunk, writer.get(), error)) return false;
+    if (!ColorOnThreads(state, finish, render.threads, render.threadChunk, writer.get(), out, error)) return false;
   } else {
     auto sink = [&writer](int first, int count) { writer->Lines(first, count); };
     if (!toolcommon::ColorInWindows(state, finish, render.window, sink, error)) return false;
   }
+  phases.Note("coloured");
   writer->Finish();
   return true;
 }
@@ -308,7 +354,9 @@ bool MakePage(ToolState* state, const Render& render, const Job& job, std::strin
 }
 
 bool StartTool(ToolState* state, std::string* error) {
-  return toolcommon::BindLibrary(state, error) && toolcommon::LoadBase(state, error);
+  bool started = toolcommon::BindLibrary(state, error) && toolcommon::LoadBase(state, error);
+  phases.Note("base-loaded");
+  return started;
 }
 
 // Where -d puts an input's page, under DIR: the input's own path (so
@@ -447,6 +495,7 @@ bool WithConfig(CLI::App& app, int argc, char** argv, std::vector<std::string>* 
 }  // namespace
 
 int main(int argc, char** argv) {
+  phases.Begin();
   // The page's bytes go out as they are: no "\n" becomes "\r\n".
   platform::SetBinaryStream(stdout);
   toolcommon::CommandLine cli("tintweb", "tintweb: text files as coloured HTML pages");
@@ -521,6 +570,7 @@ int main(int argc, char** argv) {
   // so that checks can run small files through the threaded path.
   app.add_option("--threads-from", render.threadedLines, "")->group("")->check(CLI::Range(1, 1 << 30));
   app.add_option("--thread-chunk", render.threadChunk, "")->group("")->check(CLI::Range(1, 1 << 20));
+  app.add_flag_callback("--phase-times", [] { phases.TurnOn(); }, "")->group("");
   std::string configPath = tintweb::ConfigPath();
   app.footer("Default options, one per line (# starts a comment line), are read from\n"
              "$XDG_CONFIG_HOME/tintrel/tintweb.conf, else ~/.config/tintrel/tintweb.conf" +
@@ -667,7 +717,10 @@ int main(int argc, char** argv) {
   if (outputDir.empty()) {
     Job job{common.files[0], output, ""};
     bool ok = MakePage(&state, render, job, &error);
+    phases.Note("page-written");
     toolcommon::ReleaseTool(&state);
+    phases.Note("released");
+    phases.Print();
     return ok ? toolcommon::kExitDone : Fail(error);
   }
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <utility>
 
 #include "tools/tintweb/escape.h"
 
@@ -50,13 +52,65 @@ void PageOutput::Write(const char* bytes, std::size_t size) {
 }
 
 void PageOutput::Drain() {
-  Write(buffer_.get(), used_);
+  if (!writer_.joinable()) {
+    Write(buffer_.get(), used_);
+    used_ = 0;
+    return;
+  }
+  WaitWritten();
+  std::swap(buffer_, spare_);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    handed_ = used_;
+  }
+  cv_.notify_all();
   used_ = 0;
+}
+
+// Waits until the writer thread has written the buffer handed to it.
+void PageOutput::WaitWritten() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  cv_.wait(lock, [this] { return handed_ == 0; });
+}
+
+void PageOutput::WriteOut() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    cv_.wait(lock, [this] { return stop_ || handed_ != 0; });
+    if (handed_ == 0) return;  // stopped with nothing left
+    lock.unlock();
+    Write(spare_.get(), handed_);
+    lock.lock();
+    handed_ = 0;
+    cv_.notify_all();
+  }
+}
+
+void PageOutput::WriteBehind() {
+  if (writer_.joinable() || !stream_) return;
+  try {
+    if (!spare_) spare_.reset(new char[capacity_]);
+    stop_ = false;
+    writer_ = std::thread([this] { WriteOut(); });
+  } catch (const std::system_error&) {
+    // No thread: the caller writes, as without.
+  }
+}
+
+void PageOutput::WriteInline() {
+  if (!writer_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  cv_.notify_all();
+  writer_.join();
 }
 
 void PageOutput::AppendLarge(const char* bytes, std::size_t size) {
   Drain();
   if (size > capacity_) {
+    if (writer_.joinable()) WaitWritten();
     Write(bytes, size);  // larger than the buffer: straight out
     return;
   }
@@ -65,6 +119,7 @@ void PageOutput::AppendLarge(const char* bytes, std::size_t size) {
 }
 
 bool PageOutput::Finish(std::string* error) {
+  WriteInline();
   Drain();
   if (errno_ == 0 && std::fflush(stream_) != 0) errno_ = errno ? errno : EIO;
   if (errno_ != 0) {

@@ -2,10 +2,13 @@
 // EscapeMarkup, WritePage; PageOutput collects the page in a large buffer.
 #pragma once
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "tools/common/toolcommon.h"
 #include "tools/tintweb/theme.h"
@@ -30,6 +33,9 @@ class PageOutput {
   // the page: a small page needs no large one, which counts when many
   // pages are written side by side.
   explicit PageOutput(std::FILE* stream, std::size_t capacity = kBufferSize);
+  ~PageOutput() { WriteInline(); }
+  PageOutput(const PageOutput&) = delete;
+  PageOutput& operator=(const PageOutput&) = delete;
   // The buffer's size: the most that Reserve and Room may ask for.
   std::size_t Capacity() const { return capacity_; }
   // Most pieces are a few bytes; they only ever touch the buffer.
@@ -60,17 +66,33 @@ class PageOutput {
   }
   // Writes what is buffered and flushes the stream; false when any write failed.
   bool Finish(std::string* error);
+  // From WriteBehind on, each full buffer is written by a thread of its
+  // own while the caller fills another; WriteInline waits for that thread
+  // and ends it. The bytes and their order are the same either way. Only
+  // the calling thread appends, as ever.
+  void WriteBehind();
+  void WriteInline();
 
  private:
   void AppendLarge(const char* bytes, std::size_t size);
   void Drain();
   void Write(const char* bytes, std::size_t size);
+  void WaitWritten();
+  void WriteOut();
 
   std::FILE* stream_;                 // where the page goes
-  std::size_t capacity_;              // bytes at buffer_
+  std::size_t capacity_;              // bytes at buffer_ (and at spare_)
   std::unique_ptr<char[]> buffer_;    // capacity_ bytes
   std::size_t used_ = 0;              // bytes of buffer_ not yet written
   int errno_ = 0;                     // errno of the first failed write, or 0
+  // Writing behind: the buffer handed to the writer thread and its size
+  // (0: none), the other buffer, and the writer.
+  std::unique_ptr<char[]> spare_;
+  std::size_t handed_ = 0;
+  bool stop_ = false;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::thread writer_;
 };
 
 // Appends length characters of text with "<", ">" and "&" as entities,

@@ -311,12 +311,18 @@ class Pipeline {
       if (!slot.context) return false;
       slot.lines.reserve(static_cast<size_t>(chunkLines_));
     }
+    // Each chunk is queued as soon as its lines are fetched, and a worker
+    // started behind each of the first ones (no more workers than chunks),
+    // so that the first chunk is parsed while the lines of the later ones
+    // are being fetched.
+    bool spawn = true;
     for (size_t i = 0; i < slots_.size() && Fill(&slots_[i]); ++i) {
-    }
-    try {
-      for (int i = 0; i < plan_.workers; ++i) workers_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-      // Fewer threads than asked for; the caller's thread takes what they leave.
+      if (!spawn || static_cast<int>(workers_.size()) >= plan_.workers) continue;
+      try {
+        workers_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        spawn = false;  // fewer threads than asked for; the caller's thread takes what they leave
+      }
     }
     return true;
   }
@@ -340,7 +346,8 @@ class Pipeline {
       done = slot.first + slot.count;
       lock.lock();
       slot.state = Slot::kEmpty;
-      if (Fill(&slot)) workCv_.notify_one();
+      lock.unlock();
+      Fill(&slot);
     }
     for (Slot& slot : slots_) context_->stepsTaken += GetParseSteps(slot.context);
     context_->stepsTaken += GetParseSteps(truth_);
@@ -353,9 +360,9 @@ class Pipeline {
   OpenChain Reached(int line) { return ChainAt(truth_, line); }
 
  private:
-  // Gives slot the next chunk, its lines fetched here (the caller's thread),
-  // queued for the workers; false when no lines are left. Under the lock
-  // once the workers run.
+  // Gives slot the next chunk, its lines fetched here (the caller's thread,
+  // outside the lock: the workers leave an empty slot alone), and queues it
+  // for the workers; false when no lines are left.
   bool Fill(Slot* slot) {
     slot->lines.clear();
     const int first = next_;
@@ -372,8 +379,13 @@ class Pipeline {
     slot->first = first;
     slot->count = next_ - first;
     slot->redo = false;
-    slot->state = slot->count > 0 ? Slot::kQueued : Slot::kEmpty;
-    return slot->count > 0;
+    if (slot->count == 0) return false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      slot->state = Slot::kQueued;
+    }
+    workCv_.notify_one();
+    return true;
   }
 
   void Work() {

@@ -5,10 +5,12 @@
 // in blocks, strings with code inside. And the state compare itself.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/engine/harness.h"
@@ -239,6 +241,37 @@ TEST(Chunks, StreamingHandsOverNothingForNoLinesAndStopsWhereTheLinesEnd) {
   EXPECT_TRUE(got.inOrder);
   EXPECT_EQ(got.next, 1000);
   EXPECT_EQ(StreamLinesOnThreads(bench.context, 0, 10, 4, true, nullptr, nullptr, 64), 0);
+}
+
+// The line source is the client's and need not be safe across threads: the
+// workers parse only lines fetched for them on the calling thread, each
+// line fetched once, in text order.
+std::thread::id gCaller;
+std::atomic<int> gOffThread{0};
+std::atomic<int> gOutOfOrder{0};
+std::atomic<int> gLastAsked{-1};
+
+TEST(Chunks, LinesAreFetchedOnTheCallingThreadOnceEachInOrder) {
+  std::vector<std::string> lines = Filler(3000);
+  for (int threads : {2, 4, 8}) {
+    SCOPED_TRACE(threads);
+    Bench bench(kBody, lines, 1);
+    ASSERT_TRUE(bench.Ready());
+    gCaller = std::this_thread::get_id();
+    gOffThread = 0;
+    gOutOfOrder = 0;
+    gLastAsked = -1;
+    bench.text.onRequest = [](int line) {
+      if (std::this_thread::get_id() != gCaller) gOffThread++;
+      if (line != gLastAsked.exchange(line) + 1) gOutOfOrder++;
+    };
+    Streamed got;
+    EXPECT_EQ(StreamLinesOnThreads(bench.context, 0, 3000, threads, true, Collect, &got, 64), 3000);
+    EXPECT_EQ(got.next, 3000);
+    EXPECT_EQ(gOffThread.load(), 0);
+    EXPECT_EQ(gOutOfOrder.load(), 0);
+    EXPECT_EQ(bench.text.requests, 3000);
+  }
 }
 
 TEST(Chunks, HereDocumentsAreToldApartByTheirStartText) {

@@ -1,6 +1,26 @@
-# bench/tintweb/corpus.sh: sourced by the scripts here. corpus makes a test
-# file from the headers of the machine, seconds times a command; both use
-# the caller's work (scratch directory) and runs (hyperfine runs).
+# bench/tintweb/corpus.sh: sourced by the scripts here. bench_start does
+# their common start; corpus makes a test file from the headers of the
+# machine, seconds times a command; both use the caller's work (scratch
+# directory) and runs (hyperfine runs).
+
+# bench_start NAME BUILD_DIR TOOL...: sets build and bin (BUILD_DIR, default
+# the tree's build/, holds bin/tintweb) and work (WORK, default a new
+# directory under /tmp), stops unless every TOOL is installed and
+# bin/tintweb exists, and gives tintweb an empty settings store in work.
+bench_start() {
+  local name=$1 tool
+  build=$(cd "${2:-$here/../../build}" && pwd)
+  bin=$build/bin
+  work=${WORK:-$(mktemp -d "/tmp/tintweb-$name.XXXXXX")}
+  mkdir -p "$work"
+  shift 2
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$name.sh: $tool is not installed" >&2; exit 1; }
+  done
+  [ -x "$bin/tintweb" ] || { echo "$name.sh: no tintweb in $bin" >&2; exit 1; }
+  export TINTREL_REGISTRY=$work/registry.reg
+  rm -f "$TINTREL_REGISTRY"
+}
 
 # corpus NAME BYTES DIR EXT: the headers under DIR in a fixed order (for C the
 # *.h files, for C++ every file; for py the *.py files), repeated as needed,

@@ -16,18 +16,12 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../../build}" && pwd)
-bin=$build/bin
+# shellcheck source=corpus.sh
+. "$here/corpus.sh"
+bench_start many "${1:-}" hyperfine
 count=${FILES:-2000}
 jobs=${JOBS:-$(nproc)}
 runs=${RUNS:-3}
-work=${WORK:-$(mktemp -d /tmp/tintweb-many.XXXXXX)}
-mkdir -p "$work"
-
-command -v hyperfine >/dev/null || { echo "many.sh: hyperfine is not installed" >&2; exit 1; }
-[ -x "$bin/tintweb" ] || { echo "many.sh: no tintweb in $bin" >&2; exit 1; }
-export TINTREL_REGISTRY=$work/registry.reg
-rm -f "$TINTREL_REGISTRY"
 
 list=$work/files.txt
 find /usr/include -type f -name '*.h' -size -512k | LC_ALL=C sort | awk -v n="$count" 'NR <= n' >"$list"

@@ -24,21 +24,10 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../../build}" && pwd)
-bin=$build/bin
-runs=${RUNS:-5}
-work=${WORK:-$(mktemp -d /tmp/tintweb-own.XXXXXX)}
-mkdir -p "$work"
-
-for need in hyperfine python3; do
-  command -v "$need" >/dev/null || { echo "own.sh: $need is not installed" >&2; exit 1; }
-done
-[ -x "$bin/tintweb" ] || { echo "own.sh: no tintweb in $bin" >&2; exit 1; }
-export TINTREL_REGISTRY=$work/registry.reg
-rm -f "$TINTREL_REGISTRY"
-
 # shellcheck source=corpus.sh
 . "$here/corpus.sh"
+bench_start own "${1:-}" hyperfine python3
+runs=${RUNS:-5}
 
 c2=$(corpus corpus-c2 2000000 /usr/include c)
 c20=$(corpus corpus-c20 20000000 /usr/include c)

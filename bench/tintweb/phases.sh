@@ -19,22 +19,11 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../../build}" && pwd)
-bin=$build/bin
-runs=${RUNS:-9}
-counts=${THREADS:-1 2 4 8}
-work=${WORK:-$(mktemp -d /tmp/tintweb-phases.XXXXXX)}
-mkdir -p "$work"
-
-for need in hyperfine python3; do
-  command -v "$need" >/dev/null || { echo "phases.sh: $need is not installed" >&2; exit 1; }
-done
-[ -x "$bin/tintweb" ] || { echo "phases.sh: no tintweb in $bin" >&2; exit 1; }
-export TINTREL_REGISTRY=$work/registry.reg
-rm -f "$TINTREL_REGISTRY"
-
 # shellcheck source=corpus.sh
 . "$here/corpus.sh"
+bench_start phases "${1:-}" hyperfine python3
+runs=${RUNS:-9}
+counts=${THREADS:-1 2 4 8}
 
 c2=$(corpus corpus-c2 2000000 /usr/include c)
 c20=$(corpus corpus-c20 20000000 /usr/include c)

@@ -17,24 +17,12 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../../build}" && pwd)
-bin=$build/bin
-runs=${RUNS:-10}
-work=${WORK:-$(mktemp -d /tmp/tintweb-bench.XXXXXX)}
-mkdir -p "$work"
-
-for need in hyperfine python3; do
-  command -v "$need" >/dev/null || { echo "run.sh: $need is not installed" >&2; exit 1; }
-done
-[ -x /usr/bin/time ] || { echo "run.sh: /usr/bin/time is not installed (Debian package time)" >&2; exit 1; }
-[ -x "$bin/tintweb" ] || { echo "run.sh: no tintweb in $bin" >&2; exit 1; }
-[ -f "$bin/ColorSet.Hrc" ] || { echo "run.sh: no syntax base $bin/ColorSet.Hrc" >&2; exit 1; }
-
-export TINTREL_REGISTRY=$work/registry.reg
-rm -f "$TINTREL_REGISTRY"
-
 # shellcheck source=corpus.sh
 . "$here/corpus.sh"
+bench_start run "${1:-}" hyperfine python3
+runs=${RUNS:-10}
+[ -x /usr/bin/time ] || { echo "run.sh: /usr/bin/time is not installed (Debian package time)" >&2; exit 1; }
+[ -f "$bin/ColorSet.Hrc" ] || { echo "run.sh: no syntax base $bin/ColorSet.Hrc" >&2; exit 1; }
 
 # peak COMMAND: maximum resident set size in kB.
 peak() {

@@ -17,15 +17,11 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../../build}" && pwd)
-bin=$build/bin
+# shellcheck source=corpus.sh
+. "$here/corpus.sh"
+bench_start same_pages "${1:-}"
 files=${FILES:-1000}
 chunk=${CHUNK:-16}
-work=${WORK:-$(mktemp -d /tmp/tintweb-same.XXXXXX)}
-mkdir -p "$work"
-[ -x "$bin/tintweb" ] || { echo "same_pages.sh: no tintweb in $bin" >&2; exit 1; }
-export TINTREL_REGISTRY=$work/registry.reg
-rm -f "$TINTREL_REGISTRY"
 
 # Candidates in path order, then every k-th of them so that all trees count.
 find /usr/include /usr/share /usr/lib/python3* /etc -type f -readable -size -1024k -size +0 2>/dev/null |

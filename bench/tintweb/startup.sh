@@ -15,20 +15,10 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../../build}" && pwd)
-bin=$build/bin
+# shellcheck source=corpus.sh
+. "$here/corpus.sh"
+bench_start startup "${1:-}" hyperfine python3
 runs=${RUNS:-300}
-work=${WORK:-$(mktemp -d /tmp/tintweb-startup.XXXXXX)}
-mkdir -p "$work"
-
-for need in hyperfine python3; do
-  command -v "$need" >/dev/null || { echo "startup.sh: $need is not installed" >&2; exit 1; }
-done
-[ -x "$bin/tintweb" ] || { echo "startup.sh: no tintweb in $bin" >&2; exit 1; }
-
-# An empty store: tintweb takes the library and the base beside itself.
-export TINTREL_REGISTRY=$work/registry.reg
-rm -f "$TINTREL_REGISTRY"
 export TINTREL_CACHE_DIR=$work/cache
 
 printf 'int main(void) {\n return 0;\n}\n' >"$work/tiny.c"       # 30 bytes

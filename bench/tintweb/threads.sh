@@ -19,22 +19,11 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../../build}" && pwd)
-bin=$build/bin
-runs=${RUNS:-5}
-counts=${THREADS:-1 2 4 8}
-work=${WORK:-$(mktemp -d /tmp/tintweb-threads.XXXXXX)}
-mkdir -p "$work"
-
-for need in hyperfine python3; do
-  command -v "$need" >/dev/null || { echo "threads.sh: $need is not installed" >&2; exit 1; }
-done
-[ -x "$bin/tintweb" ] || { echo "threads.sh: no tintweb in $bin" >&2; exit 1; }
-export TINTREL_REGISTRY=$work/registry.reg
-rm -f "$TINTREL_REGISTRY"
-
 # shellcheck source=corpus.sh
 . "$here/corpus.sh"
+bench_start threads "${1:-}" hyperfine python3
+runs=${RUNS:-5}
+counts=${THREADS:-1 2 4 8}
 
 # row CORPUS LABEL BYTES SECONDS SED_SECONDS [PEAK_KB]: one line of the table.
 row() {
